@@ -1,0 +1,70 @@
+// Instances and the resource tables of their modules.
+#include "win16/boot.h"
+
+#include <strings.h>
+
+namespace {
+
+// Instance handles are small numbers of their own, never 0.
+constexpr HINSTANCE kFirstInstance = 0x0100;
+
+const ModuleResources *g_module = nullptr;
+
+bool NameMatches(const ResourceName &name, LPCSTR lpName) {
+  if (IS_INTRESOURCE(lpName)) {
+    return name.pszName == nullptr && name.wId == (WORD)(uintptr_t)lpName;
+  }
+  return name.pszName != nullptr && strcasecmp(name.pszName, lpName) == 0;
+}
+
+template <typename Resource>
+const Resource *FindNamed(const Resource *pTable, size_t cTable, LPCSTR lpName) {
+  if (lpName == nullptr) {
+    return nullptr;
+  }
+  for (size_t i = 0; i < cTable; ++i) {
+    if (NameMatches(pTable[i].name, lpName)) {
+      return &pTable[i];
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HINSTANCE Win16CreateInstance(const ModuleResources *pModule) {
+  g_module = pModule;
+  return kFirstInstance;
+}
+
+const ModuleResources *Win16InstanceResources(HINSTANCE hInstance) {
+  return hInstance == kFirstInstance ? g_module : nullptr;
+}
+
+const DialogResource *Win16FindDialog(HINSTANCE hInstance, LPCSTR lpName) {
+  const ModuleResources *pModule = Win16InstanceResources(hInstance);
+  return pModule ? FindNamed(pModule->pDialogs, pModule->cDialogs, lpName) : nullptr;
+}
+
+const MenuResource *Win16FindMenu(HINSTANCE hInstance, LPCSTR lpName) {
+  const ModuleResources *pModule = Win16InstanceResources(hInstance);
+  return pModule ? FindNamed(pModule->pMenus, pModule->cMenus, lpName) : nullptr;
+}
+
+const IconResource *Win16FindIcon(HINSTANCE hInstance, LPCSTR lpName) {
+  const ModuleResources *pModule = Win16InstanceResources(hInstance);
+  return pModule ? FindNamed(pModule->pIcons, pModule->cIcons, lpName) : nullptr;
+}
+
+const char *Win16FindString(HINSTANCE hInstance, UINT wId) {
+  const ModuleResources *pModule = Win16InstanceResources(hInstance);
+  if (pModule == nullptr) {
+    return nullptr;
+  }
+  for (size_t i = 0; i < pModule->cStrings; ++i) {
+    if (pModule->pStrings[i].wId == wId) {
+      return pModule->pStrings[i].pszText;
+    }
+  }
+  return nullptr;
+}
