@@ -181,7 +181,11 @@ struct _stat {
   time_t st_mtime;
   time_t st_ctime;
 };
+// The function and the struct share their name, as in the run time.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 int _stat(const char *path, struct _stat *buffer);
+#pragma GCC diagnostic pop
 int _fstat(int handle, struct _stat *buffer);
 
 struct _utimbuf {
