@@ -3,12 +3,18 @@
 
 #include <strings.h>
 
+#include <cstring>
+
+#include "kernel/module.h"
+#include "win16/dos.h"
+
 namespace {
 
 // Instance handles are small numbers of their own, never 0.
 constexpr HINSTANCE kFirstInstance = 0x0100;
 
 const ModuleResources *g_module = nullptr;
+char g_szStartDirectory[_MAX_PATH];
 
 bool NameMatches(const ResourceName &name, LPCSTR lpName) {
   if (IS_INTRESOURCE(lpName)) {
@@ -36,6 +42,20 @@ HINSTANCE Win16CreateInstance(const ModuleResources *pModule) {
   g_module = pModule;
   return kFirstInstance;
 }
+
+namespace win16::module {
+
+HINSTANCE CurrentInstance() { return g_module != nullptr ? kFirstInstance : 0; }
+
+const ModuleResources *CurrentModule() { return g_module; }
+
+const char *StartDirectory() { return g_szStartDirectory; }
+
+void SetStartDirectory(const char *pszDirectory) {
+  strncpy(g_szStartDirectory, pszDirectory, sizeof g_szStartDirectory - 1);
+}
+
+}  // namespace win16::module
 
 const ModuleResources *Win16InstanceResources(HINSTANCE hInstance) {
   return hInstance == kFirstInstance ? g_module : nullptr;
