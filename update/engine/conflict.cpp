@@ -1,0 +1,180 @@
+// conflict.cpp - the conflict dialog, in which the user settles a destination
+// file that must not simply be overwritten, and the rename dialog with its
+// DOS name check.
+#include "engine/engine.h"
+#include "resources/resources.h"
+
+namespace {
+
+// Characters that no part of a DOS file name may hold.
+const char kForbidden[] = "\"/\\[]:<>+=;|,";
+
+// A file's date and time as the explanation shows them: month/day/year
+// (years since 1900) and hour:minute on a 12-hour clock.
+struct ShownStamp {
+  int nMonth, nDay, nYear, nHour, nMinute;
+  char chHalf;  // 'a' or 'p'
+};
+
+ShownStamp StampOf(LPCSTR lpszPath) {
+  struct find_t ft;
+  unsigned uDate = 0, uTime = 0;
+  if (_dos_findfirst(lpszPath, ATTR_FILES, &ft) == 0) {
+    uDate = ft.wr_date;
+    uTime = ft.wr_time;
+  }
+  ShownStamp s;
+  s.nMonth = (int)((uDate >> 5) & 0x0F);
+  s.nDay = (int)(uDate & 0x1F);
+  s.nYear = (int)((uDate >> 9) & 0x7F) + 80;
+  int nHour = (int)((uTime >> 11) & 0x1F);
+  s.nMinute = (int)((uTime >> 5) & 0x3F);
+  s.chHalf = nHour < 12 ? 'a' : 'p';
+  s.nHour = nHour % 12 == 0 ? 12 : nHour % 12;
+  return s;
+}
+
+LPCSTR FileNameOf(LPCSTR lpszPath) {
+  LPCSTR lpszName = lpszPath;
+  for (LPCSTR p = lpszPath; *p; ++p) {
+    if (*p == '\\') lpszName = p + 1;
+  }
+  return lpszName;
+}
+
+void ComposeExplanation(void) {
+  BOOL fBothChanged = nDlgResult == CONFLICT_BOTHCHANGED;
+  ShownStamp tsTransfer = StampOf(szConflictSource);
+  ShownStamp tsDest = StampOf(szConflictDest);
+  const ShownStamp &first = fBothChanged ? tsTransfer : tsDest;
+  const ShownStamp &second = fBothChanged ? tsDest : tsTransfer;
+  UINT wFirst = fBothChanged ? IDS_BOTHCHANGED1 : IDS_DESTNEWER1;
+  wnsprintf(szMsg2, sizeof szMsg2, "%s%s dated %d/%d/%d %d:%d %cm %s%d/%d/%d %d:%d %cm %s%s%s",
+            LoadMsgString(wFirst, 0), FileNameOf(szConflictSource), first.nMonth, first.nDay, first.nYear,
+            first.nHour, first.nMinute, first.chHalf, LoadMsgString(wFirst + 1, 1), second.nMonth,
+            second.nDay, second.nYear, second.nHour, second.nMinute, second.chHalf,
+            LoadMsgString(wFirst + 2, 2), LoadMsgString(wFirst + 3, 3), LoadMsgString(wFirst + 4, 4));
+}
+
+BOOL HasForbidden(LPCSTR lpPart, int cchPart) {
+  for (int i = 0; i < cchPart; ++i) {
+    for (LPCSTR f = kForbidden; *f; ++f) {
+      if (lpPart[i] == *f) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// One part of a name: at most 8 characters, or 1 to 8 before its first dot
+// and at most 3 after it.
+BOOL IsValidPart(LPCSTR lpPart, int cchPart) {
+  if (HasForbidden(lpPart, cchPart)) return FALSE;
+  int iDot = 0;
+  while (iDot < cchPart && lpPart[iDot] != '.') ++iDot;
+  if (iDot == cchPart) return cchPart <= 8;
+  return iDot >= 1 && iDot <= 8 && cchPart - iDot - 1 <= 3;
+}
+
+// A name without back-slashes is one part; in a name with back-slashes every
+// part after a back-slash is checked, and the text before the first is not.
+BOOL AreValidParts(LPCSTR lpszName) {
+  int cchName = lstrlen(lpszName);
+  int iFirstSlash = 0;
+  while (iFirstSlash < cchName && lpszName[iFirstSlash] != '\\') ++iFirstSlash;
+  if (iFirstSlash == cchName) return IsValidPart(lpszName, cchName);
+  for (int iStart = iFirstSlash + 1; iStart <= cchName;) {
+    int iEnd = iStart;
+    while (iEnd < cchName && lpszName[iEnd] != '\\') ++iEnd;
+    if (!IsValidPart(lpszName + iStart, iEnd - iStart)) return FALSE;
+    iStart = iEnd + 1;
+  }
+  return TRUE;
+}
+
+BOOL HasDotAfterBackslash(LPCSTR lpszName) {
+  for (int i = 0; lpszName[i]; ++i) {
+    if (lpszName[i] == '.') return i > 0 && lpszName[i - 1] == '\\';
+  }
+  return FALSE;
+}
+
+void ShowNameProblem(HWND hwndOwner) {
+  MessageBeep(0);
+  MessageBox(hwndOwner, szMsg2, nullptr, MB_ICONINFORMATION);
+}
+
+BOOL HasWildcard(LPCSTR lpszName) {
+  for (; *lpszName; ++lpszName) {
+    if (*lpszName == '*' || *lpszName == '?') return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL UPDATEERRORCHECK(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    ComposeExplanation();
+    SetDlgItemText(hDlg, IDC_WARNTEXT, szMsg2);
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return FALSE;
+  switch (LOWORD(wParam)) {
+    case IDC_WARNCANCEL:
+      nDlgResult = CHOICE_CANCEL;
+      EndDialog(hDlg, 1);
+      return TRUE;
+    case IDC_OVERWRITE:
+      nDlgResult = CHOICE_OVERWRITE;
+      EndDialog(hDlg, 1);
+      return TRUE;
+    case IDC_RENAME:
+      szMsg[0] = '\0';
+      DialogBox(hInstUpdate, "FILERENAME", hDlg, DLGRENAME);
+      if (szMsg[0] == '\0') return TRUE;
+      nDlgResult = CHOICE_RENAME;
+      EndDialog(hDlg, 1);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL DLGRENAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg != WM_COMMAND) return FALSE;
+  switch (LOWORD(wParam)) {
+    case IDC_RENAMECANCEL:
+      szMsg[0] = '\0';
+      EndDialog(hDlg, 1);
+      return TRUE;
+    case IDC_RENAMEOK:
+      szMsg[0] = '\0';
+      GetDlgItemText(hDlg, IDC_NEWNAME, szMsg, PATH_SIZE);
+      if (szMsg[0] == '\0') return TRUE;
+      if (HasWildcard(szMsg)) {
+        MessageBox(hDlg, "Global characters (* and ?)\tare not permitted", nullptr, MB_OK);
+        return TRUE;
+      }
+      if (ValidateNewName(hDlg, szMsg, 1) == 0) EndDialog(hDlg, 1);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+int ValidateNewName(HWND hwndOwner, LPCSTR lpszName, int) {
+  HCURSOR hcurPrevious = SetCursor(LoadCursor(0, IDC_WAIT));
+  BOOL fValid = !HasDotAfterBackslash(lpszName);
+  int cchName = lstrlen(lpszName);
+  if (fValid && cchName > 3 && lpszName[cchName - 1] == '\\') {
+    wnsprintf(szMsg2, sizeof szMsg2, "%s%s", lpszName, LoadMsgString(IDS_BACKSLASHEND, 0));
+    SetCursor(hcurPrevious);
+    ShowNameProblem(hwndOwner);
+    return 1;
+  }
+  fValid = fValid && AreValidParts(lpszName);
+  SetCursor(hcurPrevious);
+  if (fValid) return 0;
+  wnsprintf(szMsg2, sizeof szMsg2, "%s is an invalid filename.", lpszName);
+  ShowNameProblem(hwndOwner);
+  return 1;
+}

@@ -1,0 +1,144 @@
+// diskfile.cpp - free space, path cutting, directory creation, attributes,
+// the compressed-member test and the list of files updated under a new name.
+#include "engine/engine.h"
+#include "expand/expand.h"
+
+namespace {
+
+// Every DOS attribute that a program may set on a file.
+const unsigned kSettableAttribs = _A_RDONLY | _A_HIDDEN | _A_SYSTEM | _A_ARCH;
+
+// The largest count that a free-space figure reports: a larger drive reads as
+// this many bytes, never as a wrapped (small, or negative) number.
+const unsigned long long kMaxBytes = 0x7FFFFFFF;
+
+LONG DiskBytes(int nDrive, BOOL fFree) {
+  struct diskfree_t df;
+  if (_dos_getdiskfree((unsigned)nDrive, &df) != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  unsigned long long ullClusters = fFree ? df.avail_clusters : df.total_clusters;
+  unsigned long long ullBytes = ullClusters * df.sectors_per_cluster * df.bytes_per_sector;
+  return (LONG)(ullBytes > kMaxBytes ? kMaxBytes : ullBytes);
+}
+
+BOOL IsDirectory(LPCSTR lpszPath) {
+  unsigned uAttrib;
+  return _dos_getfileattr(lpszPath, &uAttrib) == 0 && (uAttrib & _A_SUBDIR) != 0;
+}
+
+// Makes one directory; a new one at depth 0 takes the source directory's
+// attributes.  1 when it was made or was there already.
+int MakeDirectory(LPCSTR lpszDest, LPCSTR lpszSource, int nDepth) {
+  if (_mkdir(lpszDest) == 0) {
+    unsigned uAttrib;
+    if (nDepth == 0 && lstrlen(lpszSource) > 3 && _dos_getfileattr(lpszSource, &uAttrib) == 0) {
+      SetFileAttrib(lpszDest, uAttrib);
+    }
+    return 1;
+  }
+  return IsDirectory(lpszDest) ? 1 : 0;
+}
+
+LPSTR LastBackslash(LPSTR lpszPath) {
+  LPSTR lpLast = nullptr;
+  for (LPSTR p = lpszPath; *p; ++p) {
+    if (*p == '\\') lpLast = p;
+  }
+  return lpLast;
+}
+
+}  // namespace
+
+LONG GetFreeBytes(int nDrive) { return DiskBytes(nDrive, TRUE); }
+
+LONG GetDiskBytes(int nDrive) { return DiskBytes(nDrive, FALSE); }
+
+void CutToDirectory(LPSTR lpszPath) {
+  LPSTR lpLast = LastBackslash(lpszPath);
+  if (lpLast) lpLast[1] = '\0';
+}
+
+// Parents are made first, each paired with the source directory at the same
+// distance from the end of the source path; once the source has no directory
+// left, nDepth counts the levels beyond it.  Every level tries its own
+// directory once more after its parents, and no more: a directory that still
+// cannot be made is left to the caller's create to report.
+int CreateDirPath(LPCSTR lpszDest, LPCSTR lpszSource, int nDepth) {
+  char szDest[PATH_SIZE], szSource[PATH_SIZE];
+  lstrcpyn(szDest, lpszDest, sizeof szDest);
+  lstrcpyn(szSource, lpszSource, sizeof szSource);
+  if (lstrlen(szDest) <= 3) return 0;
+  if (MakeDirectory(szDest, szSource, nDepth)) return 1;
+
+  LPSTR lpDestCut = LastBackslash(szDest);
+  if (lpDestCut == nullptr) return 0;
+  *lpDestCut = '\0';
+  LPSTR lpSourceCut = nullptr;
+  if (lstrlen(szSource) <= 3) {
+    ++nDepth;
+  } else {
+    lpSourceCut = LastBackslash(szSource);
+    if (lpSourceCut) *lpSourceCut = '\0';
+  }
+  if (lstrlen(szDest) <= 3) return 0;
+  if (CreateDirPath(szDest, szSource, nDepth) == 0) return 0;
+
+  *lpDestCut = '\\';
+  if (lpSourceCut) {
+    *lpSourceCut = '\\';
+  } else {
+    --nDepth;
+  }
+  MakeDirectory(szDest, szSource, nDepth);
+  return 1;
+}
+
+unsigned SetFileAttrib(LPCSTR lpszPath, unsigned uAttrib) {
+  return _dos_setfileattr(lpszPath, uAttrib & kSettableAttribs);
+}
+
+void ClearReadOnly(LPCSTR lpszPath) {
+  unsigned uAttrib;
+  if (_dos_getfileattr(lpszPath, &uAttrib) == 0) {
+    _dos_setfileattr(lpszPath, uAttrib & kSettableAttribs & ~(unsigned)_A_RDONLY);
+  }
+}
+
+int IsCompressedMember(LPCSTR lpszPath) {
+  int hFile = _open(lpszPath, _O_RDONLY | _O_BINARY);
+  if (hFile == -1) return 0;
+  BYTE abHead[MEMBER_SIGNATURE_SIZE];
+  int cbRead = _read(hFile, abHead, sizeof abHead);
+  _close(hFile);
+  if (cbRead != MEMBER_SIGNATURE_SIZE) return 0;
+  for (int i = 0; i < MEMBER_SIGNATURE_SIZE; ++i) {
+    if (abHead[i] != MemberSignature[i]) return 0;
+  }
+  return 1;
+}
+
+HGLOBAL AddRenamedFile(LPCSTR lpszPath, TimeStamp tsStamp) {
+  GlobalCompact(sizeof(RenamedFile));
+  HGLOBAL hNode = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT | GMEM_NODISCARD, sizeof(RenamedFile));
+  if (hNode == 0) {
+    MessageBeep(0);
+    MessageBox(0, "Error allocating memory for update. Please close all other applications and try again",
+               nullptr, MB_OK);
+    fAbort = TRUE;
+    return 0;
+  }
+  if (hRenamedFirst == 0) hRenamedFirst = hNode;
+  RenamedFile *pNode = (RenamedFile *)GlobalLock(hNode);
+  lstrcpyn(pNode->szPath, lpszPath, sizeof pNode->szPath);
+  pNode->tsStamp = tsStamp;
+  GlobalUnlock(hNode);
+  if (hRenamedLast != 0) {
+    RenamedFile *pLast = (RenamedFile *)GlobalLock(hRenamedLast);
+    pLast->hNext = hNode;
+    GlobalUnlock(hRenamedLast);
+  }
+  hRenamedLast = hNode;
+  return hNode;
+}

@@ -1,0 +1,68 @@
+// engine.h - the update engine's building blocks: disk space and file
+// helpers, the update ledger fendral.db and the run ledger SYNC.DB, the list
+// of files updated under a new name, and the conflict dialogs.
+#pragma once
+
+#include "app/shell.h"
+
+// A file's DOS last-write date (high word) and time (low word), compared as a
+// signed 32-bit number.
+typedef LONG TimeStamp;
+#define MAKESTAMP(date, time) ((TimeStamp)(((DWORD)(WORD)(date) << 16) | (WORD)(time)))
+
+// The DOS search mask of every file: normal, read-only, hidden, system, archive.
+#define ATTR_FILES 0x27
+
+// ---------------------------------------------------------------------------
+// Disk space and file helpers.
+
+// One node of the list of files updated under a new name.
+typedef struct tagRenamedFile {
+  char szPath[PATH_SIZE];
+  TimeStamp tsStamp;
+  HGLOBAL hNext;
+} RenamedFile;
+
+// Free bytes and whole capacity of a drive (1 = A:); -1 when the drive cannot
+// be queried, with errno EINVAL.
+LONG GetFreeBytes(int nDrive);
+LONG GetDiskBytes(int nDrive);
+// Cuts the path after its last back-slash.
+void CutToDirectory(LPSTR lpszPath);
+// Creates the directory lpszDest and its missing parents, giving each new
+// directory the attributes of the source directory at the same depth.
+int CreateDirPath(LPCSTR lpszDest, LPCSTR lpszSource, int nDepth);
+// Sets the read-only, hidden, system and archive bits; 0 or the DOS error.
+unsigned SetFileAttrib(LPCSTR lpszPath, unsigned uAttrib);
+void ClearReadOnly(LPCSTR lpszPath);
+// 1 when the member begins with MemberSignature.
+int IsCompressedMember(LPCSTR lpszPath);
+// Appends a file to the list of files updated under a new name; 0 (fAbort
+// set, the user told) when memory is short.
+HGLOBAL AddRenamedFile(LPCSTR lpszPath, TimeStamp tsStamp);
+
+// ---------------------------------------------------------------------------
+// Ledgers.
+
+LPSTR FormatStamp(LPSTR lpszBuffer, unsigned uDate, unsigned uTime);
+// True when the destination file exists, has a ledger entry, and no longer
+// carries the stamp that the entry records.
+BOOL LedgerChanged(LPCSTR lpszPath);
+void LedgerRecord(LPCSTR lpszPath, unsigned uDate, unsigned uTime);
+BOOL RunLedgerExists(void);
+// Writes every node into the run ledger when fWrite is set; frees the list.
+int FlushRenamedFiles(BOOL fWrite);
+
+// ---------------------------------------------------------------------------
+// Conflict dialogs.
+
+#define CONFLICT_BOTHCHANGED 5
+#define CONFLICT_DESTNEWER 6
+#define CHOICE_CANCEL 1
+#define CHOICE_OVERWRITE 3
+#define CHOICE_RENAME 4
+
+BOOL UPDATEERRORCHECK(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL DLGRENAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// 0 when the name is a valid DOS file name; else 1, the user told why.
+int ValidateNewName(HWND hwndOwner, LPCSTR lpszName, int nFlags);

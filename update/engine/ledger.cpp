@@ -1,0 +1,91 @@
+// ledger.cpp - the update ledger fendral.db, the run ledger SYNC.DB and the
+// list of files updated under a new name.
+//
+// Both ledgers hold one entry per destination file: the section is the
+// file's directory without the closing back-slash, the key its name, the
+// value its TimeStamp in signed decimal.
+//
+// The update ledger lives in the program's directory and is read from and
+// written to that one file, whatever drive is brought up to date.  Entries
+// for the program's own drive name their directory without the drive
+// ("\DATA"), as they always have; entries for any other drive name it with
+// the drive ("D:\DATA"), so that files of the same path on two drives never
+// share an entry and a change on any drive is noticed.
+#include "engine/engine.h"
+
+namespace {
+
+// Splits "D:\DIR\NAME.EXT" into its ledger section and key.  With
+// fWithDrive the section keeps the drive ("D:\DIR"; "D:" for the root),
+// else it starts at the back-slash ("\DIR"; empty for the root).  FALSE when
+// the path names no file in a directory.
+BOOL EntryName(LPCSTR lpszPath, BOOL fWithDrive, LPSTR lpszSection, int cbSection, LPSTR lpszKey,
+               int cbKey) {
+  int iCut = -1;
+  for (int i = 0; lpszPath[i]; ++i) {
+    if (lpszPath[i] == '\\') iCut = i;
+  }
+  if (iCut < 2) return FALSE;
+  int iFirst = fWithDrive ? 0 : 2;
+  int cchSection = iCut - iFirst;
+  lstrcpyn(lpszSection, lpszPath + iFirst, cchSection + 1 < cbSection ? cchSection + 1 : cbSection);
+  lstrcpyn(lpszKey, lpszPath + iCut + 1, cbKey);
+  return TRUE;
+}
+
+char UpperLetter(char ch) { return ch >= 'a' && ch <= 'z' ? (char)(ch - 'a' + 'A') : ch; }
+
+BOOL IsProgramDrive(LPCSTR lpszPath) { return UpperLetter(lpszPath[0]) == UpperLetter(szAppDir[0]); }
+
+BOOL LedgerEntryName(LPCSTR lpszPath, LPSTR lpszSection, int cbSection, LPSTR lpszKey, int cbKey) {
+  return EntryName(lpszPath, !IsProgramDrive(lpszPath), lpszSection, cbSection, lpszKey, cbKey);
+}
+
+}  // namespace
+
+LPSTR FormatStamp(LPSTR lpszBuffer, unsigned uDate, unsigned uTime) {
+  wnsprintf(lpszBuffer, NUMBER_SIZE, "%ld", (LONG)MAKESTAMP(uDate, uTime));
+  return lpszBuffer;
+}
+
+BOOL LedgerChanged(LPCSTR lpszPath) {
+  struct find_t ft;
+  if (_dos_findfirst(lpszPath, ATTR_FILES, &ft) != 0) return FALSE;
+  char szSection[PATH_SIZE], szKey[PATH_SIZE];
+  if (!LedgerEntryName(lpszPath, szSection, sizeof szSection, szKey, sizeof szKey)) return FALSE;
+  GetPrivateProfileString(szSection, szKey, "", szMsg, PATH_SIZE, szLedgerPath);
+  if (szMsg[0] == '\0') return FALSE;
+  return ParseLong(szMsg) != MAKESTAMP(ft.wr_date, ft.wr_time);
+}
+
+void LedgerRecord(LPCSTR lpszPath, unsigned uDate, unsigned uTime) {
+  char szSection[PATH_SIZE], szKey[PATH_SIZE];
+  if (!LedgerEntryName(lpszPath, szSection, sizeof szSection, szKey, sizeof szKey)) return;
+  FormatStamp(szMsg, uDate, uTime);
+  WritePrivateProfileString(szSection, szKey, szMsg, szLedgerPath);
+}
+
+BOOL RunLedgerExists(void) {
+  struct find_t ft;
+  return _dos_findfirst(szRunDbPath, ATTR_FILES, &ft) == 0;
+}
+
+int FlushRenamedFiles(BOOL fWrite) {
+  if (hRenamedFirst == 0) return 1;
+  HGLOBAL hNode = hRenamedFirst;
+  while (hNode != 0) {
+    RenamedFile *pNode = (RenamedFile *)GlobalLock(hNode);
+    char szSection[PATH_SIZE], szKey[PATH_SIZE], szStamp[NUMBER_SIZE];
+    if (fWrite && EntryName(pNode->szPath, FALSE, szSection, sizeof szSection, szKey, sizeof szKey)) {
+      FormatStamp(szStamp, HIWORD(pNode->tsStamp), LOWORD(pNode->tsStamp));
+      WritePrivateProfileString(szSection, szKey, szStamp, szRunDbPath);
+    }
+    HGLOBAL hNext = pNode->hNext;
+    GlobalUnlock(hNode);
+    GlobalFree(hNode);
+    hNode = hNext;
+  }
+  hRenamedFirst = 0;
+  hRenamedLast = 0;
+  return 0;
+}

@@ -1,0 +1,111 @@
+// resources.h - the module resources of the Fendral Update Utility and the
+// numbers of its dialog controls, menu commands and strings.
+#pragma once
+
+#include <win16.h>
+
+// The whole module: dialogs, menu, icon and string table, as Win16Run takes it.
+extern const ModuleResources UpdateModule;
+
+// Main dialog "UPDATE" and its menu "MainMenu".
+#define IDC_START 10
+#define IDC_OK 15
+#define IDM_HELP 110
+#define IDM_ABOUT 120
+#define IDC_FROMLIST 359
+#define IDC_TOLIST 360
+
+// About box.
+#define IDC_ABOUTOK 20
+
+// Progress dialog "DISPLAYREST".
+#define IDC_CANCEL 15
+#define IDC_SOURCELABEL 775
+#define IDC_SOURCEPATH 765
+#define IDC_DESTLABEL 780
+#define IDC_DESTPATH 770
+#define IDC_FILESIZE 338
+#define IDC_FILEBYTES 342
+#define IDC_FILESUPDATED 343
+#define IDC_TOTALBYTES 349
+#define IDC_UPDATEDLIST 354
+
+// Completion dialog "MVRESTCMPLTE".
+#define IDC_SUMMARYFILES 411
+#define IDC_SUMMARYBYTES 412
+#define IDC_SUMMARYOK 20
+
+// Conflict dialog "UPDATEWARN" and rename dialog "FILERENAME".
+#define IDC_WARNTEXT 101
+#define IDC_WARNCANCEL 15
+#define IDC_OVERWRITE 75
+#define IDC_RENAME 76
+#define IDC_NEWNAME 100
+#define IDC_RENAMEOK 20
+#define IDC_RENAMECANCEL 15
+
+// Synchronize dialogs "SHADINFO" and "VERIFY".
+#define IDC_SEARCHPATH 910
+#define IDC_DELETEDCOUNT 409
+#define IDC_DELETEDLIST 324
+#define IDC_SHADCANCEL 15
+#define IDC_VERIFYTEXT 101
+#define IDC_VERIFYYES 77
+#define IDC_VERIFYNO 78
+#define IDC_VERIFYCANCEL 15
+#define IDC_VERIFYALL 79
+
+// String table.
+#define IDS_SOURCE 9
+#define IDS_BACKSLASHEND 50
+#define IDS_DRIVE 55
+#define IDS_NOTREADY 56
+#define IDS_UPDATEABORTED 75
+#define IDS_UPDATECOMPLETE 76
+#define IDS_TOOLARGE 77
+#define IDS_NOSPACE 78
+#define IDS_WILLBEDELETED 79
+#define IDS_NODESTDRIVE 80
+#define IDS_PARTIALUPDATE 82
+#define IDS_FUNCTIONABORTED 83
+#define IDS_AS 90
+#define IDS_COMPARING 91
+#define IDS_UPDATING 92
+#define IDS_VS 93
+#define IDS_IFYOUCANCEL 95
+#define IDS_ERRORCREATING 96
+#define IDS_FILEERROR 97
+#define IDS_NOMEMORY 98
+#define IDS_BYTESAVAILABLE 99
+#define IDS_ERROROPENING 100
+#define IDS_ERRORREADING 101
+#define IDS_ERRORWRITING 103
+#define IDS_SHARINGVIOLATION 104
+#define IDS_REMOVEDFROMDEST 105
+#define IDS_TIMESTAMPERROR 106
+#define IDS_DESTINATION 117
+#define IDS_PURGE 258
+#define IDS_DISKINDRIVE 300
+#define IDS_NOTDISKNUMBER 301
+#define IDS_PLEASEREPLACE 302
+#define IDS_PRESSRETRY 303
+#define IDS_PRESSCANCEL 304
+#define IDS_PATHSEQUAL 316
+#define IDS_PIECEMISSING 329
+#define IDS_DESTDELETED 330
+#define IDS_BOTHCHANGED1 334
+#define IDS_BOTHCHANGED2 335
+#define IDS_BOTHCHANGED3 336
+#define IDS_BOTHCHANGED4 337
+#define IDS_BOTHCHANGED5 338
+#define IDS_DESTNEWER1 339
+#define IDS_DESTNEWER2 340
+#define IDS_DESTNEWER3 341
+#define IDS_DESTNEWER4 342
+#define IDS_DESTNEWER5 343
+#define IDS_SYNCQUESTION1 344
+#define IDS_SYNCQUESTION2 345
+#define IDS_SYNCQUESTION3 346
+#define IDS_REMINDER1 347
+#define IDS_REMINDER2 348
+#define IDS_REMINDER3 349

@@ -1,0 +1,60 @@
+// transfer.h - the transfer set as update reads it: control files and disk
+// numbers, disk prompts, and the split records of the disk last loaded.
+#pragma once
+
+#include "app/shell.h"
+
+// A control file's name in a disk's root: ~TARVEL~.NNN, NNN the disk's number.
+#define CONTROL_NAME "~TARVEL~"
+// A DOS 8.3 name and its terminator.
+#define NAME_SIZE 13
+
+// ---------------------------------------------------------------------------
+// Control files.
+
+// Finds the first entry of the drive's root that matches ~TARVEL~.*, and
+// gives its name (NAME_SIZE bytes).
+BOOL FindControlFile(char chDrive, LPSTR lpszName);
+// The number of the transfer disk in the drive; 0 when it holds no control
+// file, or one whose number is not a 16-bit disk number.
+WORD ProbeDiskNumber(char chDrive);
+// A disk number in decimal at the start of the text; 0 for no digits and for
+// a number that is not a 16-bit disk number.
+WORD ParseDiskNumber(LPCSTR lpszText);
+// The disk number that a control file's name carries after its dot.
+WORD DiskNumberOfName(LPCSTR lpszName);
+// The full path of disk nNumber's control file, addressed by name.
+void ControlFilePath(char chDrive, WORD nNumber, LPSTR lpszPath, int cbPath);
+
+// ---------------------------------------------------------------------------
+// Disk prompts.
+
+// Asks for disk nDisk (disk nDisk + 1 when fNext, advancing nDisk) in the
+// drive and waits until it is in; loads its split records.  Returns fAbort.
+BOOL PromptForDisk(char chDrive, BOOL fNext);
+// Asks for disk nWanted in the drive in the middle of a file; 1 when the user
+// cancelled, else fAbort.
+BOOL WaitForDisk(HWND hwndOwner, WORD nWanted, char chDrive);
+// 1 when the control file of disk nDisk says that another disk follows.
+BOOL HasNextDisk(char chDrive);
+
+// ---------------------------------------------------------------------------
+// Split records.
+
+typedef struct tagSplitRecord {
+  char szName[PATH_SIZE];  // the member's path without its drive; empty for no record
+  WORD nStartDisk;         // the disk that holds the member's first piece
+  WORD nNextDisk;          // the disk that holds its next piece; 0 after the last
+} SplitRecord;
+
+// The records of the disk last loaded: record 1 and record 2.
+extern SplitRecord SplitTable[2];
+
+// Loads the records of the disk in the drive; 0 (and the table unchanged)
+// when the drive holds no control file.
+int LoadSplitTable(char chDrive);
+// 1 or 2, the record of the member at lpszPath, or 0.  With fFetch the disk
+// that holds the member's first piece is asked for and its records loaded.
+int FindSplitRecord(LPCSTR lpszPath, BOOL fFetch);
+// Removes record 1 from the table and its key from the disk's control file.
+void DropFirstSplitRecord(char chDrive);
