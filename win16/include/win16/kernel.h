@@ -200,10 +200,6 @@ BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString)
 // the message loop before it waits for input, and the layer at exit.
 void Win16FlushProfiles(void);
 
-// Forgets every cached profile without writing it (for tests that play a
-// second program's start).
-void Win16DiscardProfiles(void);
-
 // ---------------------------------------------------------------------------
 // OpenFile.
 
@@ -238,9 +234,9 @@ typedef struct tagOFSTRUCT {
 // A name without drive or directory is searched for in the current
 // directory, the Windows directory, its SYSTEM directory, the program's
 // directory and the directories of PATH.  szPathName receives the full DOS
-// path.  OF_EXIST, OF_DELETE and OF_PARSE close (or do not open) the file
-// and return a nonzero value on success; otherwise the result is the DOS
-// handle.  HFILE_ERROR on failure.
+// path.  OF_EXIST opens the file and closes it again, OF_DELETE deletes it
+// (result 1), OF_PARSE only fills szPathName (result 0); otherwise the result
+// is the DOS handle.  HFILE_ERROR on failure, with the DOS error in nErrCode.
 HFILE OpenFile(LPCSTR lpszFileName, LPOFSTRUCT lpOpenBuff, UINT fuMode);
 
 // ---------------------------------------------------------------------------
