@@ -267,6 +267,11 @@ Win16CriticalErrorProc Win16SetCriticalErrorProc(Win16CriticalErrorProc pfn);
 // loaded, later calls do nothing.  FALSE when the PC cannot be loaded (the
 // reason is on stderr).
 BOOL Win16LoadPc(void);
+// A [system] setting of pc.ini (screen, colors, ...), or lpszDefault.
+// Returns the length copied, or the size needed when the buffer is short.
+UINT Win16GetPcSetting(LPCSTR lpszKey, LPCSTR lpszDefault, LPSTR lpBuffer, UINT cbBuffer);
+// The host directory of pc.ini, against which its relative paths count.
+UINT Win16GetPcDirectory(LPSTR lpBuffer, UINT cbBuffer);
 // Forgets the loaded PC (for tests that load another one in the same process).
 void Win16UnloadPc(void);
 

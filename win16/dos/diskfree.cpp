@@ -1,0 +1,71 @@
+#include "dos/diskfree.h"
+
+#include <algorithm>
+
+#include "dos/pc.h"
+#include "dos/resolve.h"
+
+namespace win16::dos {
+namespace {
+
+constexpr uint32_t kMaxClusters = 65535;
+constexpr int kMaxDepth = 32;  // a DOS path of 79 characters holds fewer levels
+
+uint64_t ClustersOf(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster; }
+
+// Clusters taken below rel: each file's, and one per directory.  Symlinked
+// directories are counted as one entry and not entered.
+uint64_t UsedClusters(Pc &pc, Drive &drive, const std::string &rel, uint32_t cluster, int depth) {
+  std::shared_ptr<const Listing> listing;
+  if (depth > kMaxDepth || ListDir(pc, drive, rel, listing) != 0) return 0;
+  uint64_t used = 0;
+  for (const Entry &entry : listing->entries) {
+    if (!entry.fDir) {
+      used += ClustersOf(entry.size, cluster);
+    } else {
+      used += 1;
+      if (!entry.fLink) used += UsedClusters(pc, drive, rel.empty() ? entry.hostName : rel + "/" + entry.hostName,
+                                             cluster, depth + 1);
+    }
+  }
+  return used;
+}
+
+// Sectors of 512 bytes per cluster so that bytes fit in 65,535 clusters.
+void FitHost(uint64_t totalBytes, uint64_t freeBytes, Space &out) {
+  out.bytesPerSector = 512;
+  out.sectorsPerCluster = 1;
+  while (out.sectorsPerCluster < 128 && totalBytes / out.ClusterBytes() > kMaxClusters) out.sectorsPerCluster *= 2;
+  out.totalClusters = static_cast<uint32_t>(std::min<uint64_t>(totalBytes / out.ClusterBytes(), kMaxClusters));
+  out.freeClusters = static_cast<uint32_t>(std::min<uint64_t>(freeBytes / out.ClusterBytes(), out.totalClusters));
+}
+
+}  // namespace
+
+bool HasGeometry(Pc &pc, Drive &drive) {
+  return drive.Medium().geometry.capacity != 0 || pc.faults.Full(drive.Index());
+}
+
+int GetSpace(Pc &pc, Drive &drive, Space &out) {
+  out = Space();
+  const Geometry &geometry = drive.Medium().geometry;
+  if (geometry.capacity != 0) {
+    uint32_t cluster = geometry.cluster ? geometry.cluster : 512;
+    if (cluster % 512 == 0) {
+      out.sectorsPerCluster = cluster / 512;
+    } else {
+      out.bytesPerSector = cluster;
+    }
+    out.totalClusters = static_cast<uint32_t>(std::min<uint64_t>(geometry.capacity / cluster, kMaxClusters));
+    uint64_t used = UsedClusters(pc, drive, "", cluster, 0);
+    out.freeClusters = used >= out.totalClusters ? 0 : out.totalClusters - static_cast<uint32_t>(used);
+  } else {
+    host::FsSpace space;
+    if (int err = host::StatFs(drive.RootFd(), space)) return DosErrorOfHost(err, true);
+    FitHost(space.totalBlocks * space.blockSize, space.freeBlocks * space.blockSize, out);
+  }
+  if (pc.faults.Full(drive.Index())) out.freeClusters = 0;
+  return 0;
+}
+
+}  // namespace win16::dos

@@ -1,0 +1,31 @@
+// dos/diskfree.h - a drive's geometry and free space as DOS reports them.
+//
+// With capacity (and cluster, 512 bytes by default) the drive is that big
+// and its used space is the clusters of the files and directories DOS sees
+// on it; without, the host file system's figures are used.  Figures are
+// made to fit DOS's 16-bit registers: a cluster is 1 to 128 sectors of 512
+// bytes and a drive has at most 65,535 clusters (a bigger host drive shows
+// that many of the largest cluster).
+#pragma once
+
+#include <cstdint>
+
+namespace win16::dos {
+
+class Pc;
+class Drive;
+
+struct Space {
+  uint32_t bytesPerSector = 512;
+  uint32_t sectorsPerCluster = 1;
+  uint32_t totalClusters = 0;
+  uint32_t freeClusters = 0;
+  uint32_t ClusterBytes() const { return bytesPerSector * sectorsPerCluster; }
+};
+
+// The drive's space; the drive has been accessed.  0 or a DOS error.
+int GetSpace(Pc &pc, Drive &drive, Space &out);
+// Whether the drive holds its writes to a geometry of its own.
+bool HasGeometry(Pc &pc, Drive &drive);
+
+}  // namespace win16::dos

@@ -1,0 +1,78 @@
+// dos/drive.h - one drive of the PC.
+//
+// A fixed drive is a host directory.  A removable drive's directory is its
+// slot: whatever directory stands there (a symlink to a disk, or a mount
+// point) is the disk in the drive, and nothing there (or a plain file) means
+// no disk.  Every access looks at the slot first; a different directory
+// there is a new disk, which counts up the drive's medium generation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dos/host.h"
+#include "dos/names.h"
+
+namespace win16::dos {
+
+enum class DriveKind { Removable, Fixed, Remote };
+
+// Geometry held to by free-space queries and writes; 0 means the host's.
+struct Geometry {
+  uint64_t capacity = 0;
+  uint32_t cluster = 0;
+};
+
+// The options of a disk's .medium file (or of a drive in pc.ini).
+struct MediumOptions {
+  Geometry geometry;
+  bool fWriteProtect = false;
+  std::string label;
+};
+// Reads "key=value" options separated by commas or lines; unknown keys are
+// ignored.  false (with what it could read) when a value is malformed.
+bool ParseMediumOptions(std::string_view text, MediumOptions &out);
+
+class Drive {
+ public:
+  Drive(int nIndex, DriveKind kind, std::string hostDir, MediumOptions options);
+
+  int Index() const { return index_; }
+  char Letter() const { return static_cast<char>('A' + index_); }
+  DriveKind Kind() const { return kind_; }
+  const std::string &HostDir() const { return hostDir_; }
+
+  // Looks at what is in the drive; 0 or DOSERR_NOT_READY.  *pfChanged is set
+  // when the disk changed since the last look.
+  int Refresh(bool *pfChanged);
+  bool Ready() const { return root_.Valid(); }
+  int RootFd() const { return root_.Get(); }
+  uint32_t Generation() const { return generation_; }
+  // The disk's own options over the drive's.
+  const MediumOptions &Medium() const { return medium_; }
+  // 0 or DOSERR_WRITE_PROTECT.
+  int CheckWritable() const;
+
+  // The current directory, as DOS names below the root.
+  std::vector<std::string> cwd;
+
+  // [media]: the disks offered for this drive, as written and as host paths.
+  std::vector<std::string> mediaText;
+  std::vector<std::string> mediaHost;
+
+ private:
+  void Unmount();
+
+  int index_;
+  DriveKind kind_;
+  std::string hostDir_;
+  MediumOptions options_;
+  MediumOptions medium_;
+  host::UniqueFd root_;
+  uint64_t rootDev_ = 0;
+  uint64_t rootIno_ = 0;
+  uint32_t generation_ = 0;
+};
+
+}  // namespace win16::dos

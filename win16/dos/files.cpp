@@ -1,0 +1,217 @@
+// Opening, reading, writing and closing files; directories.
+#include "dos/files.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "dos/attrib.h"
+#include "dos/diskfree.h"
+#include "dos/resolve.h"
+
+namespace win16::dos {
+namespace {
+
+constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;
+
+// The parent directory of target, open for changing its entries.
+int OpenParent(const Target &target, host::UniqueFd &out) {
+  if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, O_PATH | O_DIRECTORY, 0, out))
+    return DosErrorOfHost(err, true);
+  // A directory without write bits is read-only, even for a superuser.
+  host::FileStat st;
+  if (host::Stat(out.Get(), st) != 0 || (st.mode & 0222) == 0) return DOSERR_ACCESS_DENIED;
+  return 0;
+}
+
+// Takes the sharing locks that an open for request needs.
+int Share(Pc &pc, OpenFile &file) {
+  if (file.fWrite) {
+    if (!pc.handles.HasWriter(file.dev, file.ino) && host::CheckNoDataLocks(file.fd.Get(), true) != 0)
+      return DOSERR_LOCK_VIOLATION;
+    return pc.handles.ShareWriterLock(file) == 0 ? 0 : DOSERR_SHARING_VIOLATION;
+  }
+  // Another process's writer holds the marker; this process's own do not count.
+  if (!pc.handles.HasWriter(file.dev, file.ino) && host::CheckNoWriter(file.fd.Get()) != 0)
+    return DOSERR_SHARING_VIOLATION;
+  return host::CheckNoDataLocks(file.fd.Get(), false) == 0 ? 0 : DOSERR_LOCK_VIOLATION;
+}
+
+// How many of count bytes at the handle's position fit on its drive.
+int Fit(Pc &pc, OpenFile &file, unsigned count, unsigned &fit) {
+  fit = count;
+  host::FileStat st;
+  int64_t position = 0;
+  if (host::Stat(file.fd.Get(), st) != 0 || host::Seek(file.fd.Get(), 0, SEEK_CUR, position) != 0)
+    return DOSERR_INVALID_HANDLE;
+  uint64_t at = static_cast<uint64_t>(position);
+  if (at + count > kMaxFileSize) fit = at >= kMaxFileSize ? 0 : static_cast<unsigned>(kMaxFileSize - at);
+  Drive &drive = *pc.DriveAt(file.nDrive);
+  if (!HasGeometry(pc, drive)) return 0;
+  Space space;
+  if (int err = GetSpace(pc, drive, space)) return err;
+  uint64_t cluster = space.ClusterBytes();
+  uint64_t allocated = (st.size + cluster - 1) / cluster;
+  uint64_t end = std::max<uint64_t>(st.size, at + fit);
+  if ((end + cluster - 1) / cluster <= allocated + space.freeClusters) return 0;
+  uint64_t limit = (allocated + space.freeClusters) * cluster;
+  fit = limit > at ? static_cast<unsigned>(std::min<uint64_t>(fit, limit - at)) : 0;
+  return 0;
+}
+
+}  // namespace
+
+int OpenFileAt(Pc &pc, const char *path, const OpenRequest &request, int &handle) {
+  if (int err = pc.faults.Take(WIN16_FAULT_OPEN)) return err;
+  bool fChanges = request.fWrite || request.fTruncate;
+  Target target;
+  if (int err = Locate(pc, path, fChanges || request.fCreate, target)) return err;
+  if (target.path.fTrailingSeparator || target.IsDir()) return DOSERR_ACCESS_DENIED;
+  if (target.fExists) {
+    if (request.fCreate && request.fExclusive) return DOSERR_FILE_EXISTS;
+    if (fChanges && (target.entry.attrib & _A_RDONLY)) return DOSERR_ACCESS_DENIED;
+  } else if (!request.fCreate) {
+    return DOSERR_FILE_NOT_FOUND;
+  }
+  if (!pc.handles.HasFree()) return DOSERR_TOO_MANY_OPEN_FILES;
+  bool fMake = !target.fExists;
+  if (fMake) {
+    host::UniqueFd parent;
+    if (int err = OpenParent(target, parent)) return err;
+  }
+  auto file = std::make_unique<OpenFile>();
+  int flags = request.fWrite ? (request.fRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (fMake) flags |= O_CREAT | O_EXCL;
+  if (int err = host::OpenBeneath(target.drive->RootFd(), target.Rel(), flags, 0666, file->fd))
+    return DosErrorOfHost(err, false);
+  host::FileStat st;
+  if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_ACCESS_DENIED;
+  file->nDrive = target.drive->Index();
+  file->generation = target.drive->Generation();
+  file->fRead = request.fRead;
+  file->fWrite = request.fWrite;
+  file->fAppend = request.fAppend;
+  file->dev = st.dev;
+  file->ino = st.ino;
+  file->parentRel = target.parentRel;
+  if (int err = Share(pc, *file)) return err;
+  if (request.fTruncate && !fMake && host::Truncate(file->fd.Get(), 0) != 0) return DOSERR_ACCESS_DENIED;
+  // DOS marks a new file for backup.
+  if (fMake) WriteAttrib(file->fd.Get(), st, request.createAttrib | _A_ARCH);
+  handle = pc.handles.Add(std::move(file));
+  return 0;
+}
+
+int AccessHandle(Pc &pc, int handle, OpenFile *&file) {
+  file = pc.handles.Find(handle);
+  if (!file) return DOSERR_INVALID_HANDLE;
+  Drive &drive = *pc.DriveAt(file->nDrive);
+  for (;;) {
+    int err = pc.Access(drive, false);
+    if (err == 0 && drive.Generation() == file->generation) return 0;
+    // The disk the file is on is not in the drive.
+    if (err == 0) err = DOSERR_NOT_READY;
+    if (err != DOSERR_NOT_READY || !pc.AskRetry(drive, err)) return err;
+  }
+}
+
+int ReadHandle(Pc &pc, int handle, void *buffer, unsigned count, unsigned &done) {
+  done = 0;
+  OpenFile *file = nullptr;
+  if (int err = AccessHandle(pc, handle, file)) return err;
+  if (!file->fRead) return DOSERR_ACCESS_DENIED;
+  if (int err = pc.faults.Take(WIN16_FAULT_READ)) return err;
+  size_t got = 0;
+  if (host::Read(file->fd.Get(), buffer, count, got) != 0) return DOSERR_READ_FAULT;
+  done = static_cast<unsigned>(got);
+  return 0;
+}
+
+int WriteHandle(Pc &pc, int handle, const void *buffer, unsigned count, unsigned &done) {
+  done = 0;
+  OpenFile *file = nullptr;
+  if (int err = AccessHandle(pc, handle, file)) return err;
+  if (!file->fWrite) return DOSERR_ACCESS_DENIED;
+  if (int err = pc.faults.Take(WIN16_FAULT_WRITE)) return err;
+  int64_t position = 0;
+  if (file->fAppend && host::Seek(file->fd.Get(), 0, SEEK_END, position) != 0) return DOSERR_INVALID_HANDLE;
+  unsigned fit = 0;
+  if (int err = Fit(pc, *file, count, fit)) return err;
+  size_t wrote = 0;
+  int err = host::Write(file->fd.Get(), buffer, fit, wrote);
+  done = static_cast<unsigned>(wrote);
+  if (err && err != -ENOSPC && err != -EDQUOT) return DOSERR_WRITE_FAULT;
+  return 0;
+}
+
+int CloseHandle(Pc &pc, int handle) {
+  if (!pc.handles.Find(handle)) return DOSERR_INVALID_HANDLE;
+  pc.handles.Remove(handle);
+  return 0;
+}
+
+int RenameEntry(Pc &pc, const char *oldname, const char *newname, bool fReplace) {
+  Target from;
+  Target to;
+  if (int err = Locate(pc, oldname, true, from)) return err;
+  if (!from.fExists || from.fRoot || from.path.fTrailingSeparator) return DOSERR_FILE_NOT_FOUND;
+  if (int err = Locate(pc, newname, true, to)) return err;
+  if (to.drive != from.drive) return DOSERR_NOT_SAME_DEVICE;
+  if (to.fRoot || to.path.fTrailingSeparator) return DOSERR_ACCESS_DENIED;
+  if (to.fExists) {
+    bool fReplaceable = fReplace && !to.entry.fDir && !from.entry.fDir && !(to.entry.attrib & _A_RDONLY);
+    if (!fReplaceable) return DOSERR_ACCESS_DENIED;
+  }
+  if (from.entry.fDir && from.parentRel != to.parentRel) return DOSERR_ACCESS_DENIED;
+  host::UniqueFd fromParent;
+  host::UniqueFd toParent;
+  if (int err = OpenParent(from, fromParent)) return err;
+  if (int err = OpenParent(to, toParent)) return err;
+  int err = host::RenameAt(fromParent.Get(), from.hostName, toParent.Get(), to.hostName);
+  return err ? DosErrorOfHost(err, false) : 0;
+}
+
+int MakeDir(Pc &pc, const char *path) {
+  Target target;
+  if (int err = Locate(pc, path, true, target)) return err;
+  if (target.fExists) return DOSERR_ACCESS_DENIED;
+  if (target.path.Text().size() - 2 > kMaxDirPath) return DOSERR_PATH_NOT_FOUND;
+  host::UniqueFd parent;
+  if (int err = OpenParent(target, parent)) return err;
+  if (int err = host::MkdirAt(parent.Get(), target.hostName)) return DosErrorOfHost(err, true);
+  return 0;
+}
+
+int RemoveDir(Pc &pc, const char *path) {
+  Target target;
+  if (int err = Locate(pc, path, true, target)) return err;
+  if (!target.IsDir()) return DOSERR_PATH_NOT_FOUND;
+  if (target.fRoot) return DOSERR_ACCESS_DENIED;
+  if (target.drive->cwd == target.path.parts) return DOSERR_CURRENT_DIRECTORY;
+  host::UniqueFd parent;
+  if (int err = OpenParent(target, parent)) return err;
+  // A directory that still holds entries, seen by DOS or not, stays.
+  if (int err = host::UnlinkAt(parent.Get(), target.hostName, true)) return DosErrorOfHost(err, true);
+  return 0;
+}
+
+int ChangeDir(Pc &pc, const char *path) {
+  Target target;
+  if (int err = Locate(pc, path, false, target)) return err;
+  if (!target.IsDir()) return DOSERR_PATH_NOT_FOUND;
+  if (target.path.Text().size() - 2 > kMaxDirPath) return DOSERR_PATH_NOT_FOUND;
+  target.drive->cwd = target.path.parts;
+  return 0;
+}
+
+int CurrentDir(Pc &pc, int nDrive, std::string &out) {
+  Drive *drive = pc.DriveAt(nDrive);
+  if (!drive) return DOSERR_INVALID_DRIVE;
+  out.clear();
+  for (const auto &part : drive->cwd) out += "\\" + part;
+  return 0;
+}
+
+}  // namespace win16::dos

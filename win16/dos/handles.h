@@ -1,0 +1,59 @@
+// dos/handles.h - the process's DOS file handles.
+//
+// Handles are DOS's numbers: 0 to 4 are the standard devices and files get 5
+// to WIN16_MAX_HANDLES - 1.  A handle open for writing holds an OFD lock
+// that marks its file as written, so other processes opening the file get a
+// sharing violation; the handles of this process share one such lock per
+// file, and it goes with the last of them.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dos/host.h"
+#include "win16/dos.h"
+
+namespace win16::dos {
+
+struct WriterLock {
+  host::UniqueFd fd;  // a duplicate that keeps the lock's description open
+};
+
+struct OpenFile {
+  host::UniqueFd fd;
+  int nDrive = 0;
+  uint32_t generation = 0;  // the drive's disk at open time
+  bool fRead = false;
+  bool fWrite = false;
+  bool fAppend = false;
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  std::string parentRel;  // host directory of the file, beneath the drive root
+  std::shared_ptr<WriterLock> lock;
+};
+
+class HandleTable {
+ public:
+  static constexpr int kFirstFile = 5;
+
+  // The handle for file, or -1 when every handle is taken.
+  int Add(std::unique_ptr<OpenFile> file);
+  bool HasFree() const;
+  OpenFile *Find(int handle);
+  void Remove(int handle);
+  void Clear();
+
+  // Whether this process has the file open for writing.
+  bool HasWriter(uint64_t dev, uint64_t ino) const;
+  // The lock the process's writers of a file share; made (and taken) by the
+  // first of them.  0 or a negative host errno (-EACCES: another process).
+  int ShareWriterLock(OpenFile &file);
+
+ private:
+  std::array<std::unique_ptr<OpenFile>, WIN16_MAX_HANDLES> slots_;
+  std::map<std::pair<uint64_t, uint64_t>, std::weak_ptr<WriterLock>> writers_;
+};
+
+}  // namespace win16::dos

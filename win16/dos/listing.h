@@ -1,0 +1,70 @@
+// dos/listing.h - a directory as DOS sees it, and the cache of listings.
+//
+// A listing holds the DOS-visible entries of one host directory, sorted by
+// DOS name.  The cache keeps listings while nothing changes: every listed
+// directory is watched with inotify (the watch is set before the directory
+// is read), and any event on it drops its listing and every listing below
+// it.  The events are collected at the start of each DOS call, so a change
+// made by anyone before the call is always seen.  Listings holding symlinks
+// or files with several links are never cached (a change through another
+// path would not be reported on this directory).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dos/host.h"
+#include "dos/names.h"
+#include "dos/times.h"
+
+namespace win16::dos {
+
+struct Entry {
+  std::string dosName;   // "README.TXT"
+  Fcb fcb;
+  std::string hostName;  // "readme.txt"
+  bool fDir = false;
+  bool fLink = false;    // a host symlink (to something inside the drive)
+  uint32_t size = 0;
+  int64_t mtimeNs = 0;
+  DosDateTime stamp{};   // mtimeNs as DOS shows it
+  unsigned attrib = 0;   // _A_ bits, _A_SUBDIR included
+};
+
+struct Listing {
+  std::vector<Entry> entries;  // by DOS name
+  int64_t mtimeNs = 0;         // of the directory itself
+  DosDateTime stamp{};
+  bool fCacheable = true;
+  const Entry *Find(std::string_view dosName) const;
+};
+
+// Reads the host directory rel (beneath root) into a listing.
+int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd);
+
+class ListingCache {
+ public:
+  ListingCache();
+  // Drops whatever changed since the last call.
+  void Poll();
+  // The listing of rel on drive nDrive, read when it is not cached.
+  int Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out);
+  // Forgets rel and everything below it (after this process changed it).
+  void Invalidate(int nDrive, const std::string &rel);
+  void InvalidateDrive(int nDrive);
+
+ private:
+  using Key = std::pair<int, std::string>;
+  void DropBelow(const Key &key);
+  void Reset();
+
+  static constexpr size_t kMaxListings = 4096;
+  host::UniqueFd inotify_;
+  std::map<Key, std::shared_ptr<const Listing>> listings_;
+  std::unordered_map<int, std::vector<Key>> watches_;
+};
+
+}  // namespace win16::dos

@@ -1,0 +1,63 @@
+// dos/pc.h - the emulated PC: its drives, current drive, error mode and the
+// state every DOS call shares.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "dos/drive.h"
+#include "dos/faults.h"
+#include "dos/find.h"
+#include "dos/handles.h"
+#include "dos/listing.h"
+#include "win16/dos.h"
+
+namespace win16::dos {
+
+class Pc {
+ public:
+  // The loaded PC, loading it on first use; null when it cannot be loaded.
+  static Pc *Get();
+  static bool Load();
+  static void Unload();
+
+  Drive *DriveAt(int nDrive) { return nDrive >= 0 && nDrive < 26 ? drives[static_cast<size_t>(nDrive)].get() : nullptr; }
+  int DriveCount() const;
+  // The highest drive there is (0 = A:).
+  int LastDrive() const;
+
+  // Begins an access to a drive: collects outside changes, looks at the
+  // disk, and asks the critical-error proc (with the error mode 0) while the
+  // drive is not ready or, for fWrite, write-protected.  0 or the DOS error.
+  int Access(Drive &drive, bool fWrite);
+  // The critical-error loop for one error: true when the user chose Retry.
+  bool AskRetry(Drive &drive, int dosError);
+
+  std::array<std::unique_ptr<Drive>, 26> drives;
+  int currentDrive = 2;
+  UINT errorMode = 0;
+  Win16CriticalErrorProc criticalProc = nullptr;
+  int lastError = 0;
+  void *dta = nullptr;
+  std::string iniDir;
+  std::string windowsDir = "C:\\WINDOWS";
+  std::string environment;  // NAME=value\0 ... \0
+  std::vector<std::pair<std::string, std::string>> settings;  // [system]
+  HandleTable handles;
+  ListingCache listings;
+  SearchTable searches;
+  Faults faults;
+};
+
+// Records a failure: the DOS error for function 59h and errno last of all.
+// FailCrt returns -1, FailDos the DOS error.
+int FailCrt(int dosError);
+unsigned FailDos(int dosError);
+// The C run-time errno of a DOS error.
+int ErrnoOfDosError(int dosError);
+// The DOS error of a failed host call (a negative errno); fPath for an error
+// on a directory of the path rather than on its last part.
+int DosErrorOfHost(int negErrno, bool fPath);
+
+}  // namespace win16::dos

@@ -1,0 +1,100 @@
+#include "dos/resolve.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "dos/pc.h"
+
+namespace win16::dos {
+namespace {
+
+int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out) {
+  out = Target();
+  if (int err = ParseDosPath(pc, text, fMask, out.path)) return err;
+  out.drive = pc.DriveAt(out.path.nDrive);
+  if (int err = pc.Access(*out.drive, fWrite)) return err;
+  const auto &parts = out.path.parts;
+  if (parts.empty()) {
+    out.fRoot = !fMask;
+    out.fExists = !fMask;
+    return 0;
+  }
+  std::string rel;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::shared_ptr<const Listing> listing;
+    if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
+    const Entry *entry = listing->Find(parts[i]);
+    if (!entry || !entry->fDir) return DOSERR_PATH_NOT_FOUND;
+    rel = rel.empty() ? entry->hostName : rel + "/" + entry->hostName;
+  }
+  out.parentRel = rel;
+  if (fMask) return 0;
+  std::shared_ptr<const Listing> listing;
+  if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
+  if (const Entry *entry = listing->Find(parts.back())) {
+    out.fExists = true;
+    out.entry = *entry;
+    out.hostName = entry->hostName;
+  } else {
+    out.hostName = parts.back();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
+  out = DosPath();
+  if (!text || !*text || std::strlen(text) > kMaxPath) return DOSERR_PATH_NOT_FOUND;
+  std::string_view rest(text);
+  out.nDrive = pc.currentDrive;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (!std::isalpha(static_cast<unsigned char>(rest[0]))) return DOSERR_INVALID_DRIVE;
+    out.nDrive = std::toupper(static_cast<unsigned char>(rest[0])) - 'A';
+    rest.remove_prefix(2);
+  }
+  Drive *drive = pc.DriveAt(out.nDrive);
+  if (!drive) return DOSERR_INVALID_DRIVE;
+  auto isSep = [](char c) { return c == '\\' || c == '/'; };
+  if (!rest.empty() && isSep(rest.front())) {
+    rest.remove_prefix(1);
+  } else {
+    out.parts = drive->cwd;
+  }
+  if (rest.empty()) return 0;
+  while (!rest.empty()) {
+    size_t sep = 0;
+    while (sep < rest.size() && !isSep(rest[sep])) ++sep;
+    std::string_view part = rest.substr(0, sep);
+    bool fSeparator = sep < rest.size();
+    rest = fSeparator ? rest.substr(sep + 1) : std::string_view();
+    bool fLast = rest.empty();
+    if (fLast && fSeparator) out.fTrailingSeparator = true;
+    if (part.empty()) return DOSERR_PATH_NOT_FOUND;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!out.parts.empty()) out.parts.pop_back();
+      continue;
+    }
+    auto name = ParseDosName(part, fWildcards && fLast && !out.fTrailingSeparator);
+    if (!name) return fLast && !out.fTrailingSeparator ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND;
+    out.parts.push_back(*name);
+  }
+  if (out.Text().size() > kMaxPath) return DOSERR_PATH_NOT_FOUND;
+  return 0;
+}
+
+std::string Target::Rel() const {
+  if (fRoot) return {};
+  return parentRel.empty() ? hostName : parentRel + "/" + hostName;
+}
+
+int Locate(Pc &pc, const char *text, bool fWrite, Target &out) { return Walk(pc, text, fWrite, false, out); }
+
+int LocateMask(Pc &pc, const char *text, Target &out) { return Walk(pc, text, false, true, out); }
+
+int ListDir(Pc &pc, Drive &drive, const std::string &rel, std::shared_ptr<const Listing> &out) {
+  return pc.listings.Get(drive.Index(), drive.RootFd(), rel, out);
+}
+
+}  // namespace win16::dos
