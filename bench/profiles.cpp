@@ -73,6 +73,9 @@ int main() {
   const char *path = "C:\\FENDRAL.DB";
   char buf[80];
   long found = 0;
+  // The ledger is there from the start, as on a PC that has run before.
+  WritePrivateProfileString("fendral", "version", "2", path);
+  WritePrivateProfileString(nullptr, nullptr, nullptr, path);
 
   auto start = std::chrono::steady_clock::now();
   for (const Entry &e : entries) {

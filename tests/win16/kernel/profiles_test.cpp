@@ -1,0 +1,297 @@
+// The profile calls on files of a test PC.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/pc.h"
+#include "win16.h"
+
+namespace {
+
+using fendral::test::TestPc;
+
+class Profiles : public ::testing::Test {
+ protected:
+  void SetUp() override { pc_.Load(); }
+
+  std::string Get(const char *section, const char *key, const char *file = "C:\\TEST.INI",
+                  const char *def = "<default>") {
+    char buf[256];
+    int n = GetPrivateProfileString(section, key, def, buf, sizeof buf, file);
+    EXPECT_EQ(n, lstrlen(buf));
+    return buf;
+  }
+  // A list as "a|b|", one bar per NUL before the final one.
+  static std::string List(const char *buf, int n) {
+    std::string list(buf, static_cast<size_t>(n));
+    for (char &ch : list) {
+      ch = ch == '\0' ? '|' : ch;
+    }
+    return list;
+  }
+
+  TestPc pc_;
+};
+
+const char kLedger[] =
+    "; the update ledger\r\n"
+    "stray=before any section\r\n"
+    "[]\r\n"
+    "AUTOEXEC.BAT=416247215\r\n"
+    "[\\DATA\\SUB]\r\n"
+    "  Report.Txt  =  -12 \r\n"
+    "no equals sign here\r\n"
+    "; X.TXT=1\r\n"
+    "quoted=\"  a b  \"\r\n"
+    "empty=\r\n"
+    "=no key\r\n"
+    "twice=first\r\n"
+    "TWICE=second\r\n"
+    "eq=a=b\r\n"
+    "\r\n"
+    "[ Update.Settings ] trailing junk\r\n"
+    "From=A:\n"
+    "[\\data\\sub]\r\n"
+    "LATER=hidden by the first section\r\n";
+
+TEST_F(Profiles, Lookups) {
+  pc_.Write("C:\\TEST.INI", kLedger);
+  struct Case {
+    const char *section;
+    const char *key;
+    const char *value;
+  } cases[] = {
+      {"", "autoexec.bat", "416247215"},
+      {"\\data\\SUB", "REPORT.TXT", "-12"},
+      {"\\DATA\\SUB", "quoted", "\"  a b  \""},
+      {"\\DATA\\SUB", "empty", ""},
+      {"\\DATA\\SUB", "twice", "first"},
+      {"\\DATA\\SUB", "eq", "a=b"},
+      {"\\DATA\\SUB", "X.TXT", "<default>"},
+      {"\\DATA\\SUB", "; X.TXT", "<default>"},
+      {"\\DATA\\SUB", "no equals sign here", "<default>"},
+      {"\\DATA\\SUB", "", "<default>"},
+      {"\\DATA\\SUB", "LATER", "<default>"},
+      {"update.settings", "from", "A:"},
+      {"", "stray", "<default>"},
+      {"missing", "From", "<default>"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(Get(c.section, c.key), c.value) << "[" << c.section << "] " << c.key;
+  }
+  EXPECT_EQ(Get("missing", "x", "C:\\TEST.INI", nullptr), "");
+  EXPECT_EQ(Get("", "x", "C:\\NOFILE.INI"), "<default>");
+}
+
+TEST_F(Profiles, SectionAndKeyLists) {
+  pc_.Write("C:\\TEST.INI", kLedger);
+  char buf[256];
+  int n = GetPrivateProfileString(nullptr, "ignored", "def", buf, sizeof buf, "C:\\TEST.INI");
+  EXPECT_EQ(List(buf, n + 1), "|\\DATA\\SUB|Update.Settings|\\data\\sub||");
+  n = GetPrivateProfileString("\\data\\sub", nullptr, "def", buf, sizeof buf, "C:\\TEST.INI");
+  EXPECT_EQ(List(buf, n + 1), "Report.Txt|quoted|empty|twice|TWICE|eq||");
+  n = GetPrivateProfileString("nowhere", nullptr, "def", buf, sizeof buf, "C:\\TEST.INI");
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(List(buf, 2), "||");
+}
+
+TEST_F(Profiles, SmallBuffers) {
+  pc_.Write("C:\\TEST.INI", "[s]\r\nkey=abcdef\r\nbb=1\r\n[t]\r\n");
+  struct Case {
+    const char *section;
+    const char *key;
+    int cb;
+    const char *expect;  // the buffer's first result + 1 bytes, NULs as '|'
+    int result;
+  } cases[] = {
+      {"s", "key", 7, "abcdef|", 6},   {"s", "key", 4, "abc|", 3},   {"s", "key", 1, "|", 0},
+      {"s", "none", 3, "<d|", 2},      {"s", nullptr, 9, "key|bb||", 7}, {"s", nullptr, 8, "key|bb||", 7},
+      {"s", nullptr, 7, "key|b||", 5}, {"s", nullptr, 6, "key|||", 4}, {"s", nullptr, 2, "||", 0},   {nullptr, nullptr, 5, "s|t||", 4},
+      {nullptr, nullptr, 4, "s|||", 2},
+  };
+  for (const Case &c : cases) {
+    char buf[16];
+    memset(buf, 'Z', sizeof buf);
+    int n = GetPrivateProfileString(c.section, c.key, "<default>", buf, c.cb, "C:\\TEST.INI");
+    EXPECT_EQ(n, c.result) << c.cb;
+    EXPECT_EQ(List(buf, static_cast<int>(strlen(c.expect))), c.expect) << (c.key ? c.key : "list") << c.cb;
+    EXPECT_EQ(buf[c.cb], 'Z');
+  }
+}
+
+TEST_F(Profiles, Integers) {
+  pc_.Write("C:\\TEST.INI", "[s]\r\na=42\r\nb=-5\r\nc=12abc\r\nd=x\r\ne=70000\r\nf=\r\n");
+  struct Case {
+    const char *key;
+    UINT value;
+  } cases[] = {{"a", 42}, {"b", 0}, {"c", 12}, {"d", 0}, {"e", 70000 - 65536}, {"f", 0}, {"none", 7}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(GetPrivateProfileInt("s", c.key, 7, "C:\\TEST.INI"), c.value) << c.key;
+  }
+}
+
+struct WriteCase {
+  const char *name;
+  const char *before;  // null: no file
+  void (*change)();
+  const char *after;
+};
+
+const WriteCase kWrites[] = {
+    {"replace keeps the key's spelling and the other lines", "[s]\r\n; c\r\nKey = old\r\njunk\r\nz=1\r\n",
+     [] { WritePrivateProfileString("S", "KEY", "new", "C:\\TEST.INI"); },
+     "[s]\r\n; c\r\nKey=new\r\njunk\r\nz=1\r\n"},
+    {"new key after the section's last key", "[a]\r\nx=1\r\n\r\n; c\r\n[b]\r\ny=2\r\n",
+     [] { WritePrivateProfileString("A", "n", "v", "C:\\TEST.INI"); },
+     "[a]\r\nx=1\r\nn=v\r\n\r\n; c\r\n[b]\r\ny=2\r\n"},
+    {"new section at the end, set apart", "[a]\r\nx=1\r\n",
+     [] { WritePrivateProfileString("", "ROOT.TXT", "5", "C:\\TEST.INI"); },
+     "[a]\r\nx=1\r\n\r\n[]\r\nROOT.TXT=5\r\n"},
+    {"a new file", nullptr, [] { WritePrivateProfileString("update.settings", "From", "A:", "C:\\TEST.INI"); },
+     "[update.settings]\r\nFrom=A:\r\n"},
+    {"a null value deletes the key", "[s]\r\na=1\r\nb=2\r\n",
+     [] { WritePrivateProfileString("S", "A", nullptr, "C:\\TEST.INI"); }, "[s]\r\nb=2\r\n"},
+    {"a null key deletes the section", "[a]\r\nx=1\r\n; c\r\n[b]\r\ny=2\r\n",
+     [] { WritePrivateProfileString("A", nullptr, nullptr, "C:\\TEST.INI"); }, "[b]\r\ny=2\r\n"},
+    {"delete the last key, then add one", "[s]\r\na=1\r\n; c\r\nb=2\r\n\r\n",
+     [] {
+       WritePrivateProfileString("s", "b", nullptr, "C:\\TEST.INI");
+       WritePrivateProfileString("s", "c", "3", "C:\\TEST.INI");
+     },
+     "[s]\r\na=1\r\nc=3\r\n; c\r\n\r\n"},
+    {"deleting the first of two keys shows the second", "[s]\r\nk=1\r\nK=2\r\n",
+     [] {
+       WritePrivateProfileString("s", "k", nullptr, "C:\\TEST.INI");
+       WritePrivateProfileString("s", "k", "3", "C:\\TEST.INI");
+     },
+     "[s]\r\nK=3\r\n"},
+    {"deleting the first of two sections shows the second", "[a]\r\nx=1\r\n[A]\r\nx=2\r\n",
+     [] {
+       WritePrivateProfileString("a", nullptr, nullptr, "C:\\TEST.INI");
+       WritePrivateProfileString("a", "x", "3", "C:\\TEST.INI");
+     },
+     "[A]\r\nx=3\r\n"},
+};
+
+TEST_F(Profiles, Writes) {
+  for (const WriteCase &c : kWrites) {
+    if (c.before != nullptr) {
+      pc_.Write("C:\\TEST.INI", c.before);
+    } else {
+      _unlink("C:\\TEST.INI");
+    }
+    c.change();
+    EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, "C:\\TEST.INI"));
+    EXPECT_EQ(pc_.Read("C:\\TEST.INI"), c.after) << c.name;
+  }
+}
+
+TEST_F(Profiles, NothingToChangeLeavesNoFile) {
+  EXPECT_TRUE(WritePrivateProfileString("s", "k", nullptr, "C:\\TEST.INI"));
+  EXPECT_TRUE(WritePrivateProfileString("s", nullptr, nullptr, "C:\\TEST.INI"));
+  Win16FlushProfiles();
+  EXPECT_FALSE(pc_.Exists("C:\\TEST.INI"));
+}
+
+TEST_F(Profiles, NamesWithoutAPathAreInTheWindowsDirectory) {
+  EXPECT_TRUE(WritePrivateProfileString("s", "k", "v", "progman.ini"));
+  EXPECT_TRUE(WriteProfileString("Extensions", "hlp", "winhelp.exe ^.hlp"));
+  char buf[128];
+  EXPECT_EQ(GetProfileString("extensions", "HLP", "", buf, sizeof buf), 17);
+  EXPECT_EQ(GetPrivateProfileString("extensions", "hlp", "", buf, sizeof buf, "c:\\windows\\..\\windows\\win.ini"),
+            17);
+  Win16FlushProfiles();
+  EXPECT_EQ(pc_.Read("C:\\WINDOWS\\PROGMAN.INI"), "[s]\r\nk=v\r\n");
+  EXPECT_EQ(pc_.Read("C:\\WINDOWS\\WIN.INI"), "[Extensions]\r\nhlp=winhelp.exe ^.hlp\r\n");
+  EXPECT_EQ(GetProfileInt("nothing", "here", 3), 3u);
+}
+
+TEST_F(Profiles, PendingChangesReachTheDiskAtExit) {
+  EXPECT_EXIT(
+      {
+        WritePrivateProfileString("update.settings", "To", "C:", "C:\\FENDRAL.INI");
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(pc_.Read("C:\\FENDRAL.INI"), "[update.settings]\r\nTo=C:\r\n");
+}
+
+TEST_F(Profiles, AnOutsideChangeIsSeenAndPendingChangesSurviveIt) {
+  pc_.Write("C:\\TEST.INI", "[s]\r\na=1\r\n");
+  EXPECT_EQ(Get("s", "a"), "1");
+  WritePrivateProfileString("s", "mine", "2", "C:\\TEST.INI");
+  pc_.Write("C:\\TEST.INI", "[s]\r\na=changed\r\n");
+  EXPECT_EQ(Get("s", "a"), "changed");
+  EXPECT_EQ(Get("s", "mine"), "2");
+  Win16FlushProfiles();
+  EXPECT_EQ(pc_.Read("C:\\TEST.INI"), "[s]\r\na=changed\r\nmine=2\r\n");
+  pc_.Write("C:\\TEST.INI", "");
+  EXPECT_EQ(Get("s", "a"), "<default>");
+}
+
+TEST_F(Profiles, RemovableDisksAreWrittenAtOnceAndReReadAfterADiskChange) {
+  pc_.Disk("one");
+  pc_.Disk("two");
+  pc_.Insert('A', "one");
+  pc_.Write("A:\\~TARVEL~.001", "[split.file]\r\nBIG.DAT=1\r\nX=2\r\n");
+  EXPECT_TRUE(WritePrivateProfileString("split.file", "BIG.DAT", nullptr, "A:\\~TARVEL~.001"));
+  EXPECT_EQ(pc_.Read("A:\\~TARVEL~.001"), "[split.file]\r\nX=2\r\n");
+  pc_.Insert('A', "two");
+  pc_.Write("A:\\~TARVEL~.001", "[split.file]\r\nX=9\r\n");
+  EXPECT_EQ(Get("split.file", "X", "A:\\~TARVEL~.001"), "9");
+  pc_.Eject('A');
+  EXPECT_EQ(Get("split.file", "X", "A:\\~TARVEL~.001"), "<default>");
+}
+
+TEST_F(Profiles, AFileThatCannotBeWrittenKeepsNothingOfTheChange) {
+  pc_.Disk("locked", "writeprotect=1");
+  pc_.Insert('A', "locked");
+  pc_.Write("A:\\CTRL.INI", "[s]\r\nk=old\r\n");
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "new", "A:\\CTRL.INI"));
+  EXPECT_EQ(Get("s", "k", "A:\\CTRL.INI"), "old");
+  pc_.Write("C:\\RO.INI", "[s]\r\nk=old\r\n", {.attrib = _A_RDONLY});
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "new", "C:\\RO.INI"));
+  EXPECT_EQ(Get("s", "k", "C:\\RO.INI"), "old");
+  Win16FlushProfiles();
+  EXPECT_EQ(pc_.Read("C:\\RO.INI"), "[s]\r\nk=old\r\n");
+}
+
+TEST_F(Profiles, JunkAndEnormousLinesAreKeptAndNeverBreakTheFile) {
+  std::string junk;
+  for (int i = 0; i < 4096; ++i) {
+    char ch = static_cast<char>((i * 7919) & 0xFF);
+    junk += ch == '\n' ? '\0' : ch;  // one line of every other byte
+  }
+  std::string text = "[s]\r\n" + junk + "\r\n" + std::string(100000, 'k') + "=" + std::string(200000, 'v') +
+                     "\r\n[\r\n]\r\n[unclosed\r\nk=v\r\n";
+  pc_.Write("C:\\TEST.INI", text);
+  EXPECT_EQ(Get("s", "k"), "v");  // "[unclosed" is a line of [s]
+  std::string big(100000, 'k');
+  char buf[16];
+  EXPECT_EQ(GetPrivateProfileString("s", big.c_str(), "", buf, sizeof buf, "C:\\TEST.INI"), 15);
+  EXPECT_TRUE(WritePrivateProfileString("s", "new", "1", "C:\\TEST.INI"));
+  Win16FlushProfiles();
+  std::string expect = text;
+  expect.insert(expect.size() - 2, "\r\nnew=1");
+  EXPECT_EQ(pc_.Read("C:\\TEST.INI"), expect);
+}
+
+TEST_F(Profiles, AHundredThousandEntries) {
+  for (int i = 0; i < 100000; ++i) {
+    char section[32], key[16], value[16];
+    wsprintf(section, "\\D%d", i / 100);
+    wsprintf(key, "F%ld.TXT", (LONG)i);
+    wsprintf(value, "%ld", (LONG)i);
+    ASSERT_TRUE(WritePrivateProfileString(section, key, value, "C:\\FENDRAL.DB"));
+  }
+  Win16FlushProfiles();
+  pc_.Write("C:\\FENDRAL.DB", pc_.Read("C:\\FENDRAL.DB") + "[\\d999]\r\nlast=x\r\n");  // read again
+  EXPECT_EQ(Get("\\d512", "f51234.txt", "C:\\FENDRAL.DB"), "51234");
+  EXPECT_EQ(Get("\\D999", "F99999.TXT", "C:\\FENDRAL.DB"), "99999");
+  EXPECT_EQ(Get("\\D999", "LAST", "C:\\FENDRAL.DB"), "<default>");  // the first [\D999] wins
+  char buf[8];
+  EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf, "C:\\FENDRAL.DB"), 6);
+}
+
+}  // namespace
