@@ -43,6 +43,7 @@
 #define WM_GETFONT 0x0031
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCPAINT 0x0085
 #define WM_GETDLGCODE 0x0087
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
@@ -733,3 +734,7 @@ BOOL EqualRect(LPCRECT lprc1, LPCRECT lprc2);
 // box for the DOS layer.  Win16Run and the robot call it; later calls do
 // nothing.
 void Win16InitWindows(void);
+
+// The screen of the PC in pixels (default 640x480) and its colours (16, or
+// 2 for a two-colour display).  Set before the first window is made.
+void Win16SetScreen(int cx, int cy, int nColors);

@@ -1,0 +1,61 @@
+// The display back end: what shows the screen to the user and brings the
+// user's keys and clicks back.  The window system calls it; one back end is
+// current at a time (headless by default, a terminal one where chosen).
+//
+// A back end draws the screen by composing it (ComposeScreen): every window
+// paints itself into cells, so a back end only has to show cells.
+#pragma once
+
+#include <string>
+
+#include "gdi/canvas.h"
+#include "win16/types.h"
+
+namespace win16::display {
+
+// One thing the user did.  Keys carry the virtual key and the character the
+// key types (0 for none); a click is a point on the screen in pixels.  A
+// wake is no input: something the layer did for the user (a call from a
+// later instance served, the Drives menu closed) left the program windows
+// to paint or messages to look at.
+struct InputEvent {
+  enum class Kind { kKey, kClick, kWake };
+  Kind kind = Kind::kKey;
+  WORD vk = 0;
+  char ch = 0;
+  bool fShift = false;
+  bool fCtrl = false;
+  bool fAlt = false;
+  POINT pt{0, 0};
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // The program has nothing left to do.  With fWait the back end blocks
+  // until the user does something (GetMessage); without, it only looks
+  // (PeekMessage).  False: no event.
+  virtual bool NextInput(bool fWait, InputEvent *pEvent) = 0;
+  // The screen changed since the last call; a back end may draw now or
+  // later (ComposeScreen gives the picture).
+  virtual void ScreenChanged() = 0;
+  virtual void Beep(UINT uAlert) = 0;
+  // The hourglass: the program is busy.
+  virtual void SetBusy(bool fBusy) = 0;
+  // Something a user would notice: a message box and its answer, a dialog
+  // shown or ended, a beep, a help call, a DDE command.  One line each.
+  virtual void Notice(const std::string &line) = 0;
+};
+
+// The current back end; the headless one until another is set.  Null
+// restores the headless one.
+Backend &CurrentBackend();
+void SetBackend(Backend *pBackend);
+
+// The whole screen as the user sees it: the desktop and every visible
+// top-level window, bottom to top.
+gdi::Canvas ComposeScreen();
+int ScreenColumns();
+int ScreenRows();
+
+}  // namespace win16::display

@@ -1,0 +1,604 @@
+// Device contexts: painting a window's cells on its top-level window's
+// canvas (or on the desktop's), clipped to the window and to the update
+// region, in the colours and modes the program chose.
+#include "gdi/dc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "user/message_queue.h"
+#include "user/window.h"
+#include "win16/user.h"
+
+namespace win16::gdi {
+
+namespace {
+
+using user::Lookup;
+using user::Window;
+
+constexpr HBRUSH kSystemBrushLast = 32;  // COLOR_x + 1 name the system colour brushes
+constexpr HGDIOBJ kStockBase = 0x7F00;
+constexpr HGDIOBJ kFirstObject = 0x7000;
+constexpr HDC kFirstDC = 0x6000;
+constexpr HDC kLastDC = 0x6FFF;
+
+struct DeviceContext {
+  HWND hwnd = 0;
+  POINT origin{0, 0};  // screen pixels of the client's top-left corner
+  RECT rcClip{};       // screen pixels
+  COLORREF clrText = RGB(0, 0, 0);
+  COLORREF clrBk = RGB(255, 255, 255);
+  int nBkMode = OPAQUE;
+  HBRUSH hBrush = kStockBase + WHITE_BRUSH;
+  HPEN hPen = kStockBase + BLACK_PEN;
+};
+
+struct GdiObject {
+  bool fBrush = true;
+  COLORREF clr = 0;
+};
+
+std::map<HDC, DeviceContext> g_dcs;
+std::map<HGDIOBJ, GdiObject> g_objects;
+HDC g_nextDC = kFirstDC;
+HGDIOBJ g_nextObject = kFirstObject;
+Canvas g_desktop;
+
+DeviceContext *LookupDC(HDC hdc) {
+  auto it = g_dcs.find(hdc);
+  return it == g_dcs.end() ? nullptr : &it->second;
+}
+
+HDC NewDC(const DeviceContext &dc) {
+  for (int tries = 0; tries <= kLastDC - kFirstDC; ++tries) {
+    HDC hdc = g_nextDC;
+    g_nextDC = g_nextDC >= kLastDC ? kFirstDC : HDC(g_nextDC + 1);
+    if (g_dcs.find(hdc) == g_dcs.end()) {
+      g_dcs[hdc] = dc;
+      return hdc;
+    }
+  }
+  return 0;
+}
+
+// The canvas a context draws on and that canvas's first cell on the screen.
+Canvas *Target(const DeviceContext &dc, int *pCol, int *pRow) {
+  if (dc.hwnd == 0) {
+    int cols = user::ScreenWidth() / kCellWidth;
+    int rows = user::ScreenHeight() / kCellHeight;
+    if (g_desktop.Cols() != cols || g_desktop.Rows() != rows) {
+      g_desktop.Resize(cols, rows);
+    }
+    *pCol = 0;
+    *pRow = 0;
+    return &g_desktop;
+  }
+  Window *pTop = user::TopLevelOf(Lookup(dc.hwnd));
+  if (pTop == nullptr) {
+    return nullptr;
+  }
+  *pCol = pTop->cellsWindow.left;
+  *pRow = pTop->cellsWindow.top;
+  return &pTop->canvas;
+}
+
+// A rectangle of the context (client pixels), clipped, as cells of the
+// target canvas.
+CellRect ClippedCells(const DeviceContext &dc, const RECT &rc, int col0, int row0) {
+  RECT rcScreen = rc;
+  OffsetRect(&rcScreen, dc.origin.x, dc.origin.y);
+  RECT rcClipped;
+  if (!IntersectRect(&rcClipped, &rcScreen, &dc.rcClip)) {
+    return CellRect{};
+  }
+  CellRect cells = CellsOf(rcClipped);
+  return CellRect{cells.left - col0, cells.top - row0, cells.right - col0, cells.bottom - row0};
+}
+
+void MarkChanged() { user::ScreenDirty(); }
+
+// Draws characters from a client point, each in its cell, within the
+// clip cells; colours from the context.
+void DrawChars(DeviceContext &dc, int x, int y, const char *psz, size_t cch, const CellRect &clip, int col0, int row0,
+               Canvas *pCanvas, const BYTE *pAttrs) {
+  int col = ColumnOf(dc.origin.x + x) - col0;
+  int row = RowOf(dc.origin.y + y) - row0;
+  BYTE fg = NearestPaletteIndex(dc.clrText);
+  BYTE bg = NearestPaletteIndex(dc.clrBk);
+  for (size_t i = 0; i < cch; ++i, ++col) {
+    if (!clip.Contains(col, row)) {
+      continue;
+    }
+    Cell cell = pCanvas->At(col, row);
+    cell.ch = psz[i];
+    cell.fg = fg;
+    cell.attr = pAttrs ? pAttrs[i] : 0;
+    if (dc.nBkMode == OPAQUE) {
+      cell.bg = bg;
+    }
+    pCanvas->Put(col, row, cell);
+  }
+}
+
+bool TextOutImpl(HDC hdc, int x, int y, UINT fuOptions, LPCRECT lprc, LPCSTR lpString, size_t cch,
+                 const BYTE *pAttrs) {
+  DeviceContext *pDC = LookupDC(hdc);
+  if (pDC == nullptr || (cch > 0 && lpString == nullptr)) {
+    return false;
+  }
+  int col0 = 0, row0 = 0;
+  Canvas *pCanvas = Target(*pDC, &col0, &row0);
+  if (pCanvas == nullptr) {
+    return false;
+  }
+  RECT rcAll{-32768, -32768, 32767, 32767};
+  CellRect clip = ClippedCells(*pDC, (lprc && (fuOptions & ETO_CLIPPED)) ? *lprc : rcAll, col0, row0);
+  if (lprc && (fuOptions & ETO_OPAQUE)) {
+    CellRect fill = ClippedCells(*pDC, *lprc, col0, row0);
+    for (int row = fill.top; row < fill.bottom; ++row) {
+      for (int col = fill.left; col < fill.right; ++col) {
+        Cell cell;
+        cell.bg = NearestPaletteIndex(pDC->clrBk);
+        cell.fg = NearestPaletteIndex(pDC->clrText);
+        pCanvas->Put(col, row, cell);
+      }
+    }
+  }
+  DrawChars(*pDC, x, y, lpString, cch, clip, col0, row0, pCanvas, pAttrs);
+  MarkChanged();
+  return true;
+}
+
+}  // namespace
+
+bool BrushColor(HBRUSH hbr, COLORREF *pColor) {
+  if (hbr >= 1 && hbr <= kSystemBrushLast) {
+    *pColor = GetSysColor(hbr - 1);
+    return true;
+  }
+  if (hbr >= kStockBase && hbr <= kStockBase + BLACK_BRUSH) {
+    static constexpr COLORREF kStock[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                                          RGB(64, 64, 64), RGB(0, 0, 0)};
+    *pColor = kStock[hbr - kStockBase];
+    return true;
+  }
+  auto it = g_objects.find(hbr);
+  if (it != g_objects.end() && it->second.fBrush) {
+    *pColor = it->second.clr;
+    return true;
+  }
+  return false;
+}
+
+int DrawMnemonicText(HDC hdc, int x, int y, LPCSTR lpString, bool fPrefix) {
+  if (lpString == nullptr) {
+    return 0;
+  }
+  std::string text;
+  std::string attrs;
+  for (const char *p = lpString; *p; ++p) {
+    if (fPrefix && *p == '&' && p[1] != '\0') {
+      ++p;
+      text += *p;
+      attrs += char(*p == '&' ? 0 : kAttrUnderline);
+      continue;
+    }
+    text += *p;
+    attrs += char(0);
+  }
+  TextOutImpl(hdc, x, y, 0, nullptr, text.data(), text.size(), reinterpret_cast<const BYTE *>(attrs.data()));
+  return int(text.size());
+}
+
+const Canvas &DesktopCanvas() {
+  int col0, row0;
+  Target(DeviceContext{}, &col0, &row0);
+  return g_desktop;
+}
+
+}  // namespace win16::gdi
+
+using namespace win16::gdi;
+using win16::user::Lookup;
+using win16::user::Window;
+
+// ---------------------------------------------------------------------------
+// Contexts.
+
+HDC GetDC(HWND hwnd) {
+  DeviceContext dc;
+  if (hwnd == 0) {
+    dc.rcClip = RECT{0, 0, win16::user::ScreenWidth(), win16::user::ScreenHeight()};
+    return NewDC(dc);
+  }
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr || pWindow->hwndRemote) {
+    return 0;
+  }
+  dc.hwnd = hwnd;
+  dc.origin = POINT{pWindow->rcClient.left, pWindow->rcClient.top};
+  dc.rcClip = pWindow->rcClient;
+  // Children are clipped to their parents' client areas.
+  for (Window *pParent = Lookup(pWindow->hwndParent); pParent && !win16::user::IsTopLevel(pWindow);
+       pWindow = pParent, pParent = Lookup(pParent->hwndParent)) {
+    IntersectRect(&dc.rcClip, &dc.rcClip, &pParent->rcClient);
+  }
+  return NewDC(dc);
+}
+
+int ReleaseDC(HWND, HDC hdc) { return g_dcs.erase(hdc) ? 1 : 0; }
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT lpPaint) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr || lpPaint == nullptr) {
+    return 0;
+  }
+  HDC hdc = GetDC(hwnd);
+  if (hdc == 0) {
+    return 0;
+  }
+  DeviceContext *pDC = LookupDC(hdc);
+  RECT rcUpdate = pWindow->fPaintPending ? pWindow->rcUpdate
+                                         : RECT{0, 0, 0, 0};
+  RECT rcScreen = rcUpdate;
+  OffsetRect(&rcScreen, pDC->origin.x, pDC->origin.y);
+  IntersectRect(&pDC->rcClip, &pDC->rcClip, &rcScreen);
+  bool fErase = pWindow->fEraseNeeded;
+  win16::user::Validate(pWindow);
+  *lpPaint = PAINTSTRUCT{};
+  lpPaint->hdc = hdc;
+  lpPaint->rcPaint = rcUpdate;
+  if (win16::user::IsTopLevel(pWindow)) {
+    SendMessage(hwnd, WM_NCPAINT, 0, 0);
+  }
+  lpPaint->fErase = fErase ? !SendMessage(hwnd, WM_ERASEBKGND, hdc, 0) : FALSE;
+  return hdc;
+}
+
+void EndPaint(HWND hwnd, const PAINTSTRUCT *lpPaint) {
+  if (lpPaint) {
+    ReleaseDC(hwnd, lpPaint->hdc);
+  }
+}
+
+void InvalidateRect(HWND hwnd, LPCRECT lprc, BOOL fErase) {
+  if (Window *pWindow = Lookup(hwnd)) {
+    win16::user::Invalidate(pWindow, lprc, fErase != FALSE);
+  }
+}
+
+void ValidateRect(HWND hwnd, LPCRECT) {
+  if (Window *pWindow = Lookup(hwnd)) {
+    win16::user::Validate(pWindow);
+  }
+}
+
+void UpdateWindow(HWND hwnd) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr || !win16::user::IsShown(pWindow)) {
+    return;
+  }
+  if (pWindow->fPaintPending) {
+    MSG msg{hwnd, WM_PAINT, 0, 0, 0, POINT{0, 0}};
+    DispatchMessage(&msg);
+  }
+  std::vector<HWND> children = pWindow->children;
+  for (HWND hwndChild : children) {
+    UpdateWindow(hwndChild);
+  }
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT lprc, BOOL) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr || !pWindow->fPaintPending) {
+    if (lprc) {
+      SetRectEmpty(lprc);
+    }
+    return FALSE;
+  }
+  if (lprc) {
+    *lprc = pWindow->rcUpdate;
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Objects.
+
+HGDIOBJ GetStockObject(int nObject) {
+  if (nObject < WHITE_BRUSH || nObject > SYSTEM_FIXED_FONT || nObject == 9 || nObject == 15) {
+    return 0;
+  }
+  return HGDIOBJ(kStockBase + nObject);
+}
+
+HBRUSH CreateSolidBrush(COLORREF clr) {
+  HGDIOBJ h = g_nextObject++;
+  g_objects[h] = GdiObject{true, clr};
+  return h;
+}
+
+HPEN CreatePen(int, int, COLORREF clr) {
+  HGDIOBJ h = g_nextObject++;
+  g_objects[h] = GdiObject{false, clr};
+  return h;
+}
+
+BOOL DeleteObject(HGDIOBJ hObject) { return g_objects.erase(hObject) ? TRUE : FALSE; }
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject) {
+  DeviceContext *pDC = LookupDC(hdc);
+  if (pDC == nullptr) {
+    return 0;
+  }
+  auto it = g_objects.find(hObject);
+  bool fPen = (it != g_objects.end() && !it->second.fBrush) ||
+              (hObject >= kStockBase + WHITE_PEN && hObject <= kStockBase + NULL_PEN);
+  bool fBrush = (it != g_objects.end() && it->second.fBrush) ||
+                (hObject >= kStockBase + WHITE_BRUSH && hObject <= kStockBase + NULL_BRUSH);
+  HGDIOBJ hOld = 0;
+  if (fPen) {
+    hOld = pDC->hPen;
+    pDC->hPen = hObject;
+  } else if (fBrush) {
+    hOld = pDC->hBrush;
+    pDC->hBrush = hObject;
+  } else if (hObject >= kStockBase + OEM_FIXED_FONT && hObject <= kStockBase + SYSTEM_FIXED_FONT) {
+    hOld = kStockBase + SYSTEM_FONT;  // one font: the cell's
+  }
+  return hOld;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing.
+
+int FillRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
+  DeviceContext *pDC = LookupDC(hdc);
+  COLORREF clr;
+  if (pDC == nullptr || lprc == nullptr || !BrushColor(hbr, &clr)) {
+    return 0;
+  }
+  int col0, row0;
+  Canvas *pCanvas = Target(*pDC, &col0, &row0);
+  if (pCanvas == nullptr) {
+    return 0;
+  }
+  Cell cell;
+  cell.bg = NearestPaletteIndex(clr);
+  pCanvas->Fill(ClippedCells(*pDC, *lprc, col0, row0), cell);
+  MarkChanged();
+  return 1;
+}
+
+int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
+  DeviceContext *pDC = LookupDC(hdc);
+  COLORREF clr;
+  if (pDC == nullptr || lprc == nullptr || !BrushColor(hbr, &clr)) {
+    return 0;
+  }
+  int col0, row0;
+  Canvas *pCanvas = Target(*pDC, &col0, &row0);
+  if (pCanvas == nullptr) {
+    return 0;
+  }
+  // The frame's cells: the rectangle's outer cells.  A rectangle of one row
+  // gets its sides only, one of one column its top and bottom only, so the
+  // frame never covers what it frames.
+  RECT rcScreen = *lprc;
+  OffsetRect(&rcScreen, pDC->origin.x, pDC->origin.y);
+  CellRect all = CellsOf(rcScreen);
+  all = CellRect{all.left - col0, all.top - row0, all.right - col0, all.bottom - row0};
+  CellRect clip = ClippedCells(*pDC, *lprc, col0, row0);
+  if (all.Empty()) {
+    return 1;
+  }
+  BYTE fg = NearestPaletteIndex(clr);
+  auto put = [&](int col, int row, char ch) {
+    if (clip.Contains(col, row)) {
+      Cell cell = pCanvas->At(col, row);
+      cell.ch = ch;
+      cell.fg = fg;
+      cell.attr = 0;
+      pCanvas->Put(col, row, cell);
+    }
+  };
+  bool fRows = all.bottom - all.top >= 2;
+  bool fCols = all.right - all.left >= 2;
+  for (int col = all.left; col < all.right && fRows; ++col) {
+    put(col, all.top, '-');
+    put(col, all.bottom - 1, '-');
+  }
+  for (int row = all.top; row < all.bottom && fCols; ++row) {
+    char ch = (fRows && (row == all.top || row == all.bottom - 1)) ? '+' : '|';
+    put(all.left, row, ch);
+    put(all.right - 1, row, ch);
+  }
+  MarkChanged();
+  return 1;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  DeviceContext *pDC = LookupDC(hdc);
+  if (pDC == nullptr) {
+    return FALSE;
+  }
+  RECT rc{left, top, right, bottom};
+  if (pDC->hBrush != kStockBase + NULL_BRUSH) {
+    FillRect(hdc, &rc, pDC->hBrush);
+  }
+  COLORREF clr = RGB(0, 0, 0);
+  auto it = g_objects.find(pDC->hPen);
+  if (it != g_objects.end()) {
+    clr = it->second.clr;
+  } else if (pDC->hPen == kStockBase + WHITE_PEN) {
+    clr = RGB(255, 255, 255);
+  }
+  if (pDC->hPen != kStockBase + NULL_PEN) {
+    HBRUSH hbr = CreateSolidBrush(clr);
+    FrameRect(hdc, &rc, hbr);
+    DeleteObject(hbr);
+  }
+  return TRUE;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF clr) {
+  DeviceContext *pDC = LookupDC(hdc);
+  return pDC ? std::exchange(pDC->clrBk, clr) : 0;
+}
+
+COLORREF GetBkColor(HDC hdc) {
+  DeviceContext *pDC = LookupDC(hdc);
+  return pDC ? pDC->clrBk : 0;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF clr) {
+  DeviceContext *pDC = LookupDC(hdc);
+  return pDC ? std::exchange(pDC->clrText, clr) : 0;
+}
+
+COLORREF GetTextColor(HDC hdc) {
+  DeviceContext *pDC = LookupDC(hdc);
+  return pDC ? pDC->clrText : 0;
+}
+
+int SetBkMode(HDC hdc, int nBkMode) {
+  DeviceContext *pDC = LookupDC(hdc);
+  if (pDC == nullptr || (nBkMode != OPAQUE && nBkMode != TRANSPARENT)) {
+    return 0;
+  }
+  return std::exchange(pDC->nBkMode, nBkMode);
+}
+
+int GetBkMode(HDC hdc) {
+  DeviceContext *pDC = LookupDC(hdc);
+  return pDC ? pDC->nBkMode : 0;
+}
+
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int cbString) {
+  if (cbString < 0) {
+    return FALSE;
+  }
+  return TextOutImpl(hdc, x, y, 0, nullptr, lpString, size_t(cbString), nullptr);
+}
+
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT fuOptions, LPCRECT lprc, LPCSTR lpString, UINT cbString, const int *) {
+  return TextOutImpl(hdc, x, y, fuOptions, lprc, lpString, cbString, nullptr);
+}
+
+DWORD GetTextExtent(HDC hdc, LPCSTR, int cbString) {
+  if (LookupDC(hdc) == nullptr || cbString < 0) {
+    return 0;
+  }
+  return DWORD(MAKELONG(cbString * kCellWidth, kCellHeight));
+}
+
+int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lprc, UINT uFormat) {
+  if (LookupDC(hdc) == nullptr || lpString == nullptr || lprc == nullptr) {
+    return 0;
+  }
+  std::string text = nCount < 0 ? std::string(lpString) : std::string(lpString, strnlen(lpString, size_t(nCount)));
+  // Lines: breaks at CR, LF or CR LF; tabs to the next 8th column; with
+  // DT_WORDBREAK long lines wrap at blanks within the rectangle's width.
+  int cols = std::max(1, (lprc->right - lprc->left) / kCellWidth);
+  std::vector<std::string> lines;
+  std::string line;
+  auto flush = [&]() {
+    lines.push_back(line);
+    line.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if ((ch == '\r' || ch == '\n') && !(uFormat & DT_SINGLELINE)) {
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+      flush();
+      continue;
+    }
+    if (ch == '\t' && (uFormat & DT_EXPANDTABS)) {
+      do {
+        line += ' ';
+      } while (line.size() % 8 != 0);
+      continue;
+    }
+    line += ch;
+    if ((uFormat & DT_WORDBREAK) && !(uFormat & DT_SINGLELINE) && int(line.size()) > cols) {
+      size_t cut = line.rfind(' ', size_t(cols));
+      std::string rest;
+      if (cut == std::string::npos || cut == 0) {
+        rest = line.substr(size_t(cols));
+        line.resize(size_t(cols));
+      } else {
+        rest = line.substr(cut + 1);
+        line.resize(cut);
+      }
+      flush();
+      line = rest;
+    }
+  }
+  flush();
+  int cyText = int(lines.size()) * kCellHeight;
+  if (uFormat & DT_CALCRECT) {
+    size_t widest = 0;
+    for (auto &l : lines) {
+      widest = std::max(widest, l.size());
+    }
+    lprc->right = lprc->left + int(widest) * kCellWidth;
+    lprc->bottom = lprc->top + cyText;
+    return cyText;
+  }
+  int y = lprc->top;
+  if ((uFormat & DT_SINGLELINE) && (uFormat & DT_VCENTER)) {
+    y = lprc->top + (lprc->bottom - lprc->top - kCellHeight) / 2;
+  } else if ((uFormat & DT_SINGLELINE) && (uFormat & DT_BOTTOM)) {
+    y = lprc->bottom - kCellHeight;
+  }
+  bool fPrefix = (uFormat & DT_NOPREFIX) == 0;
+  for (auto &l : lines) {
+    int cch = 0;
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (fPrefix && l[i] == '&' && i + 1 < l.size()) {
+        ++i;
+      }
+      ++cch;
+    }
+    int x = lprc->left;
+    int cx = cch * kCellWidth;
+    if (uFormat & DT_CENTER) {
+      x = lprc->left + (lprc->right - lprc->left - cx) / 2;
+    } else if (uFormat & DT_RIGHT) {
+      x = lprc->right - cx;
+    }
+    DrawMnemonicText(hdc, x, y, l.c_str(), fPrefix);
+    y += kCellHeight;
+  }
+  return cyText;
+}
+
+int GetDeviceCaps(HDC hdc, int nIndex) {
+  if (LookupDC(hdc) == nullptr) {
+    return 0;
+  }
+  switch (nIndex) {
+    case HORZRES:
+      return win16::user::ScreenWidth();
+    case VERTRES:
+      return win16::user::ScreenHeight();
+    case NUMCOLORS:
+      return win16::user::ScreenColors();
+    case BITSPIXEL:
+      return win16::user::ScreenColors() == 2 ? 1 : 4;
+    case PLANES:
+      return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+      return 96;
+    default:
+      return 0;
+  }
+}

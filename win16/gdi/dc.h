@@ -1,0 +1,19 @@
+// Device contexts inside the layer.
+#pragma once
+
+#include "gdi/canvas.h"
+#include "win16/gdi.h"
+
+namespace win16::gdi {
+
+// The palette colour of a brush handle (stock, solid or system colour plus
+// one); false for the null brush or a handle that names no brush.
+bool BrushColor(HBRUSH hbr, COLORREF *pColor);
+// Draws a line of text with '&' marking the next character as a mnemonic
+// (underlined; "&&" is a plain '&').  Returns the text's width in cells.
+int DrawMnemonicText(HDC hdc, int x, int y, LPCSTR lpString, bool fPrefix);
+
+// The desktop: what GetDC(NULL) paints, under every window.
+const Canvas &DesktopCanvas();
+
+}  // namespace win16::gdi

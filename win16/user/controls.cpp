@@ -1,0 +1,225 @@
+// What the built-in controls share: notifications, painting set-up, the
+// text being edited and lists of items; and the registration of the
+// system's classes.
+#include "user/controls.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "user/dialog.h"
+#include "user/message_queue.h"
+#include "win16/gdi.h"
+
+namespace win16::user {
+
+void NotifyParent(HWND hwndControl, WORD wCode) {
+  Window *pWindow = Lookup(hwndControl);
+  if (pWindow && pWindow->hwndParent) {
+    SendMessage(pWindow->hwndParent, WM_COMMAND, WPARAM(WORD(pWindow->nId)), MAKELPARAM(hwndControl, wCode));
+  }
+}
+
+RECT ClientRect(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return rc;
+}
+
+HDC BeginControlPaint(HWND hwnd, PAINTSTRUCT *pPaint, bool fDisabled) {
+  HDC hdc = BeginPaint(hwnd, pPaint);
+  SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+  SetTextColor(hdc, GetSysColor(fDisabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+  return hdc;
+}
+
+char MnemonicOf(const std::string &text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (text[i + 1] != '&') {
+        return char(toupper(BYTE(text[i + 1])));
+      }
+      ++i;
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+
+void EditBuffer::SetText(const std::string &text) {
+  text_ = text.substr(0, limit_);
+  start_ = end_ = text_.size();
+}
+
+void EditBuffer::SetLimit(size_t cchLimit) { limit_ = cchLimit == 0 ? 30000 : cchLimit; }
+
+void EditBuffer::SetSelection(int nStart, int nEnd) {
+  size_t size = text_.size();
+  size_t start = nStart < 0 ? size : std::min(size_t(nStart), size);
+  size_t end = nEnd < 0 ? size : std::min(size_t(nEnd), size);
+  start_ = std::min(start, end);
+  end_ = std::max(start, end);
+}
+
+void EditBuffer::DeleteSelection() {
+  text_.erase(start_, end_ - start_);
+  end_ = start_;
+}
+
+bool EditBuffer::Type(char ch, bool fUpper, size_t cchFit) {
+  if (ch == '\b') {
+    if (start_ != end_) {
+      DeleteSelection();
+      return true;
+    }
+    if (start_ == 0) {
+      return false;
+    }
+    text_.erase(--start_, 1);
+    end_ = start_;
+    return true;
+  }
+  if (BYTE(ch) < 0x20) {
+    return false;
+  }
+  size_t cchAfter = text_.size() - (end_ - start_) + 1;
+  if (cchAfter > std::min(limit_, cchFit)) {
+    return false;
+  }
+  DeleteSelection();
+  text_.insert(start_, 1, fUpper ? char(toupper(BYTE(ch))) : ch);
+  end_ = ++start_;
+  return true;
+}
+
+bool EditBuffer::Key(WORD vk) {
+  switch (vk) {
+    case VK_LEFT:
+      start_ = end_ = (start_ > 0 ? start_ - 1 : 0);
+      return false;
+    case VK_RIGHT:
+      start_ = end_ = std::min(end_ + 1, text_.size());
+      return false;
+    case VK_HOME:
+      start_ = end_ = 0;
+      return false;
+    case VK_END:
+      start_ = end_ = text_.size();
+      return false;
+    case VK_DELETE:
+      if (start_ == end_ && end_ < text_.size()) {
+        ++end_;
+      }
+      if (start_ == end_) {
+        return false;
+      }
+      DeleteSelection();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+int ItemList::Add(const std::string &text) {
+  if (!fSorted_) {
+    items_.push_back(text);
+    return Count() - 1;
+  }
+  auto it = std::upper_bound(items_.begin(), items_.end(), text, [](const std::string &a, const std::string &b) {
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+  });
+  int nIndex = int(it - items_.begin());
+  items_.insert(it, text);
+  if (nSelected_ >= nIndex) {
+    ++nSelected_;
+  }
+  return nIndex;
+}
+
+int ItemList::Insert(int nIndex, const std::string &text) {
+  if (nIndex == -1) {
+    nIndex = Count();
+  }
+  if (nIndex < 0 || nIndex > Count()) {
+    return -1;
+  }
+  items_.insert(items_.begin() + nIndex, text);
+  if (nSelected_ >= nIndex) {
+    ++nSelected_;
+  }
+  return nIndex;
+}
+
+int ItemList::Delete(int nIndex) {
+  if (!Valid(nIndex)) {
+    return -1;
+  }
+  items_.erase(items_.begin() + nIndex);
+  if (nSelected_ == nIndex) {
+    nSelected_ = -1;
+  } else if (nSelected_ > nIndex) {
+    --nSelected_;
+  }
+  if (nTop_ >= Count()) {
+    nTop_ = std::max(0, Count() - 1);
+  }
+  return Count();
+}
+
+void ItemList::Clear() {
+  items_.clear();
+  nSelected_ = -1;
+  nTop_ = 0;
+}
+
+int ItemList::FindPrefix(int nStart, const std::string &prefix) const {
+  int n = Count();
+  int nFirst = (nStart < 0 || nStart >= n) ? 0 : nStart + 1;
+  for (int k = 0; k < n; ++k) {
+    int i = (nFirst + k) % n;
+    if (strncasecmp(items_[size_t(i)].c_str(), prefix.c_str(), prefix.size()) == 0) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+
+void RegisterSystemClasses() {
+  static bool fDone = false;
+  if (fDone) {
+    return;
+  }
+  fDone = true;
+  struct Builtin {
+    LPCSTR name;
+    WNDPROC proc;
+    HBRUSH hbr;
+  };
+  const Builtin builtins[] = {
+      {"button", ButtonProc, COLOR_WINDOW + 1},     {"static", StaticProc, COLOR_WINDOW + 1},
+      {"edit", EditProc, COLOR_WINDOW + 1},         {"combobox", ComboBoxProc, COLOR_WINDOW + 1},
+      {"listbox", ListBoxProc, COLOR_WINDOW + 1},   {kDialogClass, DialogWndProc, COLOR_WINDOW + 1},
+  };
+  for (const Builtin &b : builtins) {
+    WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = b.proc;
+    wc.hbrBackground = b.hbr;
+    wc.lpszClassName = b.name;
+    if (b.proc == DialogWndProc) {
+      wc.cbWndExtra = 12;  // DWL_MSGRESULT, DWL_DLGPROC, DWL_USER
+    }
+    RegisterClass(&wc);
+    if (WindowClass *pClass = FindClass(b.name)) {
+      pClass->fSystem = true;
+    }
+  }
+}
+
+}  // namespace win16::user

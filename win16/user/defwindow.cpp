@@ -1,0 +1,180 @@
+// The default window procedure and the frame, caption and menu bar that
+// the system draws around top-level windows.
+#include <algorithm>
+#include <cstring>
+
+#include "gdi/dc.h"
+#include "user/menu.h"
+#include "user/message_queue.h"
+#include "user/window.h"
+#include "win16/gdi.h"
+#include "win16/user.h"
+
+namespace win16::user {
+
+namespace {
+
+void DrawNonClient(Window *pWindow) {
+  gdi::Canvas &canvas = pWindow->canvas;
+  int cols = canvas.Cols();
+  int rows = canvas.Rows();
+  if (cols == 0 || rows == 0) {
+    return;
+  }
+  RECT insets = NonClientInsets(pWindow->style, pWindow->hMenu != 0);
+  bool fFramed = insets.left > 0;
+  bool fActive = GetActiveWindow() == pWindow->hwnd;
+  gdi::Cell frame;
+  frame.fg = gdi::NearestPaletteIndex(GetSysColor(COLOR_WINDOWFRAME));
+  frame.bg = gdi::NearestPaletteIndex(GetSysColor(COLOR_WINDOW));
+  if (fFramed) {
+    for (int col = 0; col < cols; ++col) {
+      frame.ch = (col == 0 || col == cols - 1) ? '+' : '-';
+      canvas.Put(col, 0, frame);
+      canvas.Put(col, rows - 1, frame);
+    }
+    frame.ch = '|';
+    for (int row = 1; row < rows - 1; ++row) {
+      canvas.Put(0, row, frame);
+      canvas.Put(cols - 1, row, frame);
+    }
+  }
+  if ((pWindow->style & WS_CAPTION) == WS_CAPTION && cols > 2) {
+    gdi::Cell caption;
+    caption.fg = gdi::NearestPaletteIndex(GetSysColor(fActive ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
+    caption.bg = gdi::NearestPaletteIndex(GetSysColor(fActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    canvas.Fill(gdi::CellRect{1, 0, cols - 1, 1}, caption);
+    if (pWindow->style & WS_SYSMENU) {
+      caption.ch = '=';
+      canvas.Put(1, 0, caption);
+    }
+    std::string title = pWindow->text.substr(0, size_t(std::max(0, cols - 4)));
+    int col = (cols - int(title.size())) / 2;
+    for (char ch : title) {
+      caption.ch = ch;
+      canvas.Put(col++, 0, caption);
+    }
+  }
+  if (pWindow->hMenu) {
+    DrawMenuBarRow(pWindow, fFramed ? 1 : 0);
+  }
+  ScreenDirty();
+}
+
+void EraseBackground(Window *pWindow, HDC hdc) {
+  HBRUSH hbr = pWindow->pClass ? pWindow->pClass->wc.hbrBackground : 0;
+  if (hbr == 0) {
+    return;
+  }
+  RECT rc;
+  GetClientRect(pWindow->hwnd, &rc);
+  FillRect(hdc, &rc, hbr);
+}
+
+}  // namespace
+
+}  // namespace win16::user
+
+using namespace win16::user;
+
+LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr) {
+    return 0;
+  }
+  switch (uMsg) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_NCPAINT:
+      if (IsTopLevel(pWindow)) {
+        DrawNonClient(pWindow);
+      }
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      EraseBackground(pWindow, HDC(wParam));
+      return 1;
+    case WM_SETTEXT:
+      pWindow->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      if (IsTopLevel(pWindow)) {
+        Invalidate(pWindow, nullptr, false);
+      }
+      return TRUE;
+    case WM_GETTEXT: {
+      LPSTR lpBuffer = reinterpret_cast<LPSTR>(lParam);
+      if (lpBuffer == nullptr || wParam == 0) {
+        return 0;
+      }
+      size_t n = std::min(pWindow->text.size(), size_t(wParam) - 1);
+      memcpy(lpBuffer, pWindow->text.data(), n);
+      lpBuffer[n] = '\0';
+      return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return LRESULT(pWindow->text.size());
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && IsTopLevel(pWindow)) {
+        HWND hwndFocus = GetFocus();
+        if (hwndFocus != hwnd && !IsChild(hwnd, hwndFocus)) {
+          SetFocus(hwnd);
+        }
+      }
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F10) {
+        if (Window *pTop = TopLevelOf(pWindow)) {
+          SendMessage(pTop->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+      }
+      return 0;
+    case WM_SYSCHAR:
+      if (Window *pTop = TopLevelOf(pWindow)) {
+        SendMessage(pTop->hwnd, WM_SYSCOMMAND, SC_KEYMENU, LPARAM(BYTE(wParam)));
+      }
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_KEYMENU:
+          if (pWindow->hMenu) {
+            TrackMenuBar(pWindow, char(lParam));
+          }
+          return 0;
+        case SC_CLOSE:
+          SendMessage(hwnd, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_MINIMIZE:
+          ShowWindow(hwnd, SW_MINIMIZE);
+          return 0;
+        case SC_RESTORE:
+          ShowWindow(hwnd, SW_RESTORE);
+          return 0;
+        default:
+          return 0;
+      }
+    case WM_LBUTTONDOWN: {
+      // A click on the menu bar opens the popup under it.
+      short y = short(HIWORD(lParam));
+      if (IsTopLevel(pWindow) && pWindow->hMenu && y < 0 && y >= -win16::gdi::kCellHeight) {
+        int col = win16::gdi::ColumnOf(pWindow->rcClient.left + short(LOWORD(lParam)));
+        int nPopup = MenuBarPopupAt(pWindow, col);
+        if (nPopup >= 0) {
+          TrackMenuBar(pWindow, 0, nPopup);
+        }
+      }
+      return 0;
+    }
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN:
+      return TRUE;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,36 @@
+// Dialogs inside the layer.
+#pragma once
+
+#include "user/window.h"
+#include "win16/resources.h"
+
+namespace win16::user {
+
+constexpr LPCSTR kDialogClass = "#32770";
+
+struct DialogState {
+  DLGPROC pfnDlgProc = nullptr;
+  HWND hwndFocusSaved = 0;
+  WORD wDefId = IDOK;
+  bool fHasDefault = false;
+  bool fModal = false;
+  bool fEnded = false;
+  int nResult = 0;
+  bool fMessageBox = false;
+};
+
+LRESULT DialogWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// Makes a dialog from a template (hidden until its WM_INITDIALOG is done,
+// then shown when the template says WS_VISIBLE or fShow).  0 on failure.
+HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog, HWND hwndOwner, DLGPROC pfnDlgProc,
+                              LPARAM lParamInit, bool fModal);
+// Runs a dialog made by CreateDialogFromTemplate modally: the owner (and
+// with fTask every top-level window) is disabled meanwhile.
+int RunModal(HWND hwndDlg, HWND hwndOwner, bool fTask);
+// The tab stops of a dialog in order.
+std::vector<HWND> TabStops(Window *pDialog);
+// Moves the focus to a control the way the dialog keyboard does (an edit
+// field gets its text selected).
+void FocusControl(HWND hwndControl);
+
+}  // namespace win16::user

@@ -1,0 +1,197 @@
+// List boxes: sorted or in the order added, one selection, LBN_ notices
+// to the parent with LBS_NOTIFY.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "gdi/canvas.h"
+#include "user/controls.h"
+#include "user/message_queue.h"
+#include "win16/gdi.h"
+
+namespace win16::user {
+
+namespace {
+
+struct ListBoxState : ControlState {
+  explicit ListBoxState(bool fSorted) : items(fSorted) {}
+  ItemList items;
+};
+
+ItemList &ItemsOf(Window *pWindow) { return static_cast<ListBoxState *>(pWindow->pControl.get())->items; }
+
+int VisibleRows(Window *pWindow) { return std::max(1, gdi::CellsOf(pWindow->rcClient).bottom - gdi::CellsOf(pWindow->rcClient).top); }
+
+void KeepSelectionVisible(Window *pWindow) {
+  ItemList &items = ItemsOf(pWindow);
+  int nSel = items.Selected();
+  if (nSel < 0) {
+    return;
+  }
+  int rows = VisibleRows(pWindow);
+  if (nSel < items.Top()) {
+    items.SetTop(nSel);
+  } else if (nSel >= items.Top() + rows) {
+    items.SetTop(nSel - rows + 1);
+  }
+}
+
+void SelectByUser(Window *pWindow, int nIndex) {
+  ItemList &items = ItemsOf(pWindow);
+  if (!items.Valid(nIndex) || nIndex == items.Selected()) {
+    return;
+  }
+  items.Select(nIndex);
+  KeepSelectionVisible(pWindow);
+  Invalidate(pWindow, nullptr, true);
+  if (pWindow->style & LBS_NOTIFY) {
+    NotifyParent(pWindow->hwnd, LBN_SELCHANGE);
+  }
+}
+
+void PaintList(Window *pWindow) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginControlPaint(pWindow->hwnd, &ps, !IsReachable(pWindow));
+  ItemList &items = ItemsOf(pWindow);
+  RECT rc = ClientRect(pWindow->hwnd);
+  bool fFocus = GetFocus() == pWindow->hwnd;
+  int rows = VisibleRows(pWindow);
+  for (int row = 0; row < rows && items.Valid(items.Top() + row); ++row) {
+    int nIndex = items.Top() + row;
+    bool fSelected = nIndex == items.Selected();
+    SetBkColor(hdc, GetSysColor(fSelected && fFocus ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(hdc, GetSysColor(fSelected && fFocus ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT rcRow{0, row * gdi::kCellHeight, rc.right, (row + 1) * gdi::kCellHeight};
+    const std::string &text = items.At(nIndex);
+    ExtTextOut(hdc, 0, rcRow.top, ETO_OPAQUE | ETO_CLIPPED, &rcRow, text.c_str(), UINT(text.size()), nullptr);
+  }
+  EndPaint(pWindow->hwnd, &ps);
+}
+
+LRESULT CopyItem(ItemList &items, int nIndex, LPSTR lpBuffer) {
+  if (!items.Valid(nIndex) || lpBuffer == nullptr) {
+    return LB_ERR;
+  }
+  const std::string &text = items.At(nIndex);
+  memcpy(lpBuffer, text.c_str(), text.size() + 1);
+  return LRESULT(text.size());
+}
+
+}  // namespace
+
+LRESULT ListBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr) {
+    return 0;
+  }
+  LPCSTR psz = reinterpret_cast<LPCSTR>(lParam);
+  switch (uMsg) {
+    case WM_CREATE:
+      pWindow->pControl = std::make_unique<ListBoxState>((pWindow->style & LBS_SORT) != 0);
+      return 0;
+    case WM_PAINT:
+      PaintList(pWindow);
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+      Invalidate(pWindow, nullptr, true);
+      if (uMsg != WM_ENABLE && (pWindow->style & LBS_NOTIFY)) {
+        NotifyParent(hwnd, uMsg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+      }
+      return 0;
+    case WM_KEYDOWN: {
+      ItemList &items = ItemsOf(pWindow);
+      int nSel = items.Selected();
+      switch (wParam) {
+        case VK_UP:
+          SelectByUser(pWindow, nSel < 0 ? 0 : nSel - 1);
+          break;
+        case VK_DOWN:
+          SelectByUser(pWindow, nSel < 0 ? 0 : nSel + 1);
+          break;
+        case VK_HOME:
+          SelectByUser(pWindow, 0);
+          break;
+        case VK_END:
+          SelectByUser(pWindow, items.Count() - 1);
+          break;
+        default:
+          break;
+      }
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd);
+      int row = short(HIWORD(lParam)) / gdi::kCellHeight;
+      SelectByUser(pWindow, ItemsOf(pWindow).Top() + row);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+      if (pWindow->style & LBS_NOTIFY) {
+        NotifyParent(hwnd, LBN_DBLCLK);
+      }
+      return 0;
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+      ItemList &items = ItemsOf(pWindow);
+      std::string text = psz ? psz : "";
+      int nIndex = uMsg == LB_ADDSTRING ? items.Add(text) : items.Insert(short(wParam), text);
+      Invalidate(pWindow, nullptr, true);
+      return nIndex < 0 ? LB_ERR : nIndex;
+    }
+    case LB_DELETESTRING: {
+      int nLeft = ItemsOf(pWindow).Delete(short(wParam));
+      Invalidate(pWindow, nullptr, true);
+      return nLeft < 0 ? LB_ERR : nLeft;
+    }
+    case LB_RESETCONTENT:
+      ItemsOf(pWindow).Clear();
+      Invalidate(pWindow, nullptr, true);
+      return 0;
+    case LB_GETCOUNT:
+      return ItemsOf(pWindow).Count();
+    case LB_GETCURSEL:
+      return ItemsOf(pWindow).Selected() < 0 ? LB_ERR : ItemsOf(pWindow).Selected();
+    case LB_SETCURSEL: {
+      ItemList &items = ItemsOf(pWindow);
+      int nIndex = short(wParam);
+      items.Select(nIndex);
+      KeepSelectionVisible(pWindow);
+      Invalidate(pWindow, nullptr, true);
+      return items.Valid(nIndex) ? nIndex : LB_ERR;
+    }
+    case LB_GETTEXT:
+      return CopyItem(ItemsOf(pWindow), short(wParam), reinterpret_cast<LPSTR>(lParam));
+    case LB_GETTEXTLEN: {
+      ItemList &items = ItemsOf(pWindow);
+      return items.Valid(short(wParam)) ? LRESULT(items.At(short(wParam)).size()) : LB_ERR;
+    }
+    case LB_FINDSTRING:
+    case LB_SELECTSTRING: {
+      ItemList &items = ItemsOf(pWindow);
+      int nIndex = items.FindPrefix(short(wParam), psz ? psz : "");
+      if (nIndex >= 0 && uMsg == LB_SELECTSTRING) {
+        items.Select(nIndex);
+        KeepSelectionVisible(pWindow);
+        Invalidate(pWindow, nullptr, true);
+      }
+      return nIndex < 0 ? LB_ERR : nIndex;
+    }
+    case LB_GETTOPINDEX:
+      return ItemsOf(pWindow).Top();
+    case LB_SETTOPINDEX:
+      if (!ItemsOf(pWindow).Valid(short(wParam))) {
+        return LB_ERR;
+      }
+      ItemsOf(pWindow).SetTop(short(wParam));
+      Invalidate(pWindow, nullptr, true);
+      return 0;
+    default:
+      return DefWindowProc(hwnd, uMsg, wParam, lParam);
+  }
+}
+
+}  // namespace win16::user

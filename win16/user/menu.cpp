@@ -1,0 +1,470 @@
+// Menus: menu bars from the module's menu tables, drawn in their window's
+// top frame, and the menu loop that the keyboard (F10, Alt+letter) or a
+// click on the bar starts.  An open popup is a window of its own.
+#include "user/menu.h"
+
+#include <cctype>
+#include <map>
+#include <memory>
+
+#include "gdi/canvas.h"
+#include "gdi/dc.h"
+#include "user/message_queue.h"
+#include "win16/gdi.h"
+#include "win16/resources.h"
+
+namespace win16::user {
+
+namespace {
+
+constexpr HMENU kFirstMenu = 0x0400;
+constexpr LPCSTR kPopupClass = "#32768";
+
+std::map<HMENU, std::unique_ptr<Menu>> g_menus;
+HMENU g_nextMenu = kFirstMenu;
+
+HMENU NewMenu() {
+  HMENU hMenu = g_nextMenu++;
+  g_menus[hMenu] = std::make_unique<Menu>();
+  return hMenu;
+}
+
+char MnemonicOf(const std::string &text) {
+  size_t amp = text.find('&');
+  return (amp != std::string::npos && amp + 1 < text.size()) ? char(toupper(BYTE(text[amp + 1]))) : 0;
+}
+
+std::string Plain(const std::string &text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+// The columns of the menu bar's titles, relative to the canvas.
+std::vector<int> TitleColumns(const Menu &menu) {
+  std::vector<int> cols;
+  int col = 2;
+  for (const MenuItem &item : menu.items) {
+    cols.push_back(col);
+    col += int(Plain(item.text).size()) + 2;
+  }
+  return cols;
+}
+
+// The state of the menu loop, read by the popup window's painting.
+struct Tracking {
+  Window *pOwner = nullptr;
+  Menu *pBar = nullptr;
+  int nPopup = -1;
+  int nItem = -1;
+  HWND hwndPopup = 0;
+  bool fDone = false;
+  WORD wChosen = 0;
+};
+Tracking *g_pTracking = nullptr;
+
+bool Selectable(const MenuItem &item) { return (item.wFlags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0; }
+
+Menu *CurrentPopup() {
+  if (g_pTracking == nullptr || g_pTracking->nPopup < 0) {
+    return nullptr;
+  }
+  return LookupMenu(g_pTracking->pBar->items[size_t(g_pTracking->nPopup)].hPopup);
+}
+
+LRESULT PopupProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      Menu *pMenu = CurrentPopup();
+      for (size_t i = 0; pMenu && i < pMenu->items.size(); ++i) {
+        bool fSelected = int(i) == g_pTracking->nItem;
+        SetBkColor(hdc, GetSysColor(fSelected ? COLOR_HIGHLIGHT : COLOR_MENU));
+        SetTextColor(hdc, GetSysColor(fSelected                                    ? COLOR_HIGHLIGHTTEXT
+                                      : Selectable(pMenu->items[i])                ? COLOR_MENUTEXT
+                                                                                   : COLOR_GRAYTEXT));
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        rc.top = int(i) * gdi::kCellHeight;
+        rc.bottom = rc.top + gdi::kCellHeight;
+        ExtTextOut(hdc, 0, rc.top, ETO_OPAQUE, &rc, "", 0, nullptr);
+        if (pMenu->items[i].wFlags & MF_SEPARATOR) {
+          std::string line(size_t(rc.right / gdi::kCellWidth), '-');
+          TextOut(hdc, 0, rc.top, line.c_str(), int(line.size()));
+        } else {
+          gdi::DrawMnemonicText(hdc, gdi::kCellWidth, rc.top, pMenu->items[i].text.c_str(), true);
+        }
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      Menu *pMenu = CurrentPopup();
+      int nItem = short(HIWORD(lParam)) / gdi::kCellHeight;
+      if (pMenu && nItem >= 0 && nItem < int(pMenu->items.size()) && Selectable(pMenu->items[size_t(nItem)])) {
+        g_pTracking->wChosen = pMenu->items[size_t(nItem)].wId;
+        g_pTracking->fDone = true;
+      }
+      return 0;
+    }
+    default:
+      return DefWindowProc(hwnd, uMsg, wParam, lParam);
+  }
+}
+
+void ClosePopup(Tracking &t) {
+  if (t.hwndPopup) {
+    HWND hwnd = t.hwndPopup;
+    t.hwndPopup = 0;
+    DestroyWindow(hwnd);
+  }
+}
+
+void OpenPopup(Tracking &t, int nPopup) {
+  ClosePopup(t);
+  t.nPopup = nPopup;
+  t.nItem = -1;
+  Menu *pMenu = CurrentPopup();
+  if (pMenu == nullptr) {
+    return;
+  }
+  size_t widest = 0;
+  for (size_t i = 0; i < pMenu->items.size(); ++i) {
+    widest = std::max(widest, Plain(pMenu->items[i].text).size());
+    if (t.nItem < 0 && Selectable(pMenu->items[i])) {
+      t.nItem = int(i);
+    }
+  }
+  RECT insets = NonClientInsets(t.pOwner->style, false);
+  int col = TitleColumns(*t.pBar)[size_t(nPopup)];
+  int x = t.pOwner->rcWindow.left + col * gdi::kCellWidth;
+  int y = t.pOwner->rcWindow.top + insets.top + gdi::kCellHeight;
+  int cx = int(widest + 3) * gdi::kCellWidth;
+  int cy = int(pMenu->items.size()) * gdi::kCellHeight;
+  t.hwndPopup = CreateWindow(kPopupClass, "", WS_POPUP, x, y, cx, cy, 0, 0, 0, nullptr);
+  if (Window *pPopup = Lookup(t.hwndPopup)) {
+    // Shown without activation: the owner keeps the focus.
+    pPopup->style |= WS_VISIBLE;
+    BringWindowToTop(t.hwndPopup);
+    Invalidate(pPopup, nullptr, true);
+  }
+  Invalidate(t.pOwner, nullptr, false);
+}
+
+void MoveItem(Tracking &t, int nStep) {
+  Menu *pMenu = CurrentPopup();
+  if (pMenu == nullptr || pMenu->items.empty()) {
+    return;
+  }
+  int n = int(pMenu->items.size());
+  int nItem = t.nItem;
+  for (int tries = 0; tries < n; ++tries) {
+    nItem = ((nItem < 0 ? (nStep > 0 ? -1 : 0) : nItem) + nStep + n) % n;
+    if (Selectable(pMenu->items[size_t(nItem)])) {
+      t.nItem = nItem;
+      break;
+    }
+  }
+  if (Window *pPopup = Lookup(t.hwndPopup)) {
+    Invalidate(pPopup, nullptr, true);
+  }
+}
+
+void HandleKey(Tracking &t, WORD vk, char ch) {
+  Menu *pMenu = CurrentPopup();
+  int nPopups = int(t.pBar->items.size());
+  switch (vk) {
+    case VK_ESCAPE:
+    case VK_F10:
+      t.fDone = true;
+      return;
+    case VK_LEFT:
+      OpenPopup(t, (t.nPopup - 1 + nPopups) % nPopups);
+      return;
+    case VK_RIGHT:
+      OpenPopup(t, (t.nPopup + 1) % nPopups);
+      return;
+    case VK_UP:
+      MoveItem(t, -1);
+      return;
+    case VK_DOWN:
+      MoveItem(t, 1);
+      return;
+    case VK_RETURN:
+      if (pMenu && t.nItem >= 0) {
+        t.wChosen = pMenu->items[size_t(t.nItem)].wId;
+        t.fDone = true;
+      }
+      return;
+    default:
+      break;
+  }
+  if (ch == 0 || pMenu == nullptr) {
+    return;
+  }
+  char upper = char(toupper(BYTE(ch)));
+  for (const MenuItem &item : pMenu->items) {
+    if (MnemonicOf(item.text) == upper && Selectable(item)) {
+      t.wChosen = item.wId;
+      t.fDone = true;
+      return;
+    }
+  }
+  for (int i = 0; i < nPopups; ++i) {
+    if (MnemonicOf(t.pBar->items[size_t(i)].text) == upper) {
+      OpenPopup(t, i);
+      return;
+    }
+  }
+}
+
+void EnsurePopupClass() {
+  if (FindClass(kPopupClass) == nullptr) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PopupProc;
+    wc.hbrBackground = COLOR_MENU + 1;
+    wc.lpszClassName = kPopupClass;
+    RegisterClass(&wc);
+    if (WindowClass *pClass = FindClass(kPopupClass)) {
+      pClass->fSystem = true;
+    }
+  }
+}
+
+}  // namespace
+
+Menu *LookupMenu(HMENU hMenu) {
+  auto it = g_menus.find(hMenu);
+  return it == g_menus.end() ? nullptr : it->second.get();
+}
+
+void DrawMenuBarRow(Window *pWindow, int row) {
+  Menu *pMenu = LookupMenu(pWindow->hMenu);
+  gdi::Canvas &canvas = pWindow->canvas;
+  gdi::Cell cell;
+  cell.fg = gdi::NearestPaletteIndex(GetSysColor(COLOR_MENUTEXT));
+  cell.bg = gdi::NearestPaletteIndex(GetSysColor(COLOR_MENU));
+  canvas.Fill(gdi::CellRect{1, row, canvas.Cols() - 1, row + 1}, cell);
+  if (pMenu == nullptr) {
+    return;
+  }
+  std::vector<int> cols = TitleColumns(*pMenu);
+  for (size_t i = 0; i < pMenu->items.size(); ++i) {
+    bool fOpen = g_pTracking && g_pTracking->pOwner == pWindow && g_pTracking->nPopup == int(i);
+    const std::string &text = pMenu->items[i].text;
+    int col = cols[i];
+    for (size_t k = 0; k < text.size(); ++k) {
+      gdi::Cell c = cell;
+      if (text[k] == '&' && k + 1 < text.size()) {
+        ++k;
+        c.attr = gdi::kAttrUnderline;
+      }
+      if (fOpen) {
+        c.attr |= gdi::kAttrReverse;
+      }
+      c.ch = text[k];
+      canvas.Put(col++, row, c);
+    }
+  }
+}
+
+int MenuBarPopupAt(Window *pWindow, int col) {
+  Menu *pMenu = LookupMenu(pWindow->hMenu);
+  if (pMenu == nullptr) {
+    return -1;
+  }
+  std::vector<int> cols = TitleColumns(*pMenu);
+  int local = col - pWindow->cellsWindow.left;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (local >= cols[i] && local < cols[i] + int(Plain(pMenu->items[i].text).size())) {
+      return int(i);
+    }
+  }
+  return -1;
+}
+
+void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup) {
+  Menu *pBar = LookupMenu(pWindow->hMenu);
+  if (pBar == nullptr || pBar->items.empty() || g_pTracking) {
+    return;
+  }
+  EnsurePopupClass();
+  HWND hwndOwner = pWindow->hwnd;
+  Tracking t;
+  t.pOwner = pWindow;
+  t.pBar = pBar;
+  g_pTracking = &t;
+  SendMessage(hwndOwner, WM_INITMENU, pWindow->hMenu, 0);
+  if (nPopup < 0) {
+    nPopup = 0;
+    for (size_t i = 0; chMnemonic && i < pBar->items.size(); ++i) {
+      if (MnemonicOf(pBar->items[i].text) == toupper(BYTE(chMnemonic))) {
+        nPopup = int(i);
+      }
+    }
+  }
+  OpenPopup(t, nPopup);
+  while (!t.fDone && IsWindow(hwndOwner)) {
+    MSG msg;
+    if (!GetMessage(&msg, 0, 0, 0)) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    switch (msg.message) {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+        HandleKey(t, WORD(msg.wParam), char((DWORD(msg.lParam) >> 16) & 0xFF));
+        break;
+      case WM_LBUTTONDOWN:
+        if (msg.hwnd == t.hwndPopup) {
+          DispatchMessage(&msg);
+        } else {
+          t.fDone = true;
+        }
+        break;
+      case WM_KEYUP:
+      case WM_SYSKEYUP:
+      case WM_LBUTTONUP:
+        break;
+      default:
+        DispatchMessage(&msg);
+        break;
+    }
+  }
+  ClosePopup(t);
+  g_pTracking = nullptr;
+  if (Window *pOwner = Lookup(hwndOwner)) {
+    Invalidate(pOwner, nullptr, false);
+    if (t.wChosen) {
+      PostMessage(hwndOwner, WM_COMMAND, t.wChosen, 0);
+    }
+  }
+}
+
+}  // namespace win16::user
+
+using namespace win16::user;
+
+HMENU LoadMenu(HINSTANCE hInstance, LPCSTR lpMenuName) {
+  const MenuResource *pResource = Win16FindMenu(hInstance, lpMenuName);
+  if (pResource == nullptr) {
+    return 0;
+  }
+  HMENU hBar = NewMenu();
+  Menu *pPopup = nullptr;
+  for (size_t i = 0; i < pResource->cItems; ++i) {
+    const MenuItemResource &r = pResource->pItems[i];
+    MenuItem item{r.pszText ? r.pszText : "", r.wId, r.wFlags, 0};
+    if (r.nDepth == 0) {
+      if (r.wFlags & MF_POPUP) {
+        item.hPopup = NewMenu();
+        pPopup = LookupMenu(item.hPopup);
+      } else {
+        pPopup = nullptr;
+      }
+      LookupMenu(hBar)->items.push_back(item);
+    } else if (pPopup) {
+      pPopup->items.push_back(item);
+    }
+  }
+  return hBar;
+}
+
+HMENU GetMenu(HWND hwnd) {
+  Window *pWindow = Lookup(hwnd);
+  return pWindow && IsTopLevel(pWindow) ? pWindow->hMenu : 0;
+}
+
+BOOL SetMenu(HWND hwnd, HMENU hMenu) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr || !IsTopLevel(pWindow) || (hMenu && LookupMenu(hMenu) == nullptr)) {
+    return FALSE;
+  }
+  pWindow->hMenu = hMenu;
+  PlaceWindow(pWindow, pWindow->rcWindow);
+  return TRUE;
+}
+
+BOOL DestroyMenu(HMENU hMenu) {
+  Menu *pMenu = LookupMenu(hMenu);
+  if (pMenu == nullptr) {
+    return FALSE;
+  }
+  for (const MenuItem &item : pMenu->items) {
+    if (item.hPopup) {
+      DestroyMenu(item.hPopup);
+    }
+  }
+  g_menus.erase(hMenu);
+  return TRUE;
+}
+
+void DrawMenuBar(HWND hwnd) {
+  if (Window *pWindow = Lookup(hwnd)) {
+    Invalidate(pWindow, nullptr, false);
+  }
+}
+
+namespace {
+
+MenuItem *FindItem(HMENU hMenu, UINT uId, UINT uFlags) {
+  Menu *pMenu = LookupMenu(hMenu);
+  if (pMenu == nullptr) {
+    return nullptr;
+  }
+  if (uFlags & MF_BYPOSITION) {
+    return uId < pMenu->items.size() ? &pMenu->items[uId] : nullptr;
+  }
+  for (MenuItem &item : pMenu->items) {
+    if (item.hPopup == 0 && item.wId == uId) {
+      return &item;
+    }
+    if (item.hPopup) {
+      if (MenuItem *pFound = FindItem(item.hPopup, uId, uFlags)) {
+        return pFound;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
+  MenuItem *pItem = FindItem(hMenu, uIDEnableItem, uEnable);
+  if (pItem == nullptr) {
+    return -1;
+  }
+  BOOL previous = pItem->wFlags & (MF_GRAYED | MF_DISABLED);
+  pItem->wFlags = WORD((pItem->wFlags & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED)));
+  return previous;
+}
+
+BOOL CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
+  MenuItem *pItem = FindItem(hMenu, uIDCheckItem, uCheck);
+  if (pItem == nullptr) {
+    return -1;
+  }
+  BOOL previous = pItem->wFlags & MF_CHECKED;
+  pItem->wFlags = WORD((pItem->wFlags & ~MF_CHECKED) | (uCheck & MF_CHECKED));
+  return previous;
+}
+
+HMENU GetSubMenu(HMENU hMenu, int nPos) {
+  Menu *pMenu = LookupMenu(hMenu);
+  if (pMenu == nullptr || nPos < 0 || size_t(nPos) >= pMenu->items.size()) {
+    return 0;
+  }
+  return pMenu->items[size_t(nPos)].hPopup;
+}
+
+int GetMenuItemCount(HMENU hMenu) {
+  Menu *pMenu = LookupMenu(hMenu);
+  return pMenu ? int(pMenu->items.size()) : -1;
+}

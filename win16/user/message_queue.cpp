@@ -1,0 +1,387 @@
+// The program's message queue: posted messages, WM_PAINT made when nothing
+// else waits, WM_QUIT, input from the display back end, and modal loops.
+#include "user/message_queue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+
+#include "display/backend.h"
+#include "gdi/canvas.h"
+#include "win16/user.h"
+
+namespace win16::user {
+
+namespace {
+
+// Modifier keys held when a message was made.
+constexpr BYTE kShift = 0x01;
+constexpr BYTE kCtrl = 0x02;
+constexpr BYTE kAlt = 0x04;
+
+struct Entry {
+  MSG msg;
+  BYTE modifiers;
+};
+
+std::deque<Entry> g_queue;
+bool g_fQuit = false;
+int g_nQuitCode = 0;
+bool g_fScreenDirty = false;
+BYTE g_modifiers = 0;
+DWORD g_dwLastPos = 0;
+LONG g_lLastTime = 0;
+int g_nSendDepth = 0;
+
+DWORD Now() {
+  using namespace std::chrono;
+  static const steady_clock::time_point start = steady_clock::now();
+  return DWORD(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+void Push(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, BYTE modifiers, bool fFront = false) {
+  Entry entry{MSG{hwnd, uMsg, wParam, lParam, Now(), POINT{LOWORD(g_dwLastPos), HIWORD(g_dwLastPos)}}, modifiers};
+  if (fFront) {
+    g_queue.push_front(entry);
+  } else {
+    g_queue.push_back(entry);
+  }
+}
+
+bool InRange(UINT uMsg, UINT wMin, UINT wMax) { return (wMin == 0 && wMax == 0) || (uMsg >= wMin && uMsg <= wMax); }
+
+bool ForWindow(HWND hwndMsg, HWND hwndFilter) {
+  return hwndFilter == 0 || hwndMsg == hwndFilter || IsChild(hwndFilter, hwndMsg);
+}
+
+// The first window that waits for WM_PAINT: bottom to top, parents before
+// their children, so that children paint over their parents.
+Window *FindPaintPending(Window *pWindow, HWND hwndFilter) {
+  if (pWindow == nullptr || (pWindow->style & WS_VISIBLE) == 0) {
+    return nullptr;
+  }
+  if (pWindow->fPaintPending && ForWindow(pWindow->hwnd, hwndFilter)) {
+    return pWindow;
+  }
+  for (HWND hwndChild : pWindow->children) {
+    if (Window *pFound = FindPaintPending(Lookup(hwndChild), hwndFilter)) {
+      return pFound;
+    }
+  }
+  return nullptr;
+}
+
+Window *NextPaint(HWND hwndFilter) {
+  for (HWND hwnd : TopLevelWindows()) {
+    if (Window *pFound = FindPaintPending(Lookup(hwnd), hwndFilter)) {
+      return pFound;
+    }
+  }
+  return nullptr;
+}
+
+void QueueKey(const display::InputEvent &event) {
+  HWND hwnd = GetFocus();
+  if (hwnd == 0) {
+    hwnd = GetActiveWindow();
+  }
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr || !IsReachable(pWindow)) {
+    return;
+  }
+  BYTE modifiers = BYTE((event.fShift ? kShift : 0) | (event.fCtrl ? kCtrl : 0) | (event.fAlt ? kAlt : 0));
+  // Our keyboard's scan code is the character the key types, so that
+  // TranslateMessage can make WM_CHAR from it.
+  LPARAM lParam = LPARAM(DWORD(1) | (DWORD(BYTE(event.ch)) << 16));
+  bool fSystem = event.fAlt || event.vk == VK_F10;
+  if (event.fAlt) {
+    lParam |= LPARAM(0x20000000L);
+  }
+  Push(hwnd, fSystem ? WM_SYSKEYDOWN : WM_KEYDOWN, event.vk, lParam, modifiers);
+  Push(hwnd, fSystem ? WM_SYSKEYUP : WM_KEYUP, event.vk, LPARAM(DWORD(lParam) | 0xC0000000UL), modifiers);
+}
+
+void QueueClick(const display::InputEvent &event) {
+  HWND hwnd = WindowFromScreenPoint(event.pt);
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr) {
+    return;
+  }
+  Window *pTop = TopLevelOf(pWindow);
+  if (!IsReachable(pWindow)) {
+    if (pTop && (pTop->style & WS_DISABLED)) {
+      // A click on a window that a modal one disables.
+      MessageBeep(0);
+    }
+    return;
+  }
+  if (pTop && pTop->hwnd != GetActiveWindow()) {
+    SetActiveWindow(pTop->hwnd);
+  }
+  g_dwLastPos = DWORD(MAKELONG(event.pt.x, event.pt.y));
+  POINT pt = event.pt;
+  ScreenToClient(hwnd, &pt);
+  LPARAM lParam = MAKELPARAM(pt.x, pt.y);
+  Push(hwnd, WM_LBUTTONDOWN, 0, lParam, 0);
+  Push(hwnd, WM_LBUTTONUP, 0, lParam, 0);
+}
+
+bool TakeInput(bool fWait) {
+  if (g_fScreenDirty) {
+    g_fScreenDirty = false;
+    display::CurrentBackend().ScreenChanged();
+  }
+  display::InputEvent event;
+  if (!display::CurrentBackend().NextInput(fWait, &event)) {
+    return false;
+  }
+  if (event.kind == display::InputEvent::Kind::kClick) {
+    QueueClick(event);
+  } else {
+    QueueKey(event);
+  }
+  return true;
+}
+
+void TakeEntry(const Entry &entry, LPMSG lpMsg) {
+  *lpMsg = entry.msg;
+  g_modifiers = entry.modifiers;
+  g_lLastTime = LONG(entry.msg.time);
+}
+
+// Looks for a message; with fWait it waits for input until there is one.
+BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWait) {
+  for (;;) {
+    for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+      if (ForWindow(it->msg.hwnd, hwnd) && InRange(it->msg.message, wMin, wMax)) {
+        TakeEntry(*it, lpMsg);
+        if (fRemove) {
+          g_queue.erase(it);
+        }
+        return TRUE;
+      }
+    }
+    // WM_QUIT comes whatever the filters say.
+    if (g_fQuit) {
+      *lpMsg = MSG{0, WM_QUIT, WPARAM(g_nQuitCode), 0, Now(), POINT{0, 0}};
+      if (fRemove) {
+        g_fQuit = false;
+      }
+      return TRUE;
+    }
+    if (InRange(WM_PAINT, wMin, wMax)) {
+      if (Window *pWindow = NextPaint(hwnd)) {
+        *lpMsg = MSG{pWindow->hwnd, WM_PAINT, 0, 0, Now(), POINT{0, 0}};
+        return TRUE;
+      }
+    }
+    if (TakeInput(fWait)) {
+      continue;
+    }
+    if (!fWait) {
+      return FALSE;
+    }
+    // Nobody can give input (a headless run without a user): the program
+    // is told to end rather than wait for ever.
+    PostQuitMessage(0);
+  }
+}
+
+}  // namespace
+
+LRESULT Deliver(Window *pWindow, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (pWindow == nullptr || pWindow->pfnProc == nullptr || pWindow->hwndRemote) {
+    return 0;
+  }
+  ++g_nSendDepth;
+  LRESULT lResult = pWindow->pfnProc(pWindow->hwnd, uMsg, wParam, lParam);
+  --g_nSendDepth;
+  return lResult;
+}
+
+void DropMessagesFor(HWND hwnd) {
+  g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(), [hwnd](const Entry &e) { return e.msg.hwnd == hwnd; }),
+                g_queue.end());
+}
+
+void Invalidate(Window *pWindow, const RECT *prcClient, bool fErase) {
+  if (pWindow == nullptr || pWindow->hwndRemote) {
+    return;
+  }
+  RECT rcClient{0, 0, pWindow->rcClient.right - pWindow->rcClient.left,
+                pWindow->rcClient.bottom - pWindow->rcClient.top};
+  RECT rc = rcClient;
+  if (prcClient && !IntersectRect(&rc, prcClient, &rcClient)) {
+    return;
+  }
+  if (pWindow->fPaintPending) {
+    UnionRect(&pWindow->rcUpdate, &pWindow->rcUpdate, &rc);
+  } else {
+    pWindow->rcUpdate = rc;
+  }
+  pWindow->fPaintPending = true;
+  pWindow->fEraseNeeded = pWindow->fEraseNeeded || fErase;
+  // Children in the invalid part paint again over their parent.
+  for (HWND hwndChild : pWindow->children) {
+    Window *pChild = Lookup(hwndChild);
+    if (pChild && (pChild->style & WS_VISIBLE)) {
+      RECT rcScreen = rc;
+      OffsetRect(&rcScreen, pWindow->rcClient.left, pWindow->rcClient.top);
+      RECT rcChild;
+      if (IntersectRect(&rcChild, &rcScreen, &pChild->rcWindow)) {
+        OffsetRect(&rcChild, -pChild->rcClient.left, -pChild->rcClient.top);
+        Invalidate(pChild, &rcChild, true);
+      }
+    }
+  }
+}
+
+void Validate(Window *pWindow) {
+  pWindow->fPaintPending = false;
+  pWindow->fEraseNeeded = false;
+  SetRectEmpty(&pWindow->rcUpdate);
+}
+
+void ScreenDirty() { g_fScreenDirty = true; }
+
+void Notice(const std::string &line) { display::CurrentBackend().Notice(line); }
+
+BOOL RunModalLoop(Window *pModal, const bool &fDone) {
+  HWND hwndModal = pModal->hwnd;
+  while (!fDone && IsWindow(hwndModal)) {
+    MSG msg;
+    if (!GetMessage(&msg, 0, 0, 0)) {
+      PostQuitMessage(int(msg.wParam));
+      return FALSE;
+    }
+    if (!IsDialogMessage(hwndModal, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace win16::user
+
+using namespace win16::user;
+
+LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == HWND_BROADCAST) {
+    std::vector<HWND> targets = TopLevelWindows();
+    for (HWND hwndTarget : targets) {
+      Window *pWindow = Lookup(hwndTarget);
+      if (pWindow && !pWindow->fDestroying) {
+        Deliver(pWindow, uMsg, wParam, lParam);
+      }
+    }
+    return 0;
+  }
+  return Deliver(Lookup(hwnd), uMsg, wParam, lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND hwndTarget : TopLevelWindows()) {
+      Window *pWindow = Lookup(hwndTarget);
+      if (pWindow && !pWindow->fDestroying) {
+        Push(hwndTarget, uMsg, wParam, lParam, 0);
+      }
+    }
+    return TRUE;
+  }
+  if (hwnd != 0) {
+    Window *pWindow = Lookup(hwnd);
+    if (pWindow == nullptr || pWindow->fDestroying || pWindow->hwndRemote) {
+      return FALSE;
+    }
+  }
+  Push(hwnd, uMsg, wParam, lParam, 0);
+  return TRUE;
+}
+
+BOOL PostAppMessage(HINSTANCE, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  Push(0, uMsg, wParam, lParam, 0);
+  return TRUE;
+}
+
+void PostQuitMessage(int nExitCode) {
+  g_fQuit = true;
+  g_nQuitCode = nExitCode;
+}
+
+BOOL GetMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+  MSG msg;
+  Fetch(&msg, hwnd, wMsgFilterMin, wMsgFilterMax, true, true);
+  if (lpMsg) {
+    *lpMsg = msg;
+  }
+  return msg.message != WM_QUIT;
+}
+
+BOOL PeekMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+  MSG msg;
+  if (!Fetch(&msg, hwnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, false)) {
+    return FALSE;
+  }
+  if (lpMsg) {
+    *lpMsg = msg;
+  }
+  return TRUE;
+}
+
+void WaitMessage(void) {
+  MSG msg;
+  Fetch(&msg, 0, 0, 0, false, true);
+}
+
+BOOL TranslateMessage(const MSG *lpMsg) {
+  if (lpMsg == nullptr || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) {
+    return FALSE;
+  }
+  char ch = char((DWORD(lpMsg->lParam) >> 16) & 0xFF);
+  if (ch == 0) {
+    return FALSE;
+  }
+  Push(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, WPARAM(BYTE(ch)), lpMsg->lParam,
+       g_modifiers, true);
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG *lpMsg) {
+  if (lpMsg == nullptr) {
+    return 0;
+  }
+  Window *pWindow = Lookup(lpMsg->hwnd);
+  if (pWindow == nullptr) {
+    return 0;
+  }
+  if (lpMsg->message != WM_PAINT) {
+    return Deliver(pWindow, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+  }
+  RECT rcBefore = pWindow->rcUpdate;
+  LRESULT lResult = Deliver(pWindow, WM_PAINT, 0, 0);
+  // A procedure that does not validate would be asked to paint for ever.
+  pWindow = Lookup(lpMsg->hwnd);
+  if (pWindow && pWindow->fPaintPending && EqualRect(&rcBefore, &pWindow->rcUpdate)) {
+    Validate(pWindow);
+  }
+  return lResult;
+}
+
+BOOL InSendMessage(void) { return FALSE; }
+
+LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return lpPrevWndFunc ? lpPrevWndFunc(hwnd, uMsg, wParam, lParam) : 0;
+}
+
+int GetKeyState(int nVirtKey) {
+  BYTE mask = nVirtKey == VK_SHIFT ? kShift : nVirtKey == VK_CONTROL ? kCtrl : nVirtKey == VK_MENU ? kAlt : 0;
+  return (g_modifiers & mask) ? int(short(0x8000)) : 0;
+}
+
+DWORD GetMessagePos(void) { return g_dwLastPos; }
+LONG GetMessageTime(void) { return g_lLastTime; }
+
+FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE) { return lpProc; }
+void FreeProcInstance(FARPROC) {}

@@ -1,0 +1,35 @@
+// Instances of a program across processes.  The first instance of a module
+// on a PC listens on a private socket of the user's (mode 0600, in
+// $XDG_RUNTIME_DIR, else in the PC's directory); a later one finds it there
+// and links to it, so that its FindWindow, ShowWindow and SetActiveWindow
+// on the first instance's windows reach that process (user/instance_link.h).
+// Both ends check that the other runs as the same user.
+#pragma once
+
+#include <poll.h>
+
+#include <string>
+#include <vector>
+
+#include "win16/types.h"
+
+namespace win16::user {
+
+// Joins the instances of the module on this PC: true when an earlier one
+// runs (this process is now linked to it), false when this is the first
+// (or the socket cannot be made: the program then runs on its own).
+bool JoinInstances(LPCSTR lpszModule);
+// Closes the socket; the first instance also removes it.
+void LeaveInstances();
+
+// The descriptors on which calls from later instances arrive, for a back
+// end that waits for input.
+void AddInstancePollFds(std::vector<pollfd> *pFds);
+// Serves every call that waits, without waiting for more.  True when one
+// was served (the windows may have changed).
+bool ServeInstanceCalls();
+
+// The socket's path for a module on this PC (for tests and messages).
+std::string InstanceSocketPath(LPCSTR lpszModule);
+
+}  // namespace win16::user

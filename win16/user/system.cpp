@@ -1,0 +1,84 @@
+// Beeps, cursors, icons, help calls and the start of the window system.
+#include <cstdio>
+#include <string>
+
+#include "display/backend.h"
+#include "user/message_queue.h"
+#include "user/window.h"
+#include "win16/resources.h"
+#include "win16/user.h"
+
+namespace win16::shell {
+void InstallCriticalErrorBox();
+}  // namespace win16::shell
+
+namespace {
+
+constexpr HCURSOR kCursorBase = 0x0100;
+constexpr HICON kIconBase = 0x0800;
+
+HCURSOR g_hCursor = 0;
+
+bool IsWait(HCURSOR hCursor) { return hCursor == kCursorBase + 2; }
+
+}  // namespace
+
+void MessageBeep(UINT uAlert) {
+  win16::display::CurrentBackend().Beep(uAlert);
+  win16::user::Notice("beep " + std::to_string(uAlert));
+}
+
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
+  // The system's cursors only: IDC_ARROW and the others.
+  if (hInstance != 0 || !IS_INTRESOURCE(lpCursorName)) {
+    return 0;
+  }
+  WORD wId = WORD((uintptr_t)lpCursorName);
+  if (wId < 32512 || (wId > 32516 && wId != 32640 && wId != 32641)) {
+    return 0;
+  }
+  return HCURSOR(kCursorBase + (wId >= 32640 ? wId - 32640 + 5 : wId - 32512));
+}
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+  HCURSOR hOld = g_hCursor;
+  g_hCursor = hCursor;
+  if (IsWait(hCursor) != IsWait(hOld)) {
+    win16::display::CurrentBackend().SetBusy(IsWait(hCursor));
+  }
+  return hOld;
+}
+
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
+  if (hInstance == 0) {
+    return IS_INTRESOURCE(lpIconName) ? HICON(kIconBase + ((uintptr_t)lpIconName & 0xFF)) : 0;
+  }
+  const ModuleResources *pModule = Win16InstanceResources(hInstance);
+  const IconResource *pIcon = Win16FindIcon(hInstance, lpIconName);
+  if (pModule == nullptr || pIcon == nullptr) {
+    return 0;
+  }
+  return HICON(kIconBase + 0x100 + (pIcon - pModule->pIcons));
+}
+
+BOOL WinHelp(HWND, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) {
+  static const char *const kCommands[] = {"0", "HELP_CONTEXT", "HELP_QUIT", "HELP_INDEX", "HELP_HELPONHELP",
+                                          "HELP_SETINDEX"};
+  std::string command = fuCommand <= HELP_SETINDEX ? kCommands[fuCommand]
+                        : fuCommand == HELP_KEY    ? "HELP_KEY"
+                                                   : std::to_string(fuCommand);
+  std::string data = fuCommand == HELP_KEY && dwData ? "\"" + std::string(reinterpret_cast<LPCSTR>(uintptr_t(dwData))) + "\""
+                                                      : std::to_string(dwData);
+  win16::user::Notice("help \"" + std::string(lpszHelpFile ? lpszHelpFile : "") + "\" " + command + " " + data);
+  return TRUE;
+}
+
+void Win16InitWindows(void) {
+  static bool fDone = false;
+  if (fDone) {
+    return;
+  }
+  fDone = true;
+  win16::user::RegisterSystemClasses();
+  win16::shell::InstallCriticalErrorBox();
+}

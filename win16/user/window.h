@@ -1,0 +1,92 @@
+// The window system's own state: classes, windows and their handles.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi/canvas.h"
+#include "win16/user.h"
+
+namespace win16::user {
+
+struct WindowClass {
+  std::string name;
+  WNDCLASS wc{};
+  std::string menuName;  // wc.lpszMenuName points here (or is a number)
+  std::vector<BYTE> extra;
+  bool fSystem = false;  // a built-in control class
+};
+
+struct DialogState;
+struct ControlState;
+
+struct Window {
+  HWND hwnd = 0;
+  WindowClass *pClass = nullptr;
+  WNDPROC pfnProc = nullptr;
+  HINSTANCE hInstance = 0;
+  std::string text;
+  DWORD style = 0;
+  HWND hwndParent = 0;  // child windows
+  HWND hwndOwner = 0;   // top-level windows
+  int nId = 0;
+  HMENU hMenu = 0;
+  RECT rcWindow{};  // screen pixels
+  RECT rcClient{};  // screen pixels
+  std::vector<BYTE> extra;
+  std::vector<HWND> children;  // bottom of the z-order first
+  bool fDestroying = false;
+  bool fMinimized = false;
+  // Painting: a window waits for WM_PAINT while fPaintPending.
+  bool fPaintPending = false;
+  bool fEraseNeeded = false;
+  RECT rcUpdate{};  // client pixels
+  // A top-level window's picture.
+  gdi::Canvas canvas;
+  gdi::CellRect cellsWindow;  // the canvas's place on the screen
+  std::unique_ptr<DialogState> pDialog;
+  std::unique_ptr<ControlState> pControl;
+  // The window stands for a window of the previous instance (another
+  // process): calls on it travel there.
+  HWND hwndRemote = 0;
+  ~Window();
+};
+
+// Null for a handle that names no window or a destroyed one.
+Window *Lookup(HWND hwnd);
+WindowClass *FindClass(LPCSTR lpClassName);
+
+// Top-level windows, bottom of the z-order first.
+const std::vector<HWND> &TopLevelWindows();
+Window *TopLevelOf(Window *pWindow);
+bool IsTopLevel(const Window *pWindow);
+// Visible and every ancestor visible.
+bool IsShown(const Window *pWindow);
+// Enabled and every ancestor enabled.
+bool IsReachable(const Window *pWindow);
+// The visible, enabled window under a screen point, the deepest child first.
+HWND WindowFromScreenPoint(POINT pt);
+
+// A proxy for a window of another process.
+HWND MakeRemoteProxy(HWND hwndRemote, const std::string &title);
+
+// Frame sizes of a window of that style, in pixels.
+RECT NonClientInsets(DWORD style, bool fMenu);
+// Moves a window (screen pixels of its window rectangle), its children
+// with it.
+void PlaceWindow(Window *pWindow, const RECT &rcWindow);
+
+// The screen in pixels and its number of colours.
+int ScreenWidth();
+int ScreenHeight();
+int ScreenColors();
+
+// The active window's focus moves here when it is activated again.
+void RememberFocus(Window *pTopLevel, HWND hwndFocus);
+
+// The built-in classes: button, static, edit, combobox, listbox, and the
+// dialog and message-box classes.
+void RegisterSystemClasses();
+
+}  // namespace win16::user
