@@ -32,7 +32,7 @@ TEST_F(LedgerTest, StampIsSignedDecimalOfDateAndTime) {
       {kDate, kTime, "416247215"},
       {0x0021, 0x0000, "2162688"},       // 1 January 1980, midnight
       {0x8021, 0x0000, "-2145320960"},   // 1 January 2044: the sign bit
-      {0xFF9F, 0xBF7D, "-6308483"},      // 31 December 2107, 23:59:58
+      {0xFF9F, 0xBF7D, "-6307971"},      // 31 December 2107, 23:59:58
   };
   for (const Case &c : cases) {
     char szStamp[NUMBER_SIZE];
