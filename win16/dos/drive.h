@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/host.h"
@@ -49,6 +50,8 @@ class Drive {
   bool Ready() const { return root_.Valid(); }
   int RootFd() const { return root_.Get(); }
   uint32_t Generation() const { return generation_; }
+  // Which disk is in the drive: its directory's identity.
+  std::pair<uint64_t, uint64_t> DiskId() const { return {rootDev_, rootIno_}; }
   // The disk's own options over the drive's.
   const MediumOptions &Medium() const { return medium_; }
   // 0 or DOSERR_WRITE_PROTECT.

@@ -89,7 +89,7 @@ int OpenFileAt(Pc &pc, const char *path, const OpenRequest &request, int &handle
   host::FileStat st;
   if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_ACCESS_DENIED;
   file->nDrive = target.drive->Index();
-  file->generation = target.drive->Generation();
+  file->disk = target.drive->DiskId();
   file->fRead = request.fRead;
   file->fWrite = request.fWrite;
   file->fAppend = request.fAppend;
@@ -110,7 +110,7 @@ int AccessHandle(Pc &pc, int handle, OpenFile *&file) {
   Drive &drive = *pc.DriveAt(file->nDrive);
   for (;;) {
     int err = pc.Access(drive, false);
-    if (err == 0 && drive.Generation() == file->generation) return 0;
+    if (err == 0 && drive.DiskId() == file->disk) return 0;
     // The disk the file is on is not in the drive.
     if (err == 0) err = DOSERR_NOT_READY;
     if (err != DOSERR_NOT_READY || !pc.AskRetry(drive, err)) return err;

@@ -24,7 +24,7 @@ struct WriterLock {
 struct OpenFile {
   host::UniqueFd fd;
   int nDrive = 0;
-  uint32_t generation = 0;  // the drive's disk at open time
+  std::pair<uint64_t, uint64_t> disk;  // the disk the file is on
   bool fRead = false;
   bool fWrite = false;
   bool fAppend = false;

@@ -196,15 +196,8 @@ int SetMtime(int fd, int64_t seconds) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(seconds);
   times[1].tv_nsec = 0;
-  return futimens(fd, times) == 0 ? 0 : Errno();
-}
-
-int SetMtimeAt(int dirFd, const std::string &name, int64_t seconds) {
-  struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(seconds);
-  times[0].tv_nsec = 0;
-  times[1] = times[0];
-  return utimensat(dirFd, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : Errno();
+  // Through the proc link, so that an O_PATH descriptor will do.
+  return utimensat(AT_FDCWD, ProcPath(fd, nullptr).c_str(), times, 0) == 0 ? 0 : Errno();
 }
 
 int Read(int fd, void *buffer, size_t count, size_t &done) {

@@ -81,8 +81,6 @@ int UnlinkAt(int dirFd, const std::string &name, bool fDir);
 int RenameAt(int fromDir, const std::string &from, int toDir, const std::string &to);
 int ChmodFd(int fd, uint32_t mode);
 int SetMtime(int fd, int64_t seconds);
-// The time of an entry of an open directory, not following symlinks.
-int SetMtimeAt(int dirFd, const std::string &name, int64_t seconds);
 
 int Read(int fd, void *buffer, size_t count, size_t &done);
 int Write(int fd, const void *buffer, size_t count, size_t &done);

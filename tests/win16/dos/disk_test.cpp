@@ -1,0 +1,217 @@
+// Drives and disks: geometry and short writes, empty drives, the
+// critical-error box, write protection, changing disks.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+
+namespace fendral::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DiskTest : public DosTest {
+ protected:
+  void Configure() override {
+    pc.Removable('A').Fixed('C').Fixed('D', "capacity=10240, cluster=1024").Media('A', {"one", "two"});
+    pc.Disk("one", "label=ONE");
+    pc.Disk("two", "capacity=4096, cluster=512");
+  }
+  static int s_calls;
+  static int s_lastDrive;
+  static int s_lastError;
+  static int s_retries;  // Retry answers left, then Cancel
+  static TestPc *s_pc;
+  static int Box(int nDrive, int nError) {
+    ++s_calls;
+    s_lastDrive = nDrive;
+    s_lastError = nError;
+    if (s_retries == 0) return IDCANCEL;
+    --s_retries;
+    s_pc->Insert('A', "one");  // the user puts the disk in, then presses Retry
+    return IDRETRY;
+  }
+  void SetUp() override {
+    DosTest::SetUp();
+    s_calls = s_lastDrive = s_lastError = s_retries = 0;
+    s_pc = &pc;
+  }
+};
+int DiskTest::s_calls, DiskTest::s_lastDrive, DiskTest::s_lastError, DiskTest::s_retries;
+TestPc *DiskTest::s_pc;
+
+TEST_F(DiskTest, GeometryGivesTheFiguresAndHoldsWrites) {
+  struct diskfree_t space;
+  ASSERT_EQ(_dos_getdiskfree(4, &space), 0u);
+  EXPECT_EQ(space.total_clusters, 10u);
+  EXPECT_EQ(space.avail_clusters, 10u);
+  EXPECT_EQ(space.sectors_per_cluster, 2u);
+  EXPECT_EQ(space.bytes_per_sector, 512u);
+  pc.Write("D:\\A.TXT", std::string(1500, 'a'));  // two clusters
+  pc.MkDir("D:\\DIR");                            // one
+  ASSERT_EQ(_dos_getdiskfree(4, &space), 0u);
+  EXPECT_EQ(space.avail_clusters, 7u);
+  int fd = _creat("D:\\B.TXT", _S_IWRITE);
+  std::string big(8000, 'b');
+  EXPECT_EQ(_write(fd, big.data(), 8000), 7 * 1024);  // what fits
+  EXPECT_EQ(_write(fd, big.data(), 10), -1);           // nothing fits
+  EXPECT_EQ(errno, ENOSPC);
+  unsigned written = 99;
+  EXPECT_EQ(_dos_write(fd, big.data(), 10, &written), 0u);
+  EXPECT_EQ(written, 0u);
+  _close(fd);
+  EXPECT_EQ(fs::file_size(pc.Host("D:\\B.TXT")), 7u * 1024);
+  ASSERT_EQ(_dos_getdiskfree(4, &space), 0u);
+  EXPECT_EQ(space.avail_clusters, 0u);
+  // Overwriting inside the clusters a file has needs no room.
+  fd = _open("D:\\A.TXT", _O_WRONLY);
+  EXPECT_EQ(_write(fd, big.data(), 2048), 2048);
+  _close(fd);
+}
+
+TEST_F(DiskTest, HostFiguresFitSixteenBitRegisters) {
+  struct diskfree_t space;
+  ASSERT_EQ(_dos_getdiskfree(3, &space), 0u);
+  EXPECT_LE(space.total_clusters, 65535u);
+  EXPECT_LE(space.avail_clusters, space.total_clusters);
+  EXPECT_LE(space.sectors_per_cluster, 128u);
+  EXPECT_EQ(space.bytes_per_sector, 512u);
+  EXPECT_GT(space.avail_clusters, 0u);
+  ASSERT_EQ(_dos_getdiskfree(0, &space), 0u);  // the current drive, C:
+  EXPECT_EQ(_dos_getdiskfree(5, &space), static_cast<unsigned>(DOSERR_INVALID_DRIVE));
+}
+
+TEST_F(DiskTest, AnEmptyDriveIsNotReady) {
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  EXPECT_EQ(_open("A:\\X.TXT", _O_RDONLY), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(_creat("A:\\X.TXT", _S_IWRITE), -1);
+  EXPECT_EQ(errno, ENOENT);
+  struct diskfree_t space;
+  EXPECT_NE(_dos_getdiskfree(1, &space), 0u);
+  EXPECT_EQ(errno, EINVAL);
+  // A slot that is a plain file holds no disk either.
+  std::ofstream(pc.Root() + "/slots/a") << "not a disk";
+  EXPECT_NE(_dos_getdiskfree(1, &space), 0u);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(List("A:\\*.*"), std::vector<std::string>{});
+  EXPECT_EQ(s_calls, 0);
+  std::ifstream slot(pc.Root() + "/slots/a");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(slot), {}), "not a disk");
+  EXPECT_FALSE(Win16InsertDisk(0, 0));  // not a slot to re-point
+}
+
+TEST_F(DiskTest, WithErrorModeZeroTheCriticalErrorBoxIsAsked) {
+  EXPECT_EQ(SetErrorMode(0), 0u);
+  Win16SetCriticalErrorProc(Box);
+  struct diskfree_t space;
+  EXPECT_NE(_dos_getdiskfree(1, &space), 0u);  // Cancel
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(s_calls, 1);
+  EXPECT_EQ(s_lastDrive, 0);
+  EXPECT_EQ(s_lastError, DOSERR_NOT_READY);
+  s_retries = 1;
+  EXPECT_EQ(_dos_getdiskfree(1, &space), 0u);  // Retry with the disk in
+  EXPECT_EQ(s_calls, 2);
+  EXPECT_EQ(SetErrorMode(SEM_FAILCRITICALERRORS), 0u);
+  pc.Eject('A');
+  EXPECT_NE(_dos_getdiskfree(1, &space), 0u);
+  EXPECT_EQ(s_calls, 2);  // errors fail at once
+  EXPECT_EQ(SetErrorMode(0), static_cast<UINT>(SEM_FAILCRITICALERRORS));
+  Win16SetCriticalErrorProc(nullptr);  // the default answers Cancel
+  EXPECT_EQ(_open("A:\\X.TXT", _O_RDONLY), -1);
+}
+
+TEST_F(DiskTest, WriteProtectedDisksRefuseChanges) {
+  pc.Disk("locked", "writeprotect=1");
+  pc.Write("C:\\X", "");  // make sure C: is fine
+  pc.Insert('A', "locked");
+  pc.Write("A:\\IN.TXT", "in");
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  EXPECT_EQ(ReadAll("A:\\IN.TXT"), "in");
+  EXPECT_EQ(_creat("A:\\NEW.TXT", _S_IWRITE), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(_open("A:\\IN.TXT", _O_WRONLY), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(_unlink("A:\\IN.TXT"), -1);
+  EXPECT_EQ(_mkdir("A:\\DIR"), -1);
+  EXPECT_EQ(errno, EACCES);
+  // A read-only disk directory is write-protected too.
+  std::string ro = pc.Disk("rodir");
+  pc.Insert('A', "rodir");
+  chmod(ro.c_str(), 0555);
+  EXPECT_EQ(_creat("A:\\NEW.TXT", _S_IWRITE), -1);
+  EXPECT_EQ(errno, EACCES);
+  DOSREGS regs = {};
+  regs.ax = 0x3900;
+  regs.ds = const_cast<char *>("A:\\DIR");
+  DOS3Call(&regs);
+  EXPECT_EQ(regs.cflag, 1);
+  EXPECT_EQ(regs.ax, DOSERR_WRITE_PROTECT);
+}
+
+TEST_F(DiskTest, ADiskChangeIsSeenAndCountsUpTheGeneration) {
+  pc.Insert('A', "one");
+  pc.Write("A:\\ONE.TXT", "1");
+  Win16FileVersion v1, v2;
+  ASSERT_TRUE(Win16GetFileVersion("A:\\ONE.TXT", &v1));
+  EXPECT_TRUE(Win16IsRemovablePath("A:\\ONE.TXT"));
+  EXPECT_FALSE(Win16IsRemovablePath("C:\\X"));
+  ASSERT_EQ(_chdir("A:\\"), 0);
+  pc.Insert('A', "two");
+  EXPECT_FALSE(Win16GetFileVersion("A:\\ONE.TXT", &v2));
+  struct diskfree_t space;
+  ASSERT_EQ(_dos_getdiskfree(1, &space), 0u);
+  EXPECT_EQ(space.total_clusters, 8u);  // the second disk's own geometry
+  pc.Insert('A', "one");
+  ASSERT_TRUE(Win16GetFileVersion("A:\\ONE.TXT", &v2));
+  EXPECT_NE(v1.mediumGeneration, v2.mediumGeneration);
+  EXPECT_EQ(v1.ino, v2.ino);
+}
+
+TEST_F(DiskTest, AnOpenFileOnARemovedDiskIsNotReady) {
+  pc.Insert('A', "one");
+  pc.Write("A:\\ONE.TXT", "1");
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  int fd = _open("A:\\ONE.TXT", _O_RDONLY);
+  ASSERT_GE(fd, 0);
+  pc.Insert('A', "two");
+  char c;
+  EXPECT_EQ(_read(fd, &c, 1), -1);
+  pc.Insert('A', "one");
+  EXPECT_EQ(_read(fd, &c, 1), 1);
+}
+
+TEST_F(DiskTest, TheDrivesMenuListsAndChangesDisks) {
+  EXPECT_EQ(GetDriveType(0), static_cast<UINT>(DRIVE_REMOVABLE));
+  EXPECT_EQ(GetDriveType(2), static_cast<UINT>(DRIVE_FIXED));
+  EXPECT_EQ(GetDriveType(1), 0u);
+  EXPECT_EQ(GetDriveType(26), 0u);
+  Win16DriveInfo info;
+  ASSERT_TRUE(Win16GetDriveInfo(0, &info));
+  EXPECT_EQ(info.letter, 'A');
+  EXPECT_EQ(info.nMedia, 2);
+  EXPECT_STREQ(info.szMedium[1], "disks/two");
+  EXPECT_FALSE(info.fReady);
+  EXPECT_EQ(info.nInserted, -1);
+  ASSERT_TRUE(Win16InsertDisk(0, 1));
+  ASSERT_TRUE(Win16GetDriveInfo(0, &info));
+  EXPECT_TRUE(info.fReady);
+  EXPECT_EQ(info.nInserted, 1);
+  EXPECT_FALSE(Win16InsertDisk(0, 2));
+  EXPECT_FALSE(Win16InsertDisk(2, 0));  // C: is not removable
+  ASSERT_TRUE(Win16EjectDisk(0));
+  ASSERT_TRUE(Win16GetDriveInfo(0, &info));
+  EXPECT_FALSE(info.fReady);
+  // A real directory in the slot is not ours to take out.
+  fs::create_directory(pc.Root() + "/slots/a");
+  EXPECT_FALSE(Win16EjectDisk(0));
+  ASSERT_TRUE(Win16GetDriveInfo(0, &info));
+  EXPECT_TRUE(info.fSlotFixed);
+  EXPECT_TRUE(fs::is_directory(pc.Root() + "/slots/a"));
+}
+
+}  // namespace
+}  // namespace fendral::test
