@@ -17,6 +17,7 @@ struct DialogState {
   bool fEnded = false;
   int nResult = 0;
   bool fMessageBox = false;
+  UINT uBoxType = 0;  // a message box's MB_ flags
 };
 
 LRESULT DialogWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -184,6 +184,7 @@ int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   pBox->pDialog->pfnDlgProc = MessageBoxProc;
   pBox->pDialog->fModal = true;
   pBox->pDialog->fMessageBox = true;
+  pBox->pDialog->uBoxType = uType;
   if (pszIcon) {
     CreateWindow("static", pszIcon, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 2 * kCellWidth, kCellHeight,
                  3 * kCellWidth, kCellHeight, hwnd, HMENU(kIconTextId), 0, nullptr);
