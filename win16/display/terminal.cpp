@@ -1,0 +1,400 @@
+// The terminal back end on curses.
+//
+// The screen is drawn from ComposeScreen, one terminal cell per screen cell.
+// While a program is busy (it only peeks at its queue) a change of the
+// screen is drawn at most every kRedrawIntervalMs, so a copy loop that sets
+// a text thousands of times a second costs a few redraws; once the program
+// waits for input, the screen is drawn at once.  Input is looked at once
+// per kInputPollMs while the program peeks.
+#include "display/terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "display/backend.h"
+#include "display/terminal_keys.h"
+#include "display/terminal_look.h"
+#include "shell/drives_menu.h"
+#include "user/second_instance.h"
+#include "user/window.h"
+
+namespace win16::display {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kInputPollMs = 2;
+// How long an Esc waits for the key that makes it Alt+key.
+constexpr int kEscapeDelayMs = 25;
+constexpr char kBusyMark[] = "(busy)";
+
+// What puts the terminal back after a crash or a terminating signal: only
+// async-signal-safe calls, on data made ready when the terminal opened.
+struct CrashRestore {
+  int fd = -1;
+  struct termios saved {};
+  char szReset[256] = "";
+  size_t cchReset = 0;
+};
+CrashRestore g_crash;
+
+constexpr int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previousActions[sizeof kRestoreSignals / sizeof kRestoreSignals[0]];
+
+void AppendReset(const char *psz) {
+  if (psz == nullptr || psz == reinterpret_cast<const char *>(-1)) {
+    return;
+  }
+  size_t cch = strlen(psz);
+  if (g_crash.cchReset + cch < sizeof g_crash.szReset) {
+    memcpy(g_crash.szReset + g_crash.cchReset, psz, cch);
+    g_crash.cchReset += cch;
+  }
+}
+
+void RestoreAfterSignal(int nSignal) {
+  if (g_crash.fd >= 0) {
+    ssize_t ignored = write(g_crash.fd, g_crash.szReset, g_crash.cchReset);
+    (void)ignored;
+    tcsetattr(g_crash.fd, TCSANOW, &g_crash.saved);
+    g_crash.fd = -1;
+  }
+  // The signal goes on to whoever had it before (the default ends us).
+  for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
+    if (kRestoreSignals[i] == nSignal) {
+      sigaction(nSignal, &g_previousActions[i], nullptr);
+    }
+  }
+  raise(nSignal);
+}
+
+class TerminalBackend final : public Backend {
+ public:
+  bool Open(FILE *in, FILE *out);
+  void Close();
+  bool IsOpen() const { return screen_ != nullptr; }
+
+  bool NextInput(bool fWait, InputEvent *pEvent) override;
+  void ScreenChanged() override;
+  void Beep(UINT) override { beep(); }
+  void SetBusy(bool fBusy) override;
+  void Notice(const std::string &) override {}
+
+ private:
+  // What one key read from curses came to.
+  enum class Read { kNothing, kEvent, kHandled };
+  Read ReadKey(InputEvent *pEvent);
+  bool ReadClick(InputEvent *pEvent);
+  void Draw();
+  void DrawIfDue();
+  void PutCell(int row, int col, const gdi::Cell &cell);
+  short PairOf(short fg, short bg);
+  bool WaitForInput(int nTimeoutMs);
+
+  SCREEN *screen_ = nullptr;
+  int fdIn_ = -1;
+  ColourDepth depth_ = ColourDepth::kTwoColour;
+  std::map<int, short> pairs_;
+  ViewOrigin origin_;
+  bool fDirty_ = true;
+  bool fBusy_ = false;
+  bool fDrivesMenuOpen_ = false;
+  Clock::time_point lastDraw_{};
+  Clock::time_point lastPoll_{};
+};
+
+bool TerminalBackend::Open(FILE *in, FILE *out) {
+  fdIn_ = fileno(in);
+  int fdOut = fileno(out);
+  if (!isatty(fdIn_) || !isatty(fdOut) || tcgetattr(fdOut, &g_crash.saved) != 0) {
+    return false;
+  }
+  setlocale(LC_CTYPE, "");
+  screen_ = newterm(nullptr, out, in);
+  if (screen_ == nullptr) {
+    return false;
+  }
+  set_term(screen_);
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  curs_set(0);
+  mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+  mouseinterval(0);
+  bool fTwoColourPc = user::ScreenColors() <= 2;
+  if (!fTwoColourPc && has_colors() && start_color() == OK) {
+    depth_ = COLORS >= 16 ? ColourDepth::kSixteen : COLORS >= 8 ? ColourDepth::kEight : ColourDepth::kTwoColour;
+  }
+  g_crash.cchReset = 0;
+  AppendReset("\033[?1000l\033[?1002l\033[?1006l");  // mouse reports off
+  for (const char *pszCapability : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    AppendReset(tigetstr(pszCapability));
+  }
+  g_crash.fd = fdOut;
+  for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
+    struct sigaction action {};
+    action.sa_handler = RestoreAfterSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(kRestoreSignals[i], &action, &g_previousActions[i]);
+  }
+  fDirty_ = true;
+  return true;
+}
+
+void TerminalBackend::Close() {
+  if (screen_ == nullptr) {
+    return;
+  }
+  for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
+    sigaction(kRestoreSignals[i], &g_previousActions[i], nullptr);
+  }
+  g_crash.fd = -1;
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+  pairs_.clear();
+}
+
+short TerminalBackend::PairOf(short fg, short bg) {
+  if (depth_ == ColourDepth::kTwoColour) {
+    return 0;
+  }
+  int key = fg * 16 + bg;
+  auto it = pairs_.find(key);
+  if (it != pairs_.end()) {
+    return it->second;
+  }
+  // Pairs are made as the screen needs them; a terminal with few pairs
+  // shows the rest in its own colours.
+  int nPair = int(pairs_.size()) + 1;
+  if (nPair >= COLOR_PAIRS || nPair > SHRT_MAX || init_pair(short(nPair), fg, bg) != OK) {
+    return 0;
+  }
+  pairs_.emplace(key, short(nPair));
+  return short(nPair);
+}
+
+void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell) {
+  CellLook look = LookOf(cell, depth_);
+  attr_t attrs = A_NORMAL;
+  if (look.fBold) attrs |= A_BOLD;
+  if (look.fDim) attrs |= A_DIM;
+  if (look.fReverse) attrs |= A_REVERSE;
+  if (look.fUnderline) attrs |= A_UNDERLINE;
+  // Text is in the ANSI character set, whose letters are Latin-1's.
+  BYTE b = BYTE(cell.ch);
+  wchar_t wch[2] = {L' ', L'\0'};
+  if (b >= 0x20 && b < 0x7F) {
+    wch[0] = wchar_t(b);
+  } else if (b >= 0xA0) {
+    wch[0] = MB_CUR_MAX > 1 ? wchar_t(b) : L'?';
+  }
+  cchar_t cc;
+  setcchar(&cc, wch, attrs, PairOf(look.fg, look.bg), nullptr);
+  mvadd_wch(row, col, &cc);
+}
+
+void TerminalBackend::Draw() {
+  gdi::Canvas screen = ComposeScreen();
+  int nRows = 0;
+  int nCols = 0;
+  getmaxyx(stdscr, nRows, nCols);
+  gdi::CellRect rcActive;
+  if (user::Window *pActive = user::Lookup(GetActiveWindow())) {
+    rcActive = gdi::CellsOf(pActive->rcWindow);
+  }
+  origin_ = PlaceView(screen.Cols(), screen.Rows(), nCols, nRows, rcActive, origin_);
+  gdi::Cell outside;
+  outside.fg = 7;
+  outside.bg = 0;
+  for (int row = 0; row < nRows; ++row) {
+    for (int col = 0; col < nCols; ++col) {
+      int sc = col + origin_.col;
+      int sr = row + origin_.row;
+      bool fInside = sc < screen.Cols() && sr < screen.Rows();
+      PutCell(row, col, fInside ? screen.At(sc, sr) : outside);
+    }
+  }
+  if (fBusy_) {
+    gdi::Cell mark;
+    mark.fg = 15;
+    mark.bg = 9;
+    int col = std::max(nCols - int(sizeof kBusyMark - 1), 0);
+    for (const char *p = kBusyMark; *p; ++p, ++col) {
+      mark.ch = *p;
+      PutCell(0, col, mark);
+    }
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  fDirty_ = false;
+  lastDraw_ = Clock::now();
+}
+
+void TerminalBackend::DrawIfDue() {
+  if (fDirty_ && Clock::now() - lastDraw_ >= std::chrono::milliseconds(kRedrawIntervalMs)) {
+    Draw();
+  }
+}
+
+void TerminalBackend::ScreenChanged() {
+  fDirty_ = true;
+  DrawIfDue();
+}
+
+void TerminalBackend::SetBusy(bool fBusy) {
+  if (fBusy != fBusy_) {
+    fBusy_ = fBusy;
+    ScreenChanged();
+  }
+}
+
+bool TerminalBackend::ReadClick(InputEvent *pEvent) {
+  MEVENT mouse;
+  if (getmouse(&mouse) != OK || (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) {
+    return false;
+  }
+  int col = mouse.x + origin_.col;
+  int row = mouse.y + origin_.row;
+  if (col < 0 || row < 0 || col >= ScreenColumns() || row >= ScreenRows()) {
+    return false;
+  }
+  *pEvent = InputEvent{};
+  pEvent->kind = InputEvent::Kind::kClick;
+  pEvent->pt = POINT{col * gdi::kCellWidth + gdi::kCellWidth / 2, row * gdi::kCellHeight + gdi::kCellHeight / 2};
+  return true;
+}
+
+TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
+  int nCode = wgetch(stdscr);
+  if (nCode == ERR) {
+    return Read::kNothing;
+  }
+  if (nCode == KEY_RESIZE) {
+    clearok(curscr, TRUE);
+    fDirty_ = true;
+    Draw();
+    return Read::kHandled;
+  }
+  if (nCode == KEY_MOUSE) {
+    return ReadClick(pEvent) ? Read::kEvent : Read::kHandled;
+  }
+  bool fAlt = false;
+  if (nCode == 27) {
+    // Alt+key arrives as Esc and the key; a lone Esc is the Esc key.
+    wtimeout(stdscr, kEscapeDelayMs);
+    int nNext = wgetch(stdscr);
+    nodelay(stdscr, TRUE);
+    if (nNext != ERR && nNext != 27 && nNext != KEY_RESIZE && nNext != KEY_MOUSE) {
+      nCode = nNext;
+      fAlt = true;
+    } else if (nNext != ERR) {
+      ungetch(nNext);
+    }
+  }
+  const char *pszName = nCode > KEY_MAX ? keyname(nCode) : nullptr;
+  if (!DecodeKey(nCode, pszName, fAlt, pEvent)) {
+    return Read::kHandled;
+  }
+  if (pEvent->vk == VK_F12 && !pEvent->fShift && !pEvent->fCtrl && !pEvent->fAlt) {
+    // The Drives menu belongs to the PC, not to the program: it runs here
+    // and the program only sees the screen change.
+    if (!fDrivesMenuOpen_) {
+      fDrivesMenuOpen_ = true;
+      shell::RunDrivesMenu();
+      fDrivesMenuOpen_ = false;
+      *pEvent = InputEvent{};
+      pEvent->kind = InputEvent::Kind::kWake;
+      return Read::kEvent;
+    }
+    return Read::kHandled;
+  }
+  return Read::kEvent;
+}
+
+bool TerminalBackend::WaitForInput(int nTimeoutMs) {
+  std::vector<pollfd> fds;
+  fds.push_back(pollfd{fdIn_, POLLIN, 0});
+  user::AddInstancePollFds(&fds);
+  int n = poll(fds.data(), nfds_t(fds.size()), nTimeoutMs);
+  return n > 0;
+}
+
+bool TerminalBackend::NextInput(bool fWait, InputEvent *pEvent) {
+  if (!fWait) {
+    Clock::time_point now = Clock::now();
+    if (now - lastPoll_ < std::chrono::milliseconds(kInputPollMs)) {
+      return false;
+    }
+    lastPoll_ = now;
+  }
+  for (;;) {
+    Read read = ReadKey(pEvent);
+    if (read == Read::kEvent) {
+      return true;
+    }
+    if (read == Read::kHandled) {
+      continue;
+    }
+    if (user::ServeInstanceCalls()) {
+      // A later instance asked for one of our windows: the program has
+      // to look at its queue (and paint) again.
+      *pEvent = InputEvent{};
+      pEvent->kind = InputEvent::Kind::kWake;
+      return true;
+    }
+    if (!fWait) {
+      DrawIfDue();
+      return false;
+    }
+    // Nothing to do until the user acts: show the screen as it is now.
+    if (fDirty_) {
+      Draw();
+    }
+    WaitForInput(-1);
+  }
+}
+
+TerminalBackend g_terminal;
+
+}  // namespace
+
+bool OpenTerminal(FILE *in, FILE *out) {
+  if (g_terminal.IsOpen()) {
+    return true;
+  }
+  if (!g_terminal.Open(in, out)) {
+    return false;
+  }
+  static bool fAtExit = false;
+  if (!fAtExit) {
+    fAtExit = true;
+    atexit(CloseTerminal);
+  }
+  SetBackend(&g_terminal);
+  return true;
+}
+
+void CloseTerminal() {
+  if (g_terminal.IsOpen()) {
+    SetBackend(nullptr);
+    g_terminal.Close();
+  }
+}
+
+}  // namespace win16::display

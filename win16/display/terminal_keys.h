@@ -1,0 +1,17 @@
+// The terminal's keys as the window system knows them: a curses key code
+// (or a character) becomes a virtual key, the character it types and the
+// modifiers held.
+#pragma once
+
+#include "display/backend.h"
+
+namespace win16::display {
+
+// Decodes one key that curses read.  nCode is a character (0..255) or a
+// KEY_ code; lpszName is curses' name for a code above KEY_MAX (such as
+// "kDN3", Alt+Down, from the terminal's description), else null.  fAlt says
+// an Esc came just before (a terminal sends Alt+key as Esc, key).  False for
+// a code that stands for no key we know.
+bool DecodeKey(int nCode, const char *lpszName, bool fAlt, InputEvent *pEvent);
+
+}  // namespace win16::display

@@ -1,0 +1,69 @@
+// Cell colours on the terminal and the view of a small terminal.
+#include "display/terminal_look.h"
+
+#include <algorithm>
+
+namespace win16::display {
+
+namespace {
+
+// Perceived brightness, 0..255.
+int Luminance(BYTE index) {
+  COLORREF clr = gdi::PaletteColor(index);
+  return (299 * GetRValue(clr) + 587 * GetGValue(clr) + 114 * GetBValue(clr)) / 1000;
+}
+
+// The palette's order (black, maroon, green, olive, navy, purple, teal,
+// silver, then their bright kin) is the order of curses' colours.
+short CursesColour(BYTE index, ColourDepth depth) {
+  return short(depth == ColourDepth::kSixteen ? (index & 15) : (index & 7));
+}
+
+// One axis of the view.
+int PlaceAxis(int nScreen, int nTerm, int nLow, int nHigh, int nPrevious) {
+  if (nTerm >= nScreen) {
+    return 0;
+  }
+  int origin = nPrevious;
+  if (nHigh > origin + nTerm) {
+    origin = nHigh - nTerm;
+  }
+  if (nLow < origin || nHigh - nLow > nTerm) {
+    origin = nLow;
+  }
+  return std::clamp(origin, 0, nScreen - nTerm);
+}
+
+}  // namespace
+
+CellLook LookOf(const gdi::Cell &cell, ColourDepth depth) {
+  CellLook look;
+  look.fUnderline = (cell.attr & gdi::kAttrUnderline) != 0;
+  bool fReverse = (cell.attr & gdi::kAttrReverse) != 0;
+  if (depth == ColourDepth::kTwoColour) {
+    // Light text on dark is the terminal's plain look, so a dark background
+    // (captions, selections) shows reversed; grey text (disabled) dims.
+    bool fDarkBackground = Luminance(cell.bg) < 128;
+    look.fReverse = fDarkBackground != fReverse;
+    look.fDim = !fDarkBackground && (cell.fg == 7 || cell.fg == 8);
+    return look;
+  }
+  look.fg = CursesColour(cell.fg, depth);
+  look.bg = CursesColour(cell.bg, depth);
+  // Eight colours show the bright ones as bold.
+  look.fBold = depth == ColourDepth::kEight && cell.fg >= 8;
+  look.fReverse = fReverse;
+  return look;
+}
+
+ViewOrigin PlaceView(int nScreenCols, int nScreenRows, int nTermCols, int nTermRows, const gdi::CellRect &rcActive,
+                     ViewOrigin previous) {
+  if (rcActive.Empty()) {
+    return ViewOrigin{PlaceAxis(nScreenCols, nTermCols, previous.col, previous.col, previous.col),
+                      PlaceAxis(nScreenRows, nTermRows, previous.row, previous.row, previous.row)};
+  }
+  return ViewOrigin{PlaceAxis(nScreenCols, nTermCols, rcActive.left, rcActive.right, previous.col),
+                    PlaceAxis(nScreenRows, nTermRows, rcActive.top, rcActive.bottom, previous.row)};
+}
+
+}  // namespace win16::display
