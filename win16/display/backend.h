@@ -36,6 +36,9 @@ class Backend {
   // until the user does something (GetMessage); without, it only looks
   // (PeekMessage).  False: no event.
   virtual bool NextInput(bool fWait, InputEvent *pEvent) = 0;
+  // False when nobody can ever give input: a program that waits for it is
+  // then told to end (WM_QUIT) rather than wait for ever.
+  virtual bool HasUser() const { return true; }
   // The screen changed since the last call; a back end may draw now or
   // later (ComposeScreen gives the picture).
   virtual void ScreenChanged() = 0;

@@ -54,25 +54,17 @@ class Robot::Link final : public display::Backend {
       }
       return false;
     }
-    // A program that waits keeps the script's turn until the user does
-    // something; one that only looks gets the turn back at once.
-    do {
+    fPending_ = false;
+    fScriptTurn_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return !fScriptTurn_; });
+    if (fFailed_) {
+      throw ScenarioEnded{};
+    }
+    if (fPending_) {
+      *pEvent = pending_;
       fPending_ = false;
-      fScriptTurn_ = true;
-      cv_.notify_all();
-      cv_.wait(lock, [&] { return !fScriptTurn_; });
-      if (fFailed_) {
-        throw ScenarioEnded{};
-      }
-      if (fPending_) {
-        *pEvent = pending_;
-        fPending_ = false;
-        return true;
-      }
-    } while (fWait && !fScriptDone_);
-    if (fWait) {
-      lock.unlock();
-      FailFromProgram("the program waits for input, but the script has ended");
+      return true;
     }
     return false;
   }
@@ -308,7 +300,7 @@ RobotBox Robot::ExpectMessageBox() {
   if (user::Window *pOwner = user::Lookup(pBox->hwndOwner)) {
     box.owner = pOwner->text;
   }
-  if (user::Window *pText = user::Lookup(GetDlgItem(pBox->hwnd, 0xFFFE))) {
+  if (user::Window *pText = user::Lookup(GetDlgItem(pBox->hwnd, user::kMessageBoxTextId))) {
     box.text = pText->text;
   }
   return box;
@@ -374,9 +366,12 @@ void Robot::Click(int nId) {
 }
 
 void Robot::Key(WORD vk, bool fShift, bool fAlt) {
+  // Letter and digit keys type their character.
   char ch = 0;
-  if (fAlt && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
-    ch = char(tolower(vk));
+  if (vk >= 'A' && vk <= 'Z') {
+    ch = char(fShift ? vk : tolower(vk));
+  } else if (vk >= '0' && vk <= '9') {
+    ch = char(vk);
   }
   SendKey(vk, ch, fShift, fAlt);
 }

@@ -7,6 +7,8 @@
 namespace win16::user {
 
 constexpr LPCSTR kDialogClass = "#32770";
+// The static control that holds a message box's text.
+constexpr int kMessageBoxTextId = 0xFF;
 
 struct DialogState {
   DLGPROC pfnDlgProc = nullptr;

@@ -181,6 +181,9 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
     if (!fWait) {
       return FALSE;
     }
+    if (display::CurrentBackend().HasUser()) {
+      continue;  // the user did nothing yet: look again, then wait again
+    }
     // Nobody can give input (a headless run without a user): the program
     // is told to end rather than wait for ever.
     PostQuitMessage(0);

@@ -19,7 +19,7 @@ namespace {
 constexpr LPCSTR kDefaultCaption = "Error";
 constexpr size_t kMaxTextColumns = 60;
 constexpr int kButtonColumns = 10;
-constexpr int kIconTextId = 0xFFFF;
+constexpr int kIconTextId = 0xFE;
 
 struct ButtonSpec {
   int nId;
@@ -190,7 +190,7 @@ int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
                  3 * kCellWidth, kCellHeight, hwnd, HMENU(kIconTextId), 0, nullptr);
   }
   CreateWindow("static", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, (2 + iconCols) * kCellWidth,
-               kCellHeight, int(widest) * kCellWidth, nLines * kCellHeight, hwnd, HMENU(0xFFFE), 0, nullptr);
+               kCellHeight, int(widest) * kCellWidth, nLines * kCellHeight, hwnd, HMENU(kMessageBoxTextId), 0, nullptr);
   size_t nDefault = std::min(size_t((uType & MB_DEFMASK) >> 8), buttons.size() - 1);
   int col = (clientCols - buttonsCols) / 2;
   HWND hwndDefault = 0;

@@ -151,6 +151,7 @@ TEST(Sample, MenuAndModelessDialogOnTheScreen) {
     r.Idle();
     screen = r.Screen();
     r.Click(kIdProgressCancel);
+    SetActiveWindow(GetParent(g_seen.hwndProgress));
     r.Key(VK_F10);
     r.Key('X');  // File, Exit
     r.ExpectEnd();
@@ -173,6 +174,7 @@ TEST(Sample, SecondInstanceRestoresTheFirstOnesWindow) {
     r.ExpectDialog("Sample Main");
     rcSecond = r.StartSecondInstance();
     fVisible = IsWindowVisible(g_seen.hwndMain) != 0;
+    SetActiveWindow(FindWindow(nullptr, "Sample Main"));
     r.Click(IDOK);
     r.ExpectEnd();
   });
