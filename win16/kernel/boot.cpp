@@ -1,27 +1,53 @@
 // The start of a program: the PC, the instance, WinMain.
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/terminal.h"
 #include "kernel/module.h"
+#include "user/second_instance.h"
 #include "win16/boot.h"
 #include "win16/dos.h"
 #include "win16/kernel.h"
+#include "win16/user.h"
 
 namespace {
 
 constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
 
-// The previous instance of the module, when one runs in another process.
-// None is recognised yet; the window system answers this.
-HINSTANCE FindPreviousInstance(const ModuleResources *) { return 0; }
+// The previous instance of the module, when one runs in another process
+// for this user on this PC: its handle is ours, as every instance of a
+// module starts with the same one.
+HINSTANCE FindPreviousInstance(const ModuleResources *pModule, HINSTANCE hInstance) {
+  return win16::user::JoinInstances(pModule->pszModuleName) ? hInstance : 0;
+}
 
-// Chooses the display (terminal or headless) before the first window; the
-// window system plugs in here.  Returns FALSE when there is none to use.
-BOOL OpenDisplay(int, char **) { return TRUE; }
+// The screen of pc.ini ("640x480", colors 16 or 2), the window system, and
+// the terminal when the program runs on one (headless otherwise).
+void OpenDisplay() {
+  char szScreen[32];
+  char szColors[16];
+  Win16GetPcSetting("screen", "640x480", szScreen, sizeof szScreen);
+  Win16GetPcSetting("colors", "16", szColors, sizeof szColors);
+  int cx = 640;
+  int cy = 480;
+  if (sscanf(szScreen, "%dx%d", &cx, &cy) != 2) {
+    cx = 640;
+    cy = 480;
+  }
+  Win16SetScreen(cx, cy, atoi(szColors));
+  Win16InitWindows();
+  win16::display::OpenTerminal(stdin, stdout);
+}
 
-// Restores the terminal when the program ends.
-void CloseDisplay() {}
+// Gives the terminal back and leaves the other instances.
+void CloseDisplay() {
+  win16::display::CloseTerminal();
+  win16::user::LeaveInstances();
+}
 
 }  // namespace
 
-int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
+int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
   if (!Win16LoadPc()) {
     return 1;
   }
@@ -30,10 +56,8 @@ int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC 
     win16::module::SetStartDirectory(szStartDirectory);
   }
   HINSTANCE hInstance = Win16CreateInstance(pModule);
-  HINSTANCE hPrevInstance = FindPreviousInstance(pModule);
-  if (!OpenDisplay(argc, argv)) {
-    return 1;
-  }
+  HINSTANCE hPrevInstance = FindPreviousInstance(pModule, hInstance);
+  OpenDisplay();
   char szCmdLine[] = "";
   int nExitCode = pfnWinMain(hInstance, hPrevInstance, szCmdLine, kShowNormal);
   Win16FlushProfiles();
