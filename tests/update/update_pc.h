@@ -10,6 +10,7 @@
 #include "resources/resources.h"
 #include "support/pc.h"
 #include "support/transfer_set.h"
+#include "win16/robot.h"
 
 namespace fendral::test {
 
@@ -28,6 +29,14 @@ class UpdatePcTest : public ::testing::Test {
     _getcwd(szAppDir, sizeof szAppDir);
     wnsprintf(szIniPath, sizeof szIniPath, "%s\\%s", szAppDir, "fendral.ini");
     wnsprintf(szLedgerPath, sizeof szLedgerPath, "%s\\%s", szAppDir, "fendral.db");
+  }
+
+  // The robot's transcript holds a line with this text.
+  static bool Noticed(const win16::Robot &robot, const std::string &text) {
+    for (const std::string &line : robot.Transcript()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
   }
 
   TestPc pc;
