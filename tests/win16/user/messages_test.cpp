@@ -1,0 +1,212 @@
+// The message queue, painting, control messages and bad input, without a
+// user: windows made and driven directly.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "win16.h"
+
+namespace {
+
+int g_nPaints = 0;
+
+LRESULT CountingProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_PAINT) {
+    ++g_nPaints;
+  }
+  if (uMsg == WM_DESTROY) {
+    // A message posted to a window that is being destroyed is refused.
+    EXPECT_FALSE(PostMessage(hwnd, WM_USER, 0, 0));
+  }
+  return DefWindowProc(hwnd, uMsg, wParam, lParam);
+}
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Win16InitWindows();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = CountingProc;
+    wc.hbrBackground = COLOR_WINDOW + 1;
+    wc.lpszClassName = "Counting";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    hwnd = CreateWindow("Counting", "Top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 200, 0, 0, 0, nullptr);
+    ASSERT_NE(hwnd, 0);
+  }
+  HWND Child(LPCSTR cls, DWORD style, int nId) {
+    return CreateWindow(cls, "", WS_CHILD | WS_VISIBLE | style, 8, 16, 160, 96, hwnd, HMENU(nId), 0, nullptr);
+  }
+  void Drain() {
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+      DispatchMessage(&msg);
+    }
+  }
+  HWND hwnd = 0;
+};
+
+TEST_F(Windows, MessageRangeFilters) {
+  Drain();
+  PostMessage(hwnd, WM_USER + 5, 0, 0);
+  PostMessage(hwnd, WM_COMMAND, 1, 0);
+  PostMessage(hwnd, WM_USER + 1, 0, 0);
+  struct Case {
+    UINT wMin, wMax;
+    UINT uExpected;  // WM_NULL: nothing
+  } cases[] = {
+      {WM_USER, WM_USER + 3, WM_USER + 1},
+      {WM_COMMAND, WM_COMMAND, WM_COMMAND},
+      {WM_DDE_FIRST, WM_DDE_LAST, WM_NULL},
+      {0, 0, WM_USER + 5},
+  };
+  for (const Case &c : cases) {
+    MSG msg{};
+    BOOL fGot = PeekMessage(&msg, 0, c.wMin, c.wMax, PM_REMOVE);
+    EXPECT_EQ(fGot != 0, c.uExpected != WM_NULL) << c.wMin;
+    if (fGot) {
+      EXPECT_EQ(msg.message, c.uExpected);
+    }
+  }
+}
+
+TEST_F(Windows, InvalidationsCoalesceIntoOnePaint) {
+  Drain();
+  g_nPaints = 0;
+  for (int i = 0; i < 100; ++i) {
+    RECT rc{i, i, i + 10, i + 10};
+    InvalidateRect(hwnd, &rc, TRUE);
+  }
+  Drain();
+  EXPECT_EQ(g_nPaints, 1);
+  Drain();
+  EXPECT_EQ(g_nPaints, 1);
+}
+
+TEST_F(Windows, QuitComesWhateverTheFilter) {
+  PostQuitMessage(3);
+  MSG msg{};
+  EXPECT_FALSE(GetMessage(&msg, hwnd, WM_DDE_FIRST, WM_DDE_LAST));
+  EXPECT_EQ(msg.message, UINT(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(Windows, BadHandlesFailCleanly) {
+  HWND hwndGone = Child("static", SS_LEFT, 5);
+  ASSERT_TRUE(DestroyWindow(hwndGone));
+  char szBuffer[8] = "xxxxxxx";
+  for (HWND bad : {HWND(0x1234), hwndGone}) {
+    EXPECT_FALSE(IsWindow(bad));
+    EXPECT_FALSE(PostMessage(bad, WM_USER, 0, 0));
+    EXPECT_EQ(SendMessage(bad, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_FALSE(ShowWindow(bad, SW_SHOW));
+    EXPECT_FALSE(DestroyWindow(bad));
+    EXPECT_EQ(GetWindowText(bad, szBuffer, sizeof szBuffer), 0);
+    EXPECT_EQ(SetFocus(bad), 0);
+    EXPECT_EQ(GetDlgItem(bad, 1), 0);
+  }
+  EXPECT_EQ(GetDlgItemText(hwnd, 999, szBuffer, sizeof szBuffer), 0);
+  EXPECT_STREQ(szBuffer, "");
+}
+
+TEST_F(Windows, LongTextIsCutToTheBuffer) {
+  HWND hwndStatic = Child("static", SS_LEFT, 7);
+  SetWindowText(hwndStatic, "a text longer than the buffer");
+  char szBuffer[12];
+  memset(szBuffer, '#', sizeof szBuffer);
+  EXPECT_EQ(GetDlgItemText(hwnd, 7, szBuffer, 6), 5);
+  EXPECT_STREQ(szBuffer, "a tex");
+  EXPECT_EQ(szBuffer[6], '#');
+}
+
+TEST_F(Windows, ComboBoxMessages) {
+  HWND hwndCombo = Child("combobox", CBS_DROPDOWN | CBS_SORT, 359);
+  for (LPCSTR item : {"C:", "A:", "D:", "B:"}) {
+    SendMessage(hwndCombo, CB_ADDSTRING, 0, (LPARAM)item);
+  }
+  EXPECT_EQ(SendMessage(hwndCombo, CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessage(hwndCombo, CB_GETCURSEL, 0, 0), CB_ERR);
+  struct Case {
+    int nStart;
+    LPCSTR prefix;
+    LRESULT lExpected;
+    int nSelectedAfter;
+  } cases[] = {
+      {-1, "C", 2, 2},     // C: sorted third
+      {-1, "b:", 1, 1},    // without regard to case
+      {-1, "X:", CB_ERR, 1},  // no match leaves the selection
+      {1, "", 2, 2},       // from after the start index
+      {3, "A", 0, 0},      // wrapping round
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(SendMessage(hwndCombo, CB_SELECTSTRING, WPARAM(c.nStart), (LPARAM)c.prefix), c.lExpected) << c.prefix;
+    EXPECT_EQ(SendMessage(hwndCombo, CB_GETCURSEL, 0, 0), c.nSelectedAfter) << c.prefix;
+  }
+  char szItem[8];
+  EXPECT_EQ(SendMessage(hwndCombo, CB_GETLBTEXT, 3, (LPARAM)szItem), 2);
+  EXPECT_STREQ(szItem, "D:");
+  EXPECT_EQ(SendMessage(hwndCombo, CB_GETLBTEXT, 9, (LPARAM)szItem), CB_ERR);
+}
+
+TEST_F(Windows, ListBoxMessages) {
+  HWND hwndList = Child("listbox", LBS_NOTIFY, 354);
+  struct Case {
+    UINT uMsg;
+    WPARAM wParam;
+    LPCSTR text;
+    LRESULT lExpected;
+  } cases[] = {
+      {LB_ADDSTRING, 0, "ONE.TXT", 0},  {LB_ADDSTRING, 0, "TWO.TXT", 1}, {LB_ADDSTRING, 0, "ALPHA.TXT", 2},
+      {LB_GETCOUNT, 0, nullptr, 3},     {LB_DELETESTRING, 0, nullptr, 2}, {LB_DELETESTRING, 5, nullptr, LB_ERR},
+      {LB_GETCOUNT, 0, nullptr, 2},     {LB_GETTEXTLEN, 1, nullptr, 9},    {LB_GETCURSEL, 0, nullptr, LB_ERR},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(SendMessage(hwndList, c.uMsg, c.wParam, (LPARAM)c.text), c.lExpected) << c.uMsg << " " << c.wParam;
+  }
+  HWND hwndSorted = Child("listbox", LBS_SORT, 355);
+  for (LPCSTR item : {"b", "c", "a"}) {
+    SendMessage(hwndSorted, LB_ADDSTRING, 0, (LPARAM)item);
+  }
+  char szItem[4];
+  SendMessage(hwndSorted, LB_GETTEXT, 0, (LPARAM)szItem);
+  EXPECT_STREQ(szItem, "a");
+}
+
+TEST_F(Windows, EditFieldLimitsAndSelection) {
+  HWND hwndEdit = Child("edit", ES_UPPERCASE, 100);
+  SendMessage(hwndEdit, EM_LIMITTEXT, 4, 0);
+  for (char ch : std::string("abcdef")) {
+    SendMessage(hwndEdit, WM_CHAR, WPARAM(BYTE(ch)), 0);
+  }
+  char szText[16];
+  GetWindowText(hwndEdit, szText, sizeof szText);
+  EXPECT_STREQ(szText, "ABCD");
+  SendMessage(hwndEdit, EM_SETSEL, 0, MAKELPARAM(1, 3));
+  EXPECT_EQ(DWORD(SendMessage(hwndEdit, EM_GETSEL, 0, 0)), DWORD(MAKELONG(1, 3)));
+  SendMessage(hwndEdit, WM_CHAR, 'z', 0);
+  GetWindowText(hwndEdit, szText, sizeof szText);
+  EXPECT_STREQ(szText, "AZD");
+  // Without ES_AUTOHSCROLL typing stops where the box (20 cells) is full.
+  HWND hwndNarrow = Child("edit", 0, 101);
+  for (int i = 0; i < 40; ++i) {
+    SendMessage(hwndNarrow, WM_CHAR, 'x', 0);
+  }
+  EXPECT_EQ(GetWindowTextLength(hwndNarrow), 20);
+}
+
+TEST_F(Windows, ADialogThatLeavesTheScreenIsMovedOnto) {
+  static const DialogItemResource kItems[] = {{"x", 1, "button", BS_PUSHBUTTON, 300, 300, 40, 12}};
+  static const DialogResource kDialogs[] = {
+      {{"WIDE", 0}, WS_POPUP | WS_CAPTION, 200, 200, 313, 157, "Wide", nullptr, 8, "Helv", kItems, 1}};
+  static const ModuleResources kModule = {"Wide", 0, 0, kDialogs, 1, nullptr, 0, nullptr, 0, nullptr, 0};
+  HWND hwndDlg = CreateDialog(Win16CreateInstance(&kModule), "WIDE", 0, nullptr);
+  ASSERT_NE(hwndDlg, 0);
+  RECT rc;
+  GetWindowRect(hwndDlg, &rc);
+  EXPECT_GE(rc.left, 0);
+  EXPECT_LE(rc.right, 640);
+  EXPECT_LE(rc.bottom, 480);
+  EXPECT_NE(GetDlgItem(hwndDlg, 1), 0);
+}
+
+}  // namespace
