@@ -1,0 +1,162 @@
+// The conflict dialog's texts and choices, and the rename dialog's name checks.
+#include <string>
+
+#include "engine/engine.h"
+#include "update_pc.h"
+
+namespace fendral::test {
+namespace {
+
+using win16::Robot;
+using win16::RobotBox;
+
+// 3/5/92 14:07 and 3/6/92 0:30.
+const FileMeta kTransferMeta = {.date = (12 << 9) | (3 << 5) | 5, .time = (14 << 11) | (7 << 5)};
+const FileMeta kDestMeta = {.date = (12 << 9) | (3 << 5) | 6, .time = 30 << 5};
+
+class ConflictTest : public UpdatePcTest {
+ protected:
+  void SetUp() override {
+    pc.Removable('A').Fixed('C').System("cwd", "C:\\FENDRAL");
+    pc.MkDir("C:\\FENDRAL");
+    pc.Disk("set1");
+    pc.Insert('A', "set1");
+    pc.Load();
+    StartModule();
+    pc.Write("A:\\DATA\\REPORT.TXT", "transfer", kTransferMeta);
+    pc.Write("C:\\DATA\\REPORT.TXT", "destination", kDestMeta);
+    lstrcpyn(szConflictSource, "A:\\DATA\\REPORT.TXT", PATH_SIZE);
+    lstrcpyn(szConflictDest, "C:\\DATA\\REPORT.TXT", PATH_SIZE);
+  }
+
+  void RunWarning(int nCode, const Robot::Script &script) {
+    nDlgResult = nCode;
+    robot.Run([](HINSTANCE) { return DialogBox(hInstUpdate, "UPDATEWARN", 0, UPDATEERRORCHECK); }, script);
+    EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  }
+
+  Robot robot;
+};
+
+TEST_F(ConflictTest, BothChangedShowsTransferDateFirst) {
+  RunWarning(CONFLICT_BOTHCHANGED, [&](Robot &r) {
+    r.ExpectDialog("Warning");
+    EXPECT_EQ(r.Text(IDC_WARNTEXT),
+              "Fendral is about to transfer a version of file REPORT.TXT dated 3/5/92 2:7 pm  from the transfer "
+              "disk over a file with the same name dated 3/6/92 12:30 am . BOTH OF THESE FILES HAVE BEEN CHANGED. "
+              "Do you wish to <CANCEL> this update, <OVERWRITE> the changed file on the destination drive with "
+              "the file on the transfer disk, or <RENAME> to update this file to a different name on the "
+              "destination disk?");
+    r.Key(VK_ESCAPE);
+    r.Key(VK_RETURN);
+    r.Idle();
+    EXPECT_EQ(r.Caption(), "Warning");
+    r.Click(IDC_OVERWRITE);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(nDlgResult, CHOICE_OVERWRITE);
+}
+
+TEST_F(ConflictTest, DestinationNewerShowsDestinationDateFirst) {
+  RunWarning(CONFLICT_DESTNEWER, [&](Robot &r) {
+    r.ExpectDialog("Warning");
+    EXPECT_EQ(r.Text(IDC_WARNTEXT),
+              "Fendral has found a newer verion of the file REPORT.TXT dated 3/6/92 12:30 am  on the destination "
+              "media. The older version on the transfer media has a date of 3/5/92 2:7 pm . Do you wish to "
+              "<CANCEL> this update, <OVERWRITE> the newer version of the file on the destination drive with the "
+              "older verions of the file on the transfer disk, or <RENAME> to update this file to a different "
+              "name on the destination disk?");
+    r.Click(IDC_WARNCANCEL);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(nDlgResult, CHOICE_CANCEL);
+}
+
+TEST_F(ConflictTest, NoonAndMidnightOnTheTwelveHourClock) {
+  pc.Write("A:\\DATA\\REPORT.TXT", "t", {.date = kTransferMeta.date, .time = (12 << 11) | (5 << 5)});
+  pc.Write("C:\\DATA\\REPORT.TXT", "d", {.date = kDestMeta.date, .time = (23 << 11) | (59 << 5)});
+  RunWarning(CONFLICT_BOTHCHANGED, [&](Robot &r) {
+    r.ExpectDialog("Warning");
+    std::string text = r.Text(IDC_WARNTEXT);
+    EXPECT_NE(text.find("dated 3/5/92 12:5 pm  from"), std::string::npos) << text;
+    EXPECT_NE(text.find("dated 3/6/92 11:59 pm ."), std::string::npos) << text;
+    r.Click(IDC_WARNCANCEL);
+    r.ExpectEnd();
+  });
+}
+
+TEST_F(ConflictTest, RenameCancelledStaysInTheWarning) {
+  RunWarning(CONFLICT_DESTNEWER, [&](Robot &r) {
+    r.ExpectDialog("Warning");
+    r.Click(IDC_RENAME);
+    r.ExpectDialog("File Rename");
+    r.Type("NEW.TXT");
+    r.Click(IDC_RENAMECANCEL);
+    r.ExpectDialog("Warning");
+    EXPECT_EQ(nDlgResult, CONFLICT_DESTNEWER);
+    r.Click(IDC_RENAME);
+    r.ExpectDialog("File Rename");
+    r.Type("new.txt");
+    r.Key(VK_RETURN);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(nDlgResult, CHOICE_RENAME);
+  EXPECT_STREQ(szMsg, "NEW.TXT");
+}
+
+struct NameCase {
+  const char *typed;
+  const char *message;  // null: accepted
+};
+
+class NameCheckTest : public ConflictTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameCheckTest, RenameDialogChecksTheName) {
+  const NameCase &c = GetParam();
+  RunWarning(CONFLICT_BOTHCHANGED, [&](Robot &r) {
+    r.ExpectDialog("Warning");
+    r.Click(IDC_RENAME);
+    r.ExpectDialog("File Rename");
+    r.Type(c.typed);
+    r.Click(IDC_RENAMEOK);
+    if (c.message) {
+      RobotBox box = r.ExpectMessageBox();
+      EXPECT_EQ(box.text, c.message);
+      EXPECT_EQ(box.owner, "File Rename");
+      box.Answer(IDOK);
+      r.ExpectDialog("File Rename");
+      r.Click(IDC_RENAMECANCEL);
+      r.ExpectDialog("Warning");
+      r.Click(IDC_WARNCANCEL);
+    }
+    r.ExpectEnd();
+  });
+  if (c.message == nullptr) {
+    EXPECT_EQ(nDlgResult, CHOICE_RENAME);
+    EXPECT_STREQ(szMsg, c.typed);
+  }
+}
+
+const std::string kLongName(100, 'N');
+const std::string kLongNameMessage = std::string(79, 'N') + " is an invalid filename.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameCheckTest,
+    ::testing::Values(NameCase{"NEWREPORT.TXT", "NEWREPORT.TXT is an invalid filename."},
+                      NameCase{"VERYLONGNAME", "VERYLONGNAME is an invalid filename."},
+                      NameCase{"REPORT.TEXT", "REPORT.TEXT is an invalid filename."},
+                      NameCase{".TXT", ".TXT is an invalid filename."},
+                      NameCase{"A+B.TXT", "A+B.TXT is an invalid filename."},
+                      NameCase{"A;B", "A;B is an invalid filename."},
+                      NameCase{"OLD\\.TXT", "OLD\\.TXT is an invalid filename."},
+                      NameCase{"OLD\\TOOLONGNAME", "OLD\\TOOLONGNAME is an invalid filename."},
+                      NameCase{"R*.TXT", "Global characters (* and ?)\tare not permitted"},
+                      NameCase{"R?", "Global characters (* and ?)\tare not permitted"},
+                      NameCase{"SUB\\", "SUB\\\rPath must not end with a backslash (\\)"},
+                      NameCase{kLongName.c_str(), kLongNameMessage.c_str()},
+                      NameCase{"OLD\\NEW.TXT", nullptr}, NameCase{"TOOLONGDIR\\NEW.TXT", nullptr},
+                      NameCase{"A.B.C", nullptr}, NameCase{"MY FILE.TXT", nullptr},
+                      NameCase{"REPORT2.TXT", nullptr}));
+
+}  // namespace
+}  // namespace fendral::test
