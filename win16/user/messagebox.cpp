@@ -208,8 +208,14 @@ int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   pBox->pDialog->hwndFocusSaved = hwndDefault;
   char szOwner[128] = "";
   GetWindowText(hwndOwner, szOwner, sizeof szOwner);
-  std::string line = "box owner=" + (hwndOwner ? "\"" + std::string(szOwner) + "\"" : std::string("none")) +
-                     " caption=\"" + caption + "\" text=\"" + Escaped(text) + "\" flags=" + MessageBoxFlagNames(uType);
+  std::string line = "box owner=";
+  if (hwndOwner) {
+    line.append(1, '"').append(szOwner).append(1, '"');
+  } else {
+    line.append("none");
+  }
+  line.append(" caption=\"").append(caption).append("\" text=\"").append(Escaped(text)).append("\" flags=");
+  line.append(MessageBoxFlagNames(uType));
   ShowWindow(hwnd, SW_SHOWNORMAL);
   bool fTask = (uType & (MB_TASKMODAL | MB_SYSTEMMODAL)) != 0;
   int nAnswer = RunModal(hwnd, hwndOwner, fTask);

@@ -67,8 +67,12 @@ BOOL WinHelp(HWND, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) {
   std::string command = fuCommand <= HELP_SETINDEX ? kCommands[fuCommand]
                         : fuCommand == HELP_KEY    ? "HELP_KEY"
                                                    : std::to_string(fuCommand);
-  std::string data = fuCommand == HELP_KEY && dwData ? "\"" + std::string(reinterpret_cast<LPCSTR>(uintptr_t(dwData))) + "\""
-                                                      : std::to_string(dwData);
+  std::string data;
+  if (fuCommand == HELP_KEY && dwData) {
+    data.append(1, '"').append(reinterpret_cast<LPCSTR>(uintptr_t(dwData))).append(1, '"');
+  } else {
+    data = std::to_string(dwData);
+  }
   win16::user::Notice("help \"" + std::string(lpszHelpFile ? lpszHelpFile : "") + "\" " + command + " " + data);
   return TRUE;
 }

@@ -51,7 +51,9 @@ HWND AllocateHandle() {
 
 std::string ClassKey(LPCSTR lpClassName) {
   if (IS_INTRESOURCE(lpClassName)) {
-    return "#" + std::to_string((uintptr_t)lpClassName);
+    std::string key(1, '#');
+    key += std::to_string((uintptr_t)lpClassName);
+    return key;
   }
   return lpClassName;
 }
