@@ -32,6 +32,7 @@ constexpr size_t kMaxModuleChars = 16;
 constexpr int kListenBacklog = 8;
 
 struct Instances {
+  pid_t owner = 0;  // the process that listens; a child it forks does not
   int dirFd = -1;
   std::string directory;
   std::string name;
@@ -183,6 +184,7 @@ bool JoinInstances(LPCSTR lpszModule) {
     SetPreviousInstanceLink(g_instances.linkFd);
   } else {
     g_instances.listenFd = Listen(address);
+    g_instances.owner = getpid();
   }
   close(lockFd);
   return g_instances.linkFd >= 0;
@@ -195,7 +197,9 @@ void LeaveInstances() {
   g_instances.clients.clear();
   if (g_instances.listenFd >= 0) {
     close(g_instances.listenFd);
-    unlinkat(g_instances.dirFd, g_instances.name.c_str(), 0);
+    if (g_instances.owner == getpid()) {
+      unlinkat(g_instances.dirFd, g_instances.name.c_str(), 0);
+    }
     g_instances.listenFd = -1;
   }
   if (g_instances.linkFd >= 0) {

@@ -1,0 +1,152 @@
+// Instances across processes: the per-user socket, a later instance's
+// calls on the first one's windows, a socket left by a dead instance.
+#include "user/second_instance.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "support/pc.h"
+#include "win16/user.h"
+
+namespace {
+
+using fendral::test::TestPc;
+using win16::user::InstanceSocketPath;
+using win16::user::JoinInstances;
+using win16::user::LeaveInstances;
+using win16::user::ServeInstanceCalls;
+
+constexpr char kModule[] = "Sample";
+
+// Runs body in a child process while this one serves instance calls; the
+// child's exit code, -1 when it did not end in time.
+int RunLaterInstance(const std::function<int()> &body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    _exit(body());
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    ServeInstanceCalls();
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+class SecondInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("XDG_RUNTIME_DIR");
+    pc_.Load();
+    Win16InitWindows();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = kModule;
+    ASSERT_NE(RegisterClass(&wc), 0);
+    hwndFirst_ = CreateWindow(kModule, "First Instance", WS_OVERLAPPED, 0, 0, 200, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(hwndFirst_, 0);
+  }
+  void TearDown() override { LeaveInstances(); }
+  TestPc pc_;
+  HWND hwndFirst_ = 0;
+};
+
+TEST_F(SecondInstance, LaterInstanceBringsTheFirstForward) {
+  ASSERT_FALSE(JoinInstances(kModule));
+  struct stat st;
+  ASSERT_EQ(stat(InstanceSocketPath(kModule).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(InstanceSocketPath(kModule).rfind(pc_.Root(), 0), 0u);  // no runtime directory: the PC's
+
+  int rc = RunLaterInstance([this] {
+    // The child's copy of the window is not the first instance's.
+    DestroyWindow(hwndFirst_);
+    if (!JoinInstances(kModule)) {
+      return 10;
+    }
+    HWND hwnd = FindWindow(kModule, "First Instance");
+    if (hwnd == 0) {
+      return 11;
+    }
+    SetActiveWindow(hwnd);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    return FindWindow(kModule, "No Such Window") == 0 ? 0 : 12;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(IsWindowVisible(hwndFirst_));
+  EXPECT_EQ(GetActiveWindow(), hwndFirst_);
+}
+
+TEST_F(SecondInstance, OtherModulesAndOtherPcsDoNotMeet) {
+  ASSERT_FALSE(JoinInstances(kModule));
+  EXPECT_EQ(RunLaterInstance([] { return JoinInstances("Other") ? 1 : 0; }), 0);
+  std::string firstPath = InstanceSocketPath(kModule);
+  EXPECT_EQ(RunLaterInstance([&] {
+              TestPc other;
+              other.Load();
+              return InstanceSocketPath(kModule) != firstPath && !JoinInstances(kModule) ? 0 : 1;
+            }),
+            0);
+}
+
+TEST_F(SecondInstance, TheRuntimeDirectoryWhenThereIsOne) {
+  std::string runtime = pc_.Root() + "/runtime";
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ASSERT_FALSE(JoinInstances(kModule));
+  EXPECT_EQ(InstanceSocketPath(kModule).rfind(runtime + "/", 0), 0u);
+  EXPECT_EQ(RunLaterInstance([] { return JoinInstances(kModule) ? 0 : 1; }), 0);
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST_F(SecondInstance, ASocketLeftByADeadInstanceIsTakenOver) {
+  // A first instance that died leaves its socket behind, bound but
+  // listened to by nobody.
+  std::string path = InstanceSocketPath(kModule);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  close(fd);
+
+  EXPECT_FALSE(JoinInstances(kModule));
+  EXPECT_EQ(RunLaterInstance([this] {
+              DestroyWindow(hwndFirst_);
+              return JoinInstances(kModule) && FindWindow(kModule, "First Instance") ? 0 : 1;
+            }),
+            0);
+}
+
+TEST_F(SecondInstance, TheFirstRemovesItsSocketWhenItEnds) {
+  ASSERT_FALSE(JoinInstances(kModule));
+  // A child forked from the first leaves the socket alone.
+  EXPECT_EQ(RunLaterInstance([] {
+              LeaveInstances();
+              return 0;
+            }),
+            0);
+  struct stat st;
+  EXPECT_EQ(stat(InstanceSocketPath(kModule).c_str(), &st), 0);
+  LeaveInstances();
+  EXPECT_NE(stat(InstanceSocketPath(kModule).c_str(), &st), 0);
+}
+
+}  // namespace

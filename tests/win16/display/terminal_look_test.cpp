@@ -1,0 +1,102 @@
+// Cell colours on terminals of 16, 8 and two colours, and the view of a
+// terminal smaller than the screen.
+#include "display/terminal_look.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using win16::display::CellLook;
+using win16::display::ColourDepth;
+using win16::display::LookOf;
+using win16::display::PlaceView;
+using win16::display::ViewOrigin;
+using win16::gdi::Cell;
+using win16::gdi::CellRect;
+using win16::gdi::kAttrReverse;
+using win16::gdi::kAttrUnderline;
+
+Cell MakeCell(BYTE fg, BYTE bg, BYTE attr = 0) {
+  Cell cell;
+  cell.fg = fg;
+  cell.bg = bg;
+  cell.attr = attr;
+  return cell;
+}
+
+CellLook Look(short fg, short bg, bool fBold, bool fDim, bool fReverse, bool fUnderline) {
+  CellLook look;
+  look.fg = fg;
+  look.bg = bg;
+  look.fBold = fBold;
+  look.fDim = fDim;
+  look.fReverse = fReverse;
+  look.fUnderline = fUnderline;
+  return look;
+}
+
+struct LookCase {
+  const char *what;
+  Cell cell;
+  ColourDepth depth;
+  CellLook expected;
+};
+
+const LookCase kLookCases[] = {
+    {"black on white", MakeCell(0, 15), ColourDepth::kSixteen, Look(0, 15, false, false, false, false)},
+    {"caption: white on navy", MakeCell(15, 4), ColourDepth::kSixteen, Look(15, 4, false, false, false, false)},
+    {"mnemonic underlined", MakeCell(0, 7, kAttrUnderline), ColourDepth::kSixteen,
+     Look(0, 7, false, false, false, true)},
+    {"focus reversed", MakeCell(0, 7, kAttrReverse), ColourDepth::kSixteen, Look(0, 7, false, false, true, false)},
+    {"8 colours: bright text bold", MakeCell(15, 4), ColourDepth::kEight, Look(7, 4, true, false, false, false)},
+    {"8 colours: bright background dark", MakeCell(0, 15), ColourDepth::kEight,
+     Look(0, 7, false, false, false, false)},
+    {"8 colours: grey text bold black", MakeCell(8, 7), ColourDepth::kEight, Look(0, 7, true, false, false, false)},
+    {"2 colours: dark on light plain", MakeCell(0, 15), ColourDepth::kTwoColour,
+     Look(-1, -1, false, false, false, false)},
+    {"2 colours: caption reversed", MakeCell(15, 4), ColourDepth::kTwoColour,
+     Look(-1, -1, false, false, true, false)},
+    {"2 colours: selection reversed", MakeCell(0, 15, kAttrReverse), ColourDepth::kTwoColour,
+     Look(-1, -1, false, false, true, false)},
+    {"2 colours: reversed on dark is plain", MakeCell(15, 0, kAttrReverse), ColourDepth::kTwoColour,
+     Look(-1, -1, false, false, false, false)},
+    {"2 colours: disabled grey text dims", MakeCell(8, 15), ColourDepth::kTwoColour,
+     Look(-1, -1, false, true, false, false)},
+    {"2 colours: mnemonic underlined", MakeCell(0, 15, kAttrUnderline), ColourDepth::kTwoColour,
+     Look(-1, -1, false, false, false, true)},
+};
+
+TEST(TerminalLook, CellColoursOnEachDepth) {
+  for (const LookCase &c : kLookCases) {
+    EXPECT_EQ(LookOf(c.cell, c.depth), c.expected) << c.what;
+  }
+}
+
+struct ViewCase {
+  const char *what;
+  int termCols, termRows;
+  CellRect active;
+  ViewOrigin previous;
+  ViewOrigin expected;
+};
+
+// The screen is 80x30 cells.
+const ViewCase kViewCases[] = {
+    {"the screen fits", 100, 40, {60, 20, 79, 29}, {0, 0}, {0, 0}},
+    {"the screen fits exactly", 80, 30, {10, 5, 70, 25}, {3, 3}, {0, 0}},
+    {"active window at the top-left fits", 40, 12, {2, 1, 30, 10}, {0, 0}, {0, 0}},
+    {"active window at the bottom-right", 40, 12, {50, 20, 78, 29}, {0, 0}, {38, 17}},
+    {"window wider than the terminal: its left part", 40, 12, {10, 2, 70, 8}, {20, 0}, {10, 0}},
+    {"a window in view does not move the view", 40, 12, {25, 5, 50, 12}, {20, 4}, {20, 4}},
+    {"never past the screen's edge", 40, 12, {60, 25, 100, 40}, {0, 0}, {40, 18}},
+    {"no active window keeps the view", 40, 12, {0, 0, 0, 0}, {10, 5}, {10, 5}},
+    {"no active window, terminal grew", 80, 30, {0, 0, 0, 0}, {10, 5}, {0, 0}},
+};
+
+TEST(TerminalLook, SmallTerminalShowsTheActiveWindowWhole) {
+  for (const ViewCase &c : kViewCases) {
+    EXPECT_EQ(PlaceView(80, 30, c.termCols, c.termRows, c.active, c.previous), c.expected) << c.what;
+  }
+}
+
+}  // namespace
