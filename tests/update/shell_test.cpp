@@ -199,3 +199,28 @@ TEST_F(ShellTest, SecondStartBringsTheFirstForwardAndEnds) {
 
 }  // namespace
 }  // namespace fendral::test
+
+namespace fendral::test {
+namespace {
+
+// Started from a drive's root the program keeps its files there, named
+// "C:\\fendral.ini" as its start-up composes them.
+TEST(ShellRootTest, ProgramInARootSavesItsSettings) {
+  TestPc pc;
+  pc.Removable('A').Fixed('C').System("cwd", "C:\\");
+  pc.Load();
+  win16::Robot robot;
+  robot.RunProgram(&UpdateModule, WinMain, [](win16::Robot &r) {
+    r.ExpectDialog(kMainCaption);
+    r.Select(IDC_FROMLIST, "A:");
+    r.Click(IDC_OK);
+    r.ExpectEnd();
+  });
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_STREQ(szIniPath, "C:\\\\fendral.ini");
+  Win16FlushProfiles();
+  EXPECT_EQ(ReadIniValue(pc, "C:\\FENDRAL.INI", "update.settings", "From"), "A:");
+}
+
+}  // namespace
+}  // namespace fendral::test
