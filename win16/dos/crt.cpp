@@ -58,8 +58,10 @@ int _read(int handle, void *buffer, unsigned count) {
   if (!buffer && count) return FailCrt(DOSERR_INVALID_DATA);
   count = count > INT_MAX ? INT_MAX : count;
   int rc = Crt([&](Pc &pc) {
-    int err = ReadHandle(pc, handle, buffer, count, done);
-    return err == DOSERR_ACCESS_DENIED ? DOSERR_INVALID_HANDLE : err;
+    // The run time refuses a handle open the other way as a bad one.
+    OpenFile *file = pc.handles.Find(handle);
+    if (!file || !file->fRead) return static_cast<int>(DOSERR_INVALID_HANDLE);
+    return ReadHandle(pc, handle, buffer, count, done);
   });
   return rc == 0 ? static_cast<int>(done) : -1;
 }
@@ -69,8 +71,9 @@ int _write(int handle, const void *buffer, unsigned count) {
   if (!buffer && count) return FailCrt(DOSERR_INVALID_DATA);
   count = count > INT_MAX ? INT_MAX : count;
   int rc = Crt([&](Pc &pc) {
+    OpenFile *file = pc.handles.Find(handle);
+    if (!file || !file->fWrite) return static_cast<int>(DOSERR_INVALID_HANDLE);
     int err = WriteHandle(pc, handle, buffer, count, done);
-    if (err == DOSERR_ACCESS_DENIED) return static_cast<int>(DOSERR_INVALID_HANDLE);
     // Nothing fitted: the disk is full.
     if (err == 0 && count > 0 && done == 0) return static_cast<int>(DOSERR_DISK_FULL);
     return err;
