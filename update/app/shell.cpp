@@ -62,7 +62,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int nCmdShow) {
 ATOM InitUpdateClass(HINSTANCE hInstance) {
   WNDCLASS wc;
   wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = UpdateWndProc;
+  wc.lpfnWndProc = WNDPROC;
   wc.cbClsExtra = 0;
   wc.cbWndExtra = 0;
   wc.hInstance = hInstance;
@@ -81,7 +81,7 @@ BOOL CreateUpdateWindow(HINSTANCE hInstance, int) {
   return hwndUpdate != 0;
 }
 
-LRESULT UpdateWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       return 0;

@@ -57,7 +57,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
 ATOM InitUpdateClass(HINSTANCE hInstance);
 BOOL CreateUpdateWindow(HINSTANCE hInstance, int nCmdShow);
 // The hidden main window's procedure (class TarvelWClass).
-LRESULT UpdateWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT WNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL RESTORE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL ABOUT(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 void ReadDriveSettings(HWND hDlg);

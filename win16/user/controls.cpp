@@ -198,7 +198,7 @@ void RegisterSystemClasses() {
   fDone = true;
   struct Builtin {
     LPCSTR name;
-    WNDPROC proc;
+    WNDPROCFN proc;
     HBRUSH hbr;
   };
   const Builtin builtins[] = {

@@ -374,7 +374,7 @@ LRESULT DispatchMessage(const MSG *lpMsg) {
 
 BOOL InSendMessage(void) { return FALSE; }
 
-LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CallWindowProc(WNDPROCFN lpPrevWndFunc, HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return lpPrevWndFunc ? lpPrevWndFunc(hwnd, uMsg, wParam, lParam) : 0;
 }
 

@@ -24,7 +24,7 @@ struct ControlState;
 struct Window {
   HWND hwnd = 0;
   WindowClass *pClass = nullptr;
-  WNDPROC pfnProc = nullptr;
+  WNDPROCFN pfnProc = nullptr;
   HINSTANCE hInstance = 0;
   std::string text;
   DWORD style = 0;

@@ -94,7 +94,9 @@ typedef struct tagRECT {
 } RECT, *LPRECT;
 typedef const RECT *LPCRECT;
 
-typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+// The type of a window procedure (WNDCLASS.lpfnWndProc).  Windows 3.0 had no
+// name for it, and programs of that time name their own procedure WNDPROC.
+typedef LRESULT (*WNDPROCFN)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void (*FARPROC)();
 

@@ -545,7 +545,7 @@ typedef struct tagMSG {
 
 typedef struct tagWNDCLASS {
   UINT style;
-  WNDPROC lpfnWndProc;
+  WNDPROCFN lpfnWndProc;
   int cbClsExtra;
   int cbWndExtra;
   HINSTANCE hInstance;
@@ -649,7 +649,7 @@ LRESULT DispatchMessage(const MSG *lpMsg);
 void WaitMessage(void);
 BOOL InSendMessage(void);
 LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProc(WNDPROCFN lpPrevWndFunc, HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Keys that are down now: the high bit is set.
 int GetKeyState(int nVirtKey);
 DWORD GetMessagePos(void);
