@@ -1,13 +1,16 @@
 // dos/find.h - directory searches (find first / find next).
 //
-// A search remembers its matches from the moment it began, as a list of
-// entries in DOS order; the caller's block holds which search it is and how
-// far it got, so a copied block goes on by itself and a search needs no
-// closing.  The process keeps the last kMaxSearches searches.
+// As in DOS, the whole state of a search lives in the caller's block: the
+// drive, the mask, the attributes, the directory (as a number this process
+// gives each directory it searched) and the position in the directory's
+// listing.  So searches need no closing, any number of them may run at once,
+// and a copied block goes on by itself.  The listing is re-read (from the
+// cache) on every call, so a search sees the directory as it is.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,19 +32,17 @@ using SearchState = std::array<char, 21>;
 
 class SearchTable {
  public:
-  static constexpr size_t kMaxSearches = 64;
   // Starts a search; 0 or a DOS error (DOSERR_NO_MORE_FILES when nothing matches).
   int First(Pc &pc, const char *mask, unsigned attrib, SearchState &state, Found &out);
-  int Next(SearchState &state, Found &out);
+  int Next(Pc &pc, SearchState &state, Found &out);
 
  private:
-  struct Search {
-    uint32_t serial = 0;
-    std::vector<Found> matches;
-  };
-  std::array<Search, kMaxSearches> searches_;
-  uint32_t serial_ = 0;
-  size_t nextSlot_ = 0;
+  using Dir = std::pair<int, std::string>;  // drive, host directory beneath its root
+  uint32_t IdOf(const Dir &dir);
+
+  static constexpr size_t kMaxDirs = 1 << 20;
+  std::map<Dir, uint32_t> ids_;
+  std::vector<Dir> dirs_;
 };
 
 }  // namespace win16::dos

@@ -51,7 +51,7 @@ void Find(Pc &pc, DOSREGS &regs, bool fFirst) {
     err = pc.searches.First(pc, static_cast<const char *>(regs.ds), regs.cx, state, found);
   } else {
     std::memcpy(state.data(), dta, state.size());
-    err = pc.searches.Next(state, found);
+    err = pc.searches.Next(pc, state, found);
   }
   FillDta(dta, state, err ? nullptr : &found);
   Finish(regs, err);

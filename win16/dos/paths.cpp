@@ -14,7 +14,7 @@ namespace {
 void CopyPart(char *out, size_t size, std::string_view part) {
   if (!out) return;
   size_t len = std::min(part.size(), size - 1);
-  std::memcpy(out, part.data(), len);
+  if (len) std::memcpy(out, part.data(), len);
   out[len] = '\0';
 }
 

@@ -1,0 +1,101 @@
+// bench dos_walk: a walk over a tree of 10,000 files with
+// _dos_findfirst/_dos_findnext and a _stat of every file found, against the
+// host's readdir and stat over the same tree in the same run.
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "win16/dos.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTop = 10;
+constexpr int kSub = 10;
+constexpr int kFiles = 100;
+constexpr int kRounds = 5;
+
+std::string MakeTree() {
+  std::string pattern = (fs::temp_directory_path() / "fendral-walk-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  for (int t = 0; t < kTop; ++t) {
+    for (int s = 0; s < kSub; ++s) {
+      std::string dir = pattern + "/c/top" + std::to_string(t) + "/sub" + std::to_string(s);
+      fs::create_directories(dir);
+      for (int f = 0; f < kFiles; ++f) std::ofstream(dir + "/file" + std::to_string(f) + ".txt") << f;
+    }
+  }
+  std::ofstream(pattern + "/pc.ini") << "[drives]\nC = fixed, c\n[system]\ncwd = C:\\\n";
+  return pattern;
+}
+
+// DOS: every entry found is _stat'ed; directories are walked into.
+long WalkDos(const std::string &dir) {
+  long files = 0;
+  struct find_t found;
+  std::string mask = dir + "\\*.*";
+  for (unsigned rc = _dos_findfirst(mask.c_str(), _A_SUBDIR, &found); rc == 0; rc = _dos_findnext(&found)) {
+    if (found.name[0] == '.') continue;
+    std::string path = dir + "\\" + found.name;
+    struct _stat st;
+    if (_stat(path.c_str(), &st) != 0) continue;
+    if (found.attrib & _A_SUBDIR) files += WalkDos(path);
+    else ++files;
+  }
+  return files;
+}
+
+long WalkHost(const std::string &dir) {
+  long files = 0;
+  DIR *d = opendir(dir.c_str());
+  if (!d) return 0;
+  while (struct dirent *entry = readdir(d)) {
+    if (entry->d_name[0] == '.') continue;
+    std::string path = dir + "/" + entry->d_name;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) files += WalkHost(path);
+    else ++files;
+  }
+  closedir(d);
+  return files;
+}
+
+template <typename Walk>
+double BestSeconds(Walk walk, long expected) {
+  double best = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    long files = walk();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (files != expected) {
+      std::fprintf(stderr, "dos_walk: found %ld files, not %ld\n", files, expected);
+      std::exit(1);
+    }
+    best = std::min(best, seconds);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  std::string root = MakeTree();
+  if (root.empty()) return 1;
+  setenv("FENDRAL_PC", (root + "/pc.ini").c_str(), 1);
+  if (!Win16LoadPc()) return 1;
+  const long expected = static_cast<long>(kTop) * kSub * kFiles;
+  double peer = BestSeconds([&] { return WalkHost(root + "/c"); }, expected);
+  double ours = BestSeconds([] { return WalkDos("C:"); }, expected);
+  std::printf("bench dos_walk: ratio=%.2f ours=%.4fs readdir_stat=%.4fs goal<=2\n", ours / peer, ours, peer);
+  fs::remove_all(root);
+  return 0;
+}
