@@ -296,11 +296,13 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
   }
   bool fAlt = false;
   if (nCode == 27) {
-    // Alt+key arrives as Esc and the key; a lone Esc is the Esc key.
+    // Alt+key arrives as Esc and the key (a character, or an arrow as
+    // some terminals send Alt+Down); a lone Esc is the Esc key.
     wtimeout(stdscr, kEscapeDelayMs);
     int nNext = wgetch(stdscr);
     nodelay(stdscr, TRUE);
-    if (nNext != ERR && nNext != 27 && nNext != KEY_RESIZE && nNext != KEY_MOUSE) {
+    bool fAltable = (nNext >= 0 && nNext <= 0xFF && nNext != 27) || nNext == KEY_UP || nNext == KEY_DOWN;
+    if (fAltable) {
       nCode = nNext;
       fAlt = true;
     } else if (nNext != ERR) {

@@ -1,0 +1,119 @@
+# The terminal tests' helpers: a tmux server of the test's own, a fresh PC,
+# keys sent, the screen read back.
+#
+#   source lib.sh
+#   make_pc
+#   start_program 100 34 "$PROGRAM"
+#   wait_for "Disk Viewer"
+#   keys F12
+set -euo pipefail
+
+E2E_WORK=$(mktemp -d)
+E2E_TMUX=(tmux -L "fendral-e2e-$$" -f "$E2E_WORK/tmux.conf")
+cat >"$E2E_WORK/tmux.conf" <<'CONF'
+set -g default-terminal "tmux-256color"
+set -g escape-time 0
+set -g history-limit 0
+CONF
+
+e2e_cleanup() {
+  "${E2E_TMUX[@]}" kill-server >/dev/null 2>&1 || true
+  rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+# A PC with a removable A: (disks one and two, one in the slot) and a
+# fixed C:.  Disk one holds ONE.TXT, disk two TWO.TXT.
+make_pc() {
+  local pc="$E2E_WORK/pc"
+  mkdir -p "$pc/slots" "$pc/disks/one" "$pc/disks/two" "$pc/c/WINDOWS" "$pc/c/FENDRAL"
+  echo one >"$pc/disks/one/ONE.TXT"
+  echo two >"$pc/disks/two/TWO.TXT"
+  ln -s ../disks/one "$pc/slots/a"
+  cat >"$pc/pc.ini" <<INI
+[drives]
+A = removable, slots/a
+C = fixed, c
+[media]
+A = disks/one, disks/two
+[system]
+windows = C:\\WINDOWS
+cwd = C:\\FENDRAL
+path = C:\\WINDOWS;C:\\FENDRAL
+screen = 640x480
+colors = ${E2E_COLORS:-16}
+INI
+  E2E_PC="$pc"
+}
+
+# The command line that runs a program on the PC in a pane; when it ends,
+# the pane shows its exit code and whether the terminal is back in its
+# ordinary mode, then waits.
+program_line() {
+  printf 'cd %q && env -u XDG_RUNTIME_DIR FENDRAL_PC=%q %q; echo "EXIT=$?"; ' \
+    "$E2E_PC/c/FENDRAL" "$E2E_PC/pc.ini" "$1"
+  printf 'stty -a | grep -q -- " icanon" && stty -a | grep -q -- " echo " && echo TERMINAL=restored; exec sleep 600'
+}
+
+# start_program COLS ROWS PROGRAM: a new session with the program in it.
+start_program() {
+  "${E2E_TMUX[@]}" new-session -d -s e2e -x "$1" -y "$2" "$(program_line "$3")"
+}
+
+# start_window PROGRAM: the program in another window of the session.
+start_window() {
+  "${E2E_TMUX[@]}" new-window -d -t e2e "$(program_line "$1")"
+}
+
+keys() { "${E2E_TMUX[@]}" send-keys -t "${E2E_TARGET:-e2e:0}" "$@"; }
+
+screen() { "${E2E_TMUX[@]}" capture-pane -p -t "${E2E_TARGET:-e2e:0}"; }
+
+fail() {
+  echo "FAILED: $*" >&2
+  echo "---- screen ----" >&2
+  screen >&2 || true
+  exit 1
+}
+
+# wait_for TEXT: until the screen shows the text (10 seconds at most).
+wait_for() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    if screen | grep -qF -- "$1"; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the screen never showed \"$1\""
+}
+
+# wait_gone TEXT: until the screen no longer shows the text.
+wait_gone() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    if ! screen | grep -qF -- "$1"; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the screen still shows \"$1\""
+}
+
+# The screen line that holds TEXT.
+line_with() { screen | grep -F -- "$1" | head -n 1; }
+
+# click COL ROW: a left click at a cell of the pane (from 0), sent as the
+# terminal sends it (X10 mouse encoding).
+click() {
+  local cb
+  for cb in 32 35; do
+    keys -l "$(printf '\033[M%b%b%b' "\\x$(printf %x "$cb")" "\\x$(printf %x $((33 + $1)))" \
+      "\\x$(printf %x $((33 + $2)))")"
+  done
+}
+
+# The column of TEXT in the screen line that holds it (from 0).
+column_of() { line_with "$1" | awk -v t="$1" '{ print index($0, t) - 1 }'; }
+# The row of the first screen line that holds TEXT (from 0).
+row_of() { screen | grep -nF -- "$1" | head -n 1 | cut -d: -f1 | awk '{ print $1 - 1 }'; }

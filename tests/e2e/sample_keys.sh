@@ -1,0 +1,47 @@
+# The sample program on a terminal: its dialogs, and what each key and
+# click does.
+source "$(dirname "$0")/lib.sh"
+make_pc
+start_program 100 34 "$1"
+
+wait_for "Sample Main"
+wait_for "Drive:"
+wait_for "Name:"
+line_with "Go" | grep -q "Modal" || fail "the buttons are not on one line"
+
+# Enter presses the default button: a message box with the system's caption.
+keys Enter
+wait_for "Go pressed"
+wait_for "Error"
+keys Escape
+wait_gone "Go pressed"
+
+# Alt+N goes to the edit field, which takes the text in upper case.
+keys M-n
+keys -l "abc"
+wait_for "Name:    ABC"
+
+# Alt+D to the combo box, Alt+Down opens its list, F4 closes it.
+keys M-d M-Down
+wait_for "B:"
+keys F4
+wait_gone "B:"
+
+# A mnemonic opens the modal child dialog; a click on its button ends it.
+keys M-m
+wait_for "Child"
+click "$(column_of "Yes")" "$(row_of "Yes")"
+wait_gone "Child"
+
+# F10 opens the menu bar; Enter chooses its first command, the modeless
+# progress dialog.
+keys F10
+wait_for "Exit"
+keys Enter
+wait_for "Working"
+wait_for "Cancel"
+
+# A click on OK of the main dialog ends the program; the terminal is as it was.
+click "$(column_of "OK   ]")" "$(row_of "OK   ]")"
+wait_for "EXIT=1"
+wait_for "TERMINAL=restored"
