@@ -34,12 +34,12 @@ bool IsProgram(const std::string &name) {
 }
 
 // The run time's view of a time: what DOS stores, read back.
-time_t DosRounded(int64_t mtimeNs) {
+int64_t DosRounded(int64_t mtimeNs) {
   DosDateTime stamp = DosFromUnix(mtimeNs / 1000000000LL);
-  return static_cast<time_t>(UnixFromDos(stamp.date, stamp.time));
+  return UnixFromDos(stamp.date, stamp.time);
 }
 
-void FillStat(int nDrive, bool fDir, unsigned attrib, const std::string &name, uint32_t size, int64_t mtimeNs,
+void FillStat(int nDrive, bool fDir, unsigned attrib, const std::string &name, uint32_t size, int64_t seconds,
               struct _stat *buffer) {
   std::memset(buffer, 0, sizeof *buffer);
   buffer->st_dev = buffer->st_rdev = static_cast<short>(nDrive);
@@ -50,7 +50,7 @@ void FillStat(int nDrive, bool fDir, unsigned attrib, const std::string &name, u
   buffer->st_mode = static_cast<unsigned short>(mode | ((mode & 0700) >> 3) | ((mode & 0700) >> 6));
   buffer->st_nlink = 1;
   buffer->st_size = fDir ? 0 : size;
-  buffer->st_atime = buffer->st_mtime = buffer->st_ctime = DosRounded(mtimeNs);
+  buffer->st_atime = buffer->st_mtime = buffer->st_ctime = static_cast<time_t>(seconds);
 }
 
 // Opens the existing file or directory of target without reading it.
@@ -71,10 +71,10 @@ int _stat(const char *path, struct _stat *buffer) {
     if (target.fRoot) {
       host::FileStat st;
       host::Stat(target.drive->RootFd(), st);
-      FillStat(target.drive->Index(), true, _A_SUBDIR, "", 0, st.mtimeNs, buffer);
+      FillStat(target.drive->Index(), true, _A_SUBDIR, "", 0, DosRounded(st.mtimeNs), buffer);
     } else {
       const Entry &entry = target.entry;
-      FillStat(target.drive->Index(), entry.fDir, entry.attrib, entry.dosName, entry.size, entry.mtimeNs, buffer);
+      FillStat(target.drive->Index(), entry.fDir, entry.attrib, entry.dosName, entry.size, entry.stampSeconds, buffer);
     }
     return 0;
   });
@@ -88,7 +88,7 @@ int _fstat(int handle, struct _stat *buffer) {
     if (!file || host::Stat(file->fd.Get(), st) != 0) return static_cast<int>(DOSERR_INVALID_HANDLE);
     if (!buffer) return static_cast<int>(DOSERR_INVALID_DATA);
     unsigned attrib = ReadAttrib(file->fd.Get(), nullptr, st);
-    FillStat(file->nDrive, false, attrib, "", static_cast<uint32_t>(st.size), st.mtimeNs, buffer);
+    FillStat(file->nDrive, false, attrib, "", static_cast<uint32_t>(st.size), DosRounded(st.mtimeNs), buffer);
     return 0;
   });
 }

@@ -44,6 +44,7 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
   entry.size = entry.fDir ? 0 : static_cast<uint32_t>(st.size);
   entry.mtimeNs = st.mtimeNs;
   entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL);
+  entry.stampSeconds = UnixFromDos(entry.stamp.date, entry.stamp.time);
   entry.attrib = target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
   return true;
 }

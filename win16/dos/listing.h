@@ -31,6 +31,7 @@ struct Entry {
   uint32_t size = 0;
   int64_t mtimeNs = 0;
   DosDateTime stamp{};   // mtimeNs as DOS shows it
+  int64_t stampSeconds = 0;  // and read back as a host time
   unsigned attrib = 0;   // _A_ bits, _A_SUBDIR included
 };
 
