@@ -85,6 +85,7 @@ class TerminalBackend final : public Backend {
   bool Open(FILE *in, FILE *out);
   void Close();
   bool IsOpen() const { return screen_ != nullptr; }
+  long Redraws() const { return nRedraws_; }
 
   bool NextInput(bool fWait, InputEvent *pEvent) override;
   void ScreenChanged() override;
@@ -113,6 +114,7 @@ class TerminalBackend final : public Backend {
   bool fDrivesMenuOpen_ = false;
   Clock::time_point lastDraw_{};
   Clock::time_point lastPoll_{};
+  long nRedraws_ = 0;
 };
 
 bool TerminalBackend::Open(FILE *in, FILE *out) {
@@ -244,6 +246,7 @@ void TerminalBackend::Draw() {
   doupdate();
   fDirty_ = false;
   lastDraw_ = Clock::now();
+  ++nRedraws_;
 }
 
 void TerminalBackend::DrawIfDue() {
@@ -391,6 +394,8 @@ bool OpenTerminal(FILE *in, FILE *out) {
   SetBackend(&g_terminal);
   return true;
 }
+
+long TerminalRedraws() { return g_terminal.Redraws(); }
 
 void CloseTerminal() {
   if (g_terminal.IsOpen()) {

@@ -14,6 +14,9 @@ bool OpenTerminal(FILE *in, FILE *out);
 // signal-safe form, on a crash or a terminating signal.
 void CloseTerminal();
 
+// How many times the terminal has been drawn since the program started.
+long TerminalRedraws();
+
 // Redraws wait at least this long after the last one while the program is
 // busy; a program waiting for input is drawn at once.
 constexpr int kRedrawIntervalMs = 33;
