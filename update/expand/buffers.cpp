@@ -1,0 +1,88 @@
+// buffers.cpp - explode's callbacks and the two buffers between them and the
+// files: the member is read, and the destination written, in DOS calls of
+// up to EXPAND_BUF_SIZE bytes, whatever sizes explode asks for and hands out.
+#include <cstring>
+
+#include "expand/state.h"
+#include "resources/resources.h"
+
+unsigned int ExpandReadProc(char *lpBuf, unsigned int *pcbSize, void *) {
+  WORD cbWanted = *pcbSize < EXPAND_BUF_SIZE ? (WORD)*pcbSize : (WORD)EXPAND_BUF_SIZE;
+  // Once stopped, or past the last piece, there is no more input.
+  while (!fExpandStop && hExpandSource != -1) {
+    int cbRead = ReadMemberBytes(lpBuf, cbWanted);
+    if (cbRead == -1) {
+      fExpandStop = TRUE;
+      MessageBeep(0);
+      wnsprintf(szMsg, sizeof szMsg, "%s%s", LoadMsgString(IDS_ERRORREADING, 0), szExpandSource);
+      MessageBox(hwndProgress, szMsg, nullptr, MB_OK);
+      return 0;
+    }
+    if (cbRead != 0 || !fSplitMember) return (unsigned int)cbRead;
+    // The piece on this disk is done: the member goes on on the next one.
+    CloseExpandSource();
+    if (!ContinueOnNextDisk(szExpandSource, szExpandDest)) return 0;
+  }
+  return 0;
+}
+
+int ReadMemberBytes(LPSTR lpBuf, WORD cbWanted) {
+  if (cbReadLeft == 0) {
+    int cbRead = _read(hExpandSource, lpReadBuf, EXPAND_BUF_SIZE);
+    if (cbRead == -1) return -1;
+    cbReadLeft = (WORD)cbRead;
+    ibReadNext = 0;
+  }
+  WORD cbGiven = cbReadLeft < cbWanted ? cbReadLeft : cbWanted;
+  std::memcpy(lpBuf, lpReadBuf + ibReadNext, cbGiven);
+  ibReadNext += cbGiven;
+  cbReadLeft -= cbGiven;
+  return cbGiven;
+}
+
+void ExpandWriteProc(char *lpBuf, unsigned int *pcbSize, void *) {
+  unsigned int cbLeft = *pcbSize;
+  while (cbLeft > 0) {
+    WORD cbPiece = cbLeft < EXPAND_BUF_SIZE ? (WORD)cbLeft : (WORD)EXPAND_BUF_SIZE;
+    WORD cbTaken = BufferExpandedBytes(lpBuf, cbPiece);
+    if (cbTaken == 0) break;
+    lcbExpanded += cbTaken;
+    lpBuf += cbTaken;
+    cbLeft -= cbTaken;
+  }
+  wnsprintf(szMsg, sizeof szMsg, "%lu", lcbExpanded);
+  SetDlgItemText(hwndProgress, IDC_FILEBYTES, szMsg);
+}
+
+WORD BufferExpandedBytes(LPCSTR lpBuf, WORD n) {
+  if (fExpandStop) return 0;
+  WORD cbHeld = (WORD)(lpWriteNext - lpWriteBuf);
+  if (EXPAND_BUF_SIZE - cbHeld < n) {
+    if (!FlushExpandedBytes()) return 0;
+    lpWriteNext = lpWriteBuf;
+  }
+  std::memcpy(lpWriteNext, lpBuf, n);
+  lpWriteNext += n;
+  return n;
+}
+
+int FlushExpandedBytes(void) {
+  unsigned cbHeld = (unsigned)(lpWriteNext - lpWriteBuf);
+  int cbWritten = _write(hExpandDest, lpWriteBuf, cbHeld);
+  if (cbWritten == -1 && errno != ENOSPC) {
+    fExpandStop = TRUE;
+    MessageBeep(0);
+    wnsprintf(szMsg, sizeof szMsg, "%s%s", LoadMsgString(IDS_ERRORWRITING, 0), szExpandDest);
+    MessageBox(hwndProgress, szMsg, nullptr, MB_OK);
+    return 0;
+  }
+  if (cbWritten == -1 || (unsigned)cbWritten < cbHeld) {
+    // The destination disk is full; the run ends with its out-of-space message.
+    CloseExpandSource();
+    CloseExpandDest();
+    fOutOfSpace = TRUE;
+    fExpandStop = TRUE;
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,82 @@
+// dest.cpp - opening the destination of an expansion, with its missing
+// directories, and telling the user why it could not be opened.
+#include "expand/state.h"
+#include "resources/resources.h"
+
+namespace {
+
+int CreateDest(LPCSTR lpszDest) {
+  return _open(lpszDest, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// Makes the destination's directory and its missing parents, each given the
+// attributes of the source directory at the same depth.  A file in the root
+// needs none.
+BOOL MakeDestDirectories(LPCSTR lpszDest, LPCSTR lpszSource) {
+  char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
+  lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
+  lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
+  CutToDirectory(szDestDir);
+  CutToDirectory(szSourceDir);
+  if (lstrlen(szDestDir) <= 3) return TRUE;
+  // Both without their trailing back-slash.
+  szDestDir[lstrlen(szDestDir) - 1] = '\0';
+  if (lstrlen(szSourceDir) > 3) szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
+  return CreateDirPath(szDestDir, szSourceDir, 0) != 0;
+}
+
+void ShowCreateError(HWND hwndOwner, LPCSTR lpszDest) {
+  MessageBeep(0);
+  wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(IDS_ERRORCREATING, 0), lpszDest,
+            LoadMsgString(IDS_FUNCTIONABORTED, 1));
+  MessageBox(hwndOwner, szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | MB_ICONINFORMATION);
+}
+
+int OpenDest(HWND hwndOwner, LPCSTR lpszDest, LPCSTR lpszSource) {
+  int hDest = CreateDest(lpszDest);
+  if (hDest != -1) return hDest;
+  int err = errno;
+  if (GetFreeBytes(DriveNumberOf(lpszDest)) == 0) {
+    // A full disk: whatever the destination holds now stays, and the run
+    // ends with its out-of-space message.
+    fOutOfSpace = TRUE;
+    fAbort = TRUE;
+    return -1;
+  }
+  if (err == EACCES) ClearReadOnly(lpszDest);
+  if (err == ENOENT && DriveNotReady(lpszDest)) {
+    ShowDriveNotReady(hwndOwner, IDS_DESTINATION, lpszDest);
+    fAbort = TRUE;
+    return -1;
+  }
+  if (!MakeDestDirectories(lpszDest, lpszSource)) return -1;
+
+  hDest = CreateDest(lpszDest);
+  if (hDest != -1) return hDest;
+  err = errno;
+  if (err == EACCES) {
+    ShowSharingViolation(hwndOwner, lpszDest);
+    return -1;
+  }
+  if (err == ENOENT) {
+    LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
+    if (lFree == 0) fOutOfSpace = TRUE;
+    if (lFree == -1 && errno == EINVAL) {
+      ShowDriveNotReady(hwndOwner, IDS_DESTINATION, lpszDest);
+      fAbort = TRUE;
+      return -1;
+    }
+  }
+  ShowCreateError(hwndOwner, lpszDest);
+  fAbort = TRUE;
+  return -1;
+}
+
+}  // namespace
+
+int OpenExpandDest(HWND hwndOwner, LPCSTR lpszDest, LPCSTR lpszSource, BYTE) {
+  SetErrorMode(1);
+  int hDest = OpenDest(hwndOwner, lpszDest, lpszSource);
+  SetErrorMode(0);
+  return hDest;
+}

@@ -1,0 +1,171 @@
+// expand.cpp - one compressed member from the transfer disk to its
+// destination: the member and the destination opened, the buffers taken,
+// explode run over them, the result given the member's stamp and attributes.
+#include "expand/state.h"
+#include "resources/resources.h"
+#include "transfer/transfer.h"
+
+char szExpandSource[PATH_SIZE];
+char szExpandDest[PATH_SIZE];
+int hExpandSource = -1;
+int hExpandDest = -1;
+LPSTR lpReadBuf;
+WORD cbReadLeft;
+WORD ibReadNext;
+LPSTR lpWriteBuf;
+LPSTR lpWriteNext;
+LPSTR lpExplodeWork;
+BOOL fExpandStop;
+DWORD lcbExpanded;
+int nSplitIndex;
+BOOL fSplitMember;
+WORD nSplitStartDisk;
+TimeStamp tsExpandMember;
+
+namespace {
+
+// Said of a member whose stream explode could not decode to its end.
+const char kDamagedStream[] = "The compressed file is damaged and could not be expanded. ";
+
+BOOL fExpandUpdated;
+
+// The three blocks, taken in this order and freed work area first.
+struct ExpandBlock {
+  LPSTR *plpBlock;
+  DWORD cbBlock;
+  HGLOBAL hBlock;
+};
+ExpandBlock aExpandBlocks[] = {
+    {&lpReadBuf, EXPAND_BUF_SIZE, 0},
+    {&lpWriteBuf, EXPAND_BUF_SIZE, 0},
+    {&lpExplodeWork, EXPAND_WORK_SIZE, 0},
+};
+
+void FreeExpandBlocks(void) {
+  for (int i = (int)(sizeof aExpandBlocks / sizeof aExpandBlocks[0]) - 1; i >= 0; --i) {
+    ExpandBlock &block = aExpandBlocks[i];
+    if (block.hBlock == 0) continue;
+    GlobalUnlock(block.hBlock);
+    GlobalFree(block.hBlock);
+    block.hBlock = 0;
+    *block.plpBlock = nullptr;
+  }
+}
+
+// Takes the three blocks, each zero-filled and locked after compacting the
+// heap for its size.  FALSE when one cannot be had: the user is told how
+// much the last compaction found, and the blocks already taken are freed.
+BOOL AllocExpandBlocks(void) {
+  for (ExpandBlock &block : aExpandBlocks) {
+    DWORD cbLargest = GlobalCompact(block.cbBlock);
+    block.hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, block.cbBlock);
+    if (block.hBlock == 0) {
+      MessageBeep(0);
+      wnsprintf(szMsg, sizeof szMsg, "%s%lu%s", LoadMsgString(IDS_NOMEMORY, 0), cbLargest,
+                LoadMsgString(IDS_BYTESAVAILABLE, 1));
+      MessageBox(GetFocus(), szMsg, "Fendral", MB_TASKMODAL | MB_ICONHAND);
+      FreeExpandBlocks();
+      return FALSE;
+    }
+    *block.plpBlock = (LPSTR)GlobalLock(block.hBlock);
+  }
+  return TRUE;
+}
+
+// The member's date and time from its directory entry.
+TimeStamp ReadMemberStamp(LPCSTR lpszPath) {
+  struct find_t ft;
+  if (_dos_findfirst(lpszPath, ATTR_FILES, &ft) != 0) return 0;
+  return MAKESTAMP(ft.wr_date, ft.wr_time);
+}
+
+// The DOS stamp as the host time that _utime takes, in local time.
+time_t TimeOfStamp(TimeStamp tsStamp) {
+  WORD wDate = HIWORD(tsStamp);
+  WORD wTime = LOWORD(tsStamp);
+  struct tm tm = {};
+  tm.tm_year = ((wDate >> 9) & 0x7F) + 80;
+  tm.tm_mon = ((wDate >> 5) & 0x0F) - 1;
+  tm.tm_mday = wDate & 0x1F;
+  tm.tm_hour = (wTime >> 11) & 0x1F;
+  tm.tm_min = (wTime >> 5) & 0x3F;
+  tm.tm_sec = (wTime & 0x1F) * 2;
+  tm.tm_isdst = -1;
+  return mktime(&tm);
+}
+
+void ResetExpansion(LPCSTR lpszSource, LPCSTR lpszDest, int nIndex, BOOL fSplit) {
+  lcbExpanded = 0;
+  fExpandStop = FALSE;
+  fExpandUpdated = FALSE;
+  cbReadLeft = 0;
+  ibReadNext = 0;
+  lstrcpyn(szExpandSource, lpszSource, sizeof szExpandSource);
+  lstrcpyn(szExpandDest, lpszDest, sizeof szExpandDest);
+  tsExpandMember = ReadMemberStamp(szExpandSource);
+  nSplitIndex = nIndex;
+  fSplitMember = fSplit;
+  nSplitStartDisk = fSplit ? SplitTable[nIndex].nStartDisk : 0;
+}
+
+// A stream that explode could not decode to its end: nothing written is to
+// be trusted, so the expansion stops and the user learns which member it was.
+void StopDamagedStream(void) {
+  fExpandStop = TRUE;
+  MessageBeep(0);
+  wnsprintf(szMsg, sizeof szMsg, "%s\n%s%s", szExpandSource, kDamagedStream, LoadMsgString(IDS_DESTDELETED, 0));
+  MessageBox(hwndProgress, szMsg, LoadMsgString(IDS_FILEERROR, 1), MB_TASKMODAL | MB_ICONEXCLAMATION);
+}
+
+// The complete file takes the member's stamp, then its attributes.
+void FinishDest(BYTE bAttrib) {
+  struct _utimbuf times;
+  times.actime = times.modtime = TimeOfStamp(tsExpandMember);
+  _utime(szExpandDest, &times);
+  SetFileAttrib(szExpandDest, bAttrib);
+}
+
+}  // namespace
+
+BOOL ExpandMemberUpdated(void) { return fExpandUpdated; }
+
+int ExpandMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nIndex, BOOL fSplit) {
+  if (nIndex < 0 || nIndex > 1) nIndex = 0;
+  ResetExpansion(lpszSource, lpszDest, nIndex, fSplit);
+
+  hExpandSource = _open(szExpandSource, _O_RDONLY | _O_BINARY);
+  if (hExpandSource == -1) {
+    MessageBox(GetFocus(), "Unable to open input file", nullptr, MB_OK);
+    return -1;
+  }
+  // The buffers come before the destination is opened, so that a shortage
+  // of memory leaves an existing destination as it was.
+  if (!AllocExpandBlocks()) {
+    CloseExpandSource();
+    return -1;
+  }
+  hExpandDest = OpenExpandDest(hwndProgress, szExpandDest, szExpandSource, bAttrib);
+  if (hExpandDest == -1) {
+    CloseExpandSource();
+    MessageBox(GetFocus(), "Unable to open output file. ", nullptr, MB_OK);
+    FreeExpandBlocks();
+    return -1;
+  }
+
+  lpWriteNext = lpWriteBuf;
+  _lseek(hExpandSource, MEMBER_SIGNATURE_SIZE, SEEK_SET);
+  unsigned int uResult = explode(ExpandReadProc, ExpandWriteProc, lpExplodeWork, nullptr);
+  if (!fExpandStop && uResult != CMP_NO_ERROR) StopDamagedStream();
+  if (!fExpandStop) FlushExpandedBytes();
+
+  CloseExpandSource();
+  CloseExpandDest();
+  if (fExpandStop) {
+    DeleteExpandDest();
+  } else {
+    FinishDest(bAttrib);
+    fExpandUpdated = TRUE;
+  }
+  FreeExpandBlocks();
+  return ProbeDiskNumber(szExpandSource[0]);
+}

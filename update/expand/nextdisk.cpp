@@ -1,0 +1,91 @@
+// nextdisk.cpp - a split compressed member goes on on the next disk: that
+// disk is asked for, checked to continue the member, and its piece opened.
+#include "expand/state.h"
+#include "resources/resources.h"
+#include "transfer/transfer.h"
+
+namespace {
+
+// Asks for disk nNext until it is in.  FALSE when the user cancelled and
+// confirmed it: the expansion is then stopped and the destination deleted.
+BOOL AwaitNextDisk(WORD nNext, char chDrive, LPCSTR lpszDest) {
+  for (;;) {
+    WaitForDisk(hwndProgress, nNext, chDrive);
+    if (!fAbort) return TRUE;
+    wnsprintf(szMsg, sizeof szMsg, "%s %s %s", LoadMsgString(IDS_IFYOUCANCEL, 0), lpszDest,
+              LoadMsgString(IDS_WILLBEDELETED, 1));
+    if (MessageBox(GetFocus(), szMsg, nullptr, MB_YESNO) == IDYES) {
+      fExpandStop = TRUE;
+      DeleteExpandDest();
+      LoadSplitTable(chDrive);
+      return FALSE;
+    }
+    fAbort = FALSE;
+  }
+}
+
+// The first record of the disk just loaded continues this member.
+BOOL ContinuesMember(LPCSTR lpszSource) {
+  return lstrcmp(SplitTable[0].szName, lpszSource + 2) == 0 && SplitTable[0].nStartDisk == nSplitStartDisk;
+}
+
+BOOL PieceIsNewer(void) {
+  unsigned uDate = 0, uTime = 0;
+  if (_dos_getftime(hExpandSource, &uDate, &uTime) != 0) return FALSE;
+  return MAKESTAMP(uDate, uTime) > tsExpandMember;
+}
+
+// The next piece could not be opened (the error in err): the user is told why.
+void ReportPieceNotOpened(int err, LPCSTR lpszSource) {
+  if (err == EACCES) {
+    ShowSharingViolation(GetFocus(), lpszSource);
+  } else if (err == ENOENT && DriveNotReady(lpszSource)) {
+    ShowDriveNotReady(hwndProgress, IDS_SOURCE, lpszSource);
+    fAbort = TRUE;
+  } else {
+    MessageBeep(0);
+    wnsprintf(szMsg, sizeof szMsg, "%s\n%s%s", lpszSource, LoadMsgString(IDS_PIECEMISSING, 0),
+              LoadMsgString(IDS_DESTDELETED, 1));
+    MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | MB_ICONEXCLAMATION);
+  }
+}
+
+}  // namespace
+
+int ContinueOnNextDisk(LPCSTR lpszSource, LPCSTR lpszDest) {
+  WORD nNext = SplitTable[nSplitIndex].nNextDisk;
+  if (nNext == 0) return 0;
+  char chDrive = lpszSource[0];
+  if (!AwaitNextDisk(nNext, chDrive, lpszDest)) return 0;
+
+  nSplitIndex = 0;
+  LoadSplitTable(chDrive);
+  if (!ContinuesMember(lpszSource)) {
+    fExpandStop = TRUE;
+    DeleteExpandDest();
+    return 0;
+  }
+
+  SetErrorMode(1);
+  hExpandSource = _open(lpszSource, _O_RDONLY | _O_BINARY);
+  if (hExpandSource == -1) {
+    int err = errno;
+    ReportPieceNotOpened(err, lpszSource);
+    SetErrorMode(0);
+    DeleteExpandDest();
+    fExpandStop = TRUE;
+    return 0;
+  }
+  if (PieceIsNewer()) {
+    // The piece belongs to another version of the file: its record is
+    // dropped so that the rest of the run does not follow it either.
+    DropFirstSplitRecord(chDrive);
+    CloseExpandSource();
+    DeleteExpandDest();
+    fExpandStop = TRUE;
+    SetErrorMode(0);
+    return 0;
+  }
+  SetErrorMode(0);
+  return 1;
+}

@@ -1,0 +1,40 @@
+// state.h - the state of the one expansion under way, shared by the parts of
+// the expander; ExpandMember resets all of it.
+#pragma once
+
+#include "app/shell.h"
+#include "engine/engine.h"
+#include "expand/expand.h"
+
+extern char szExpandSource[PATH_SIZE];  // the member on the transfer disk
+extern char szExpandDest[PATH_SIZE];    // the file it expands into
+extern int hExpandSource;               // the member (or its current piece); -1 when closed
+extern int hExpandDest;                 // the destination; -1 when closed
+extern LPSTR lpReadBuf;                 // EXPAND_BUF_SIZE bytes read from the member
+extern WORD cbReadLeft;                 // bytes of lpReadBuf not yet handed out
+extern WORD ibReadNext;                 // where in lpReadBuf the next of them lies
+extern LPSTR lpWriteBuf;                // EXPAND_BUF_SIZE bytes of output
+extern LPSTR lpWriteNext;               // where the next expanded byte goes
+extern LPSTR lpExplodeWork;             // explode's work area
+extern BOOL fExpandStop;                // neither read nor write any more
+extern DWORD lcbExpanded;               // bytes written to the destination so far
+extern int nSplitIndex;                 // the member's record in SplitTable
+extern BOOL fSplitMember;               // the member goes on on later disks
+extern WORD nSplitStartDisk;            // the start disk its record names
+extern TimeStamp tsExpandMember;        // the member's date and time
+
+// Closes the member (piece) and the destination, as far as they are open.
+void CloseExpandSource(void);
+void CloseExpandDest(void);
+// Closes and deletes the destination: once more after clearing its
+// read-only attribute when the first delete fails.
+void DeleteExpandDest(void);
+// "Sourcedrive A is not ready." (nWhat IDS_SOURCE) or "Destinationdrive ..."
+// (IDS_DESTINATION) for the drive of lpszPath, owned by hwndOwner.
+void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath);
+// "A Sharing Violation has occurred opening " and the path, owned by hwndOwner.
+void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath);
+// The DOS drive number (1 = A:) of a path's drive letter.
+int DriveNumberOf(LPCSTR lpszPath);
+// TRUE when the drive of lpszPath answers the free-space probe with EINVAL.
+BOOL DriveNotReady(LPCSTR lpszPath);
