@@ -20,3 +20,11 @@ for signal in TERM HUP SEGV; do
   line_with "EXIT=" | grep -qv "EXIT=0" || fail "a program ended by SIG$signal reported success"
   "${E2E_TMUX[@]}" kill-session -t e2e
 done
+
+# Ctrl+C on the terminal.
+start_program 100 34 "$1"
+wait_for "Disk Viewer"
+keys C-c
+wait_for "EXIT="
+wait_for "TERMINAL=restored"
+line_with "EXIT=" | grep -qv "EXIT=0" || fail "a program ended by Ctrl+C reported success"
