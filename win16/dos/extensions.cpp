@@ -1,7 +1,5 @@
 // The layer's own calls for its profile code: replacing a file in one step
 // and telling whether a file changed.
-#include <fcntl.h>
-
 #include <cctype>
 
 #include "dos/files.h"
@@ -19,19 +17,16 @@ int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest) {
 BOOL Win16GetFileVersion(LPCSTR dosPath, Win16FileVersion *pVersion) {
   Pc *pc = Pc::Get();
   if (!pc) return FailCrt(DOSERR_INVALID_DRIVE), FALSE;
+  // The entry is as fresh as the directory's listing, which any change drops.
   Target target;
   int err = Locate(*pc, dosPath, false, target);
   if (!err && (!target.fExists || target.IsDir())) err = DOSERR_FILE_NOT_FOUND;
-  host::UniqueFd fd;
-  host::FileStat st;
-  if (!err && host::OpenBeneath(target.drive->RootFd(), target.Rel(), O_PATH, 0, fd) != 0) err = DOSERR_FILE_NOT_FOUND;
-  if (!err && host::Stat(fd.Get(), st) != 0) err = DOSERR_FILE_NOT_FOUND;
   if (err) return FailCrt(err), FALSE;
   if (pVersion) {
-    pVersion->dev = st.dev;
-    pVersion->ino = st.ino;
-    pVersion->size = st.size;
-    pVersion->mtimeNs = st.mtimeNs;
+    pVersion->dev = target.entry.dev;
+    pVersion->ino = target.entry.ino;
+    pVersion->size = target.entry.size;
+    pVersion->mtimeNs = target.entry.mtimeNs;
     pVersion->mediumGeneration = target.drive->Generation();
   }
   return TRUE;

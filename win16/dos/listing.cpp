@@ -42,6 +42,8 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
   entry.fDir = st.IsDir();
   entry.fLink = target.Valid();
   entry.size = entry.fDir ? 0 : static_cast<uint32_t>(st.size);
+  entry.dev = st.dev;
+  entry.ino = st.ino;
   entry.mtimeNs = st.mtimeNs;
   entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL);
   entry.stampSeconds = UnixFromDos(entry.stamp.date, entry.stamp.time);

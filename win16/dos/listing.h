@@ -29,6 +29,8 @@ struct Entry {
   bool fDir = false;
   bool fLink = false;    // a host symlink (to something inside the drive)
   uint32_t size = 0;
+  uint64_t dev = 0;      // the host file's identity
+  uint64_t ino = 0;
   int64_t mtimeNs = 0;
   DosDateTime stamp{};   // mtimeNs as DOS shows it
   int64_t stampSeconds = 0;  // and read back as a host time

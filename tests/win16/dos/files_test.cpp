@@ -152,6 +152,11 @@ TEST_F(FilesTest, ReplaceFileSwapsInOneStep) {
   EXPECT_EQ(pc.Read("C:\\WINDOWS\\WIN.INI"), "new");
   EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\WIN.TMP"));
   EXPECT_NE(before.ino, after.ino);
+  // A change from outside, even of the same size, shows.
+  pc.Write("C:\\WINDOWS\\WIN.INI", "NEW");
+  Win16FileVersion changed;
+  ASSERT_TRUE(Win16GetFileVersion("C:\\WINDOWS\\WIN.INI", &changed));
+  EXPECT_TRUE(changed.mtimeNs != after.mtimeNs || changed.ino != after.ino);
   EXPECT_FALSE(Win16GetFileVersion("C:\\WINDOWS\\WIN.TMP", &after));
   EXPECT_EQ(errno, ENOENT);
 }
