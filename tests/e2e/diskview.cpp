@@ -1,24 +1,26 @@
 // A small program for the terminal tests: a dialog that lists the files
-// on drive A: (again with Look), opens its help with Help, and ends with OK.
-// It sees what the user does to the disks, through F12 or from outside.
+// on drive A: (again with Look), opens its help with Help, shows the
+// hourglass until Wait is pressed again, and ends with OK.  It sees what the
+// user does to the disks, through F12 or from outside.
 #include <cstdio>
 
 #include "win16.h"
 
 namespace {
 
-enum { kIdFiles = 100, kIdLook = 101, kIdHelp = 102 };
+enum { kIdFiles = 100, kIdLook = 101, kIdHelp = 102, kIdWait = 103 };
 
 const DialogItemResource kItems[] = {
     {"Files on A:", -1, "static", SS_LEFT, 8, 6, 120, 8},
     {"", kIdFiles, "listbox", LBS_SORT | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 8, 18, 120, 60},
     {"&Look", kIdLook, "button", BS_DEFPUSHBUTTON | WS_TABSTOP, 140, 18, 40, 14},
     {"&Help", kIdHelp, "button", BS_PUSHBUTTON | WS_TABSTOP, 140, 38, 40, 14},
-    {"OK", IDOK, "button", BS_PUSHBUTTON | WS_TABSTOP, 140, 58, 40, 14},
+    {"&Wait", kIdWait, "button", BS_PUSHBUTTON | WS_TABSTOP, 140, 58, 40, 14},
+    {"OK", IDOK, "button", BS_PUSHBUTTON | WS_TABSTOP, 140, 78, 40, 14},
 };
 
 const DialogResource kDialogs[] = {
-    {{"DISKVIEW", 0}, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 20, 192, 90, "Disk Viewer", nullptr, 8, "Helv", kItems,
+    {{"DISKVIEW", 0}, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 20, 192, 100, "Disk Viewer", nullptr, 8, "Helv", kItems,
      W16_COUNTOF(kItems)},
 };
 
@@ -39,6 +41,18 @@ void ListFiles(HWND hwnd) {
   SetErrorMode(uOldMode);
 }
 
+HCURSOR g_hcurBefore = 0;
+bool g_fWaiting = false;
+
+void ToggleWait() {
+  g_fWaiting = !g_fWaiting;
+  if (g_fWaiting) {
+    g_hcurBefore = SetCursor(LoadCursor(0, IDC_WAIT));
+  } else {
+    SetCursor(g_hcurBefore);
+  }
+}
+
 BOOL CALLBACK DiskViewProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM) {
   if (uMsg == WM_INITDIALOG) {
     ListFiles(hwnd);
@@ -50,6 +64,9 @@ BOOL CALLBACK DiskViewProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM) {
   switch (wParam) {
     case kIdLook:
       ListFiles(hwnd);
+      return TRUE;
+    case kIdWait:
+      ToggleWait();
       return TRUE;
     case kIdHelp:
       WinHelp(hwnd, "C:\\DISKVIEW.HLP", HELP_CONTEXT, 7);
