@@ -27,6 +27,19 @@ wait_for "B:"
 keys F4
 wait_gone "B:"
 
+# The same with the mouse: a click on the arrow opens the list, one on an
+# item picks it.
+click "$(($(column_of "   v") + 3))" "$(row_of "Drive:")"
+wait_for "B:"
+click "$(column_of "B:")" "$(row_of "B:")"
+wait_for "Drive:   B:"
+
+# A click on the menu bar opens its popup; Esc closes it.
+click "$(column_of "File")" "$(row_of "File")"
+wait_for "Exit"
+keys Escape
+wait_gone "Exit"
+
 # A mnemonic opens the modal child dialog; a click on its button ends it.
 keys M-m
 wait_for "Child"
