@@ -161,20 +161,24 @@ unsigned _dos_setfileattr(const char *path, unsigned attrib) {
 }
 
 unsigned _dos_getdiskfree(unsigned drive, struct diskfree_t *diskspace) {
-  return Dos([&](Pc &pc) {
-    if (int err = pc.faults.Take(WIN16_FAULT_QUERY)) return err;
-    Drive *target = pc.DriveAt(drive == 0 ? pc.currentDrive : static_cast<int>(drive) - 1);
-    if (!target || !diskspace) return static_cast<int>(DOSERR_INVALID_DRIVE);
-    // A drive that cannot be read answers as an invalid one (EINVAL).
-    if (pc.Access(*target, false) != 0) return static_cast<int>(DOSERR_INVALID_DATA);
-    Space space;
-    if (GetSpace(pc, *target, space) != 0) return static_cast<int>(DOSERR_INVALID_DATA);
-    diskspace->total_clusters = space.totalClusters;
-    diskspace->avail_clusters = space.freeClusters;
-    diskspace->sectors_per_cluster = space.sectorsPerCluster;
-    diskspace->bytes_per_sector = space.bytesPerSector;
-    return 0;
-  });
+  Pc *pc = Pc::Get();
+  int err = pc ? pc->faults.Take(WIN16_FAULT_QUERY) : static_cast<int>(DOSERR_INVALID_DRIVE);
+  Drive *target = pc && !err ? pc->DriveAt(drive == 0 ? pc->currentDrive : static_cast<int>(drive) - 1) : nullptr;
+  Space space;
+  if (!err && (!target || !diskspace)) err = DOSERR_INVALID_DRIVE;
+  if (!err) err = pc->Access(*target, false);
+  if (!err) err = GetSpace(*pc, *target, space);
+  if (err) {
+    // A drive that is not there or cannot be read is an invalid one: EINVAL.
+    FailDos(err);
+    errno = EINVAL;
+    return static_cast<unsigned>(err);
+  }
+  diskspace->total_clusters = space.totalClusters;
+  diskspace->avail_clusters = space.freeClusters;
+  diskspace->sectors_per_cluster = space.sectorsPerCluster;
+  diskspace->bytes_per_sector = space.bytesPerSector;
+  return 0;
 }
 
 unsigned _dos_open(const char *path, unsigned mode, int *handle) {

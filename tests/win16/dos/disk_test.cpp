@@ -81,6 +81,7 @@ TEST_F(DiskTest, HostFiguresFitSixteenBitRegisters) {
   EXPECT_GT(space.avail_clusters, 0u);
   ASSERT_EQ(_dos_getdiskfree(0, &space), 0u);  // the current drive, C:
   EXPECT_EQ(_dos_getdiskfree(5, &space), static_cast<unsigned>(DOSERR_INVALID_DRIVE));
+  EXPECT_EQ(errno, EINVAL);
 }
 
 TEST_F(DiskTest, AnEmptyDriveIsNotReady) {
