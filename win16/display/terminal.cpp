@@ -126,6 +126,9 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
   setlocale(LC_CTYPE, "");
   screen_ = newterm(nullptr, out, in);
   if (screen_ == nullptr) {
+    const char *pszTerm = getenv("TERM");
+    fprintf(stderr, "win16: cannot draw on this terminal (TERM=%s); the program runs without a screen\n",
+            pszTerm ? pszTerm : "");
     return false;
   }
   set_term(screen_);
