@@ -47,7 +47,6 @@ class Drive {
   // Looks at what is in the drive; 0 or DOSERR_NOT_READY.  *pfChanged is set
   // when the disk changed since the last look.
   int Refresh(bool *pfChanged);
-  bool Ready() const { return root_.Valid(); }
   int RootFd() const { return root_.Get(); }
   uint32_t Generation() const { return generation_; }
   // Which disk is in the drive: its directory's identity.

@@ -95,7 +95,6 @@ int OpenFileAt(Pc &pc, const char *path, const OpenRequest &request, int &handle
   file->fAppend = request.fAppend;
   file->dev = st.dev;
   file->ino = st.ino;
-  file->parentRel = target.parentRel;
   if (int err = Share(pc, *file)) return err;
   if (request.fTruncate && !fMake && host::Truncate(file->fd.Get(), 0) != 0) return DOSERR_ACCESS_DENIED;
   // DOS marks a new file for backup.

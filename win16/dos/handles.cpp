@@ -34,11 +34,6 @@ void HandleTable::Remove(int handle) {
   slot.reset();
 }
 
-void HandleTable::Clear() {
-  for (auto &slot : slots_) slot.reset();
-  writers_.clear();
-}
-
 bool HandleTable::HasWriter(uint64_t dev, uint64_t ino) const {
   auto it = writers_.find({dev, ino});
   return it != writers_.end() && !it->second.expired();

@@ -10,7 +10,6 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <string>
 
 #include "dos/host.h"
 #include "win16/dos.h"
@@ -30,7 +29,6 @@ struct OpenFile {
   bool fAppend = false;
   uint64_t dev = 0;
   uint64_t ino = 0;
-  std::string parentRel;  // host directory of the file, beneath the drive root
   std::shared_ptr<WriterLock> lock;
 };
 
@@ -43,7 +41,6 @@ class HandleTable {
   bool HasFree() const;
   OpenFile *Find(int handle);
   void Remove(int handle);
-  void Clear();
 
   // Whether this process has the file open for writing.
   bool HasWriter(uint64_t dev, uint64_t ino) const;

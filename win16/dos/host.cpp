@@ -147,22 +147,19 @@ int ReadDir(int dirFd, std::vector<DirEntry> &out) {
   return err;
 }
 
-XattrResult GetDosAttrib(int fd, const char *entry, unsigned &attrib) {
+bool GetDosAttrib(int fd, const char *entry, unsigned &attrib) {
   char text[64];
   std::string path = ProcPath(fd, entry);
   // An entry is read as it is; a descriptor alone is reached through its
   // proc link, which has to be followed.
   ssize_t len = entry ? lgetxattr(path.c_str(), kAttribName, text, sizeof text - 1)
                       : getxattr(path.c_str(), kAttribName, text, sizeof text - 1);
-  if (len < 0) {
-    if (errno == ENOTSUP || errno == EOPNOTSUPP) return XattrResult::Unsupported;
-    return XattrResult::Missing;
-  }
+  if (len < 0) return false;
   text[len] = '\0';
   // Samba writes "0x%x", possibly followed by a binary blob.
-  if (len < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return XattrResult::Missing;
+  if (len < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
   attrib = static_cast<unsigned>(std::strtoul(text + 2, nullptr, 16));
-  return XattrResult::Found;
+  return true;
 }
 
 int SetDosAttrib(int fd, const char *entry, unsigned attrib) {

@@ -72,8 +72,8 @@ int ReadDir(int dirFd, std::vector<DirEntry> &out);
 
 // DOS attributes of a file (its user.DOSATTRIB), reached through an open
 // descriptor or an entry of an open directory.
-enum class XattrResult { Found, Missing, Unsupported };
-XattrResult GetDosAttrib(int fd, const char *entry, unsigned &attrib);
+// false when the file has none (or the file system keeps no xattrs).
+bool GetDosAttrib(int fd, const char *entry, unsigned &attrib);
 int SetDosAttrib(int fd, const char *entry, unsigned attrib);
 
 int MkdirAt(int dirFd, const std::string &name);

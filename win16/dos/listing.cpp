@@ -125,8 +125,6 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
   return 0;
 }
 
-void ListingCache::Invalidate(int nDrive, const std::string &rel) { DropBelow(Key(nDrive, rel)); }
-
 void ListingCache::InvalidateDrive(int nDrive) { DropBelow(Key(nDrive, "")); }
 
 void ListingCache::DropBelow(const Key &key) {

@@ -55,8 +55,6 @@ class ListingCache {
   void Poll();
   // The listing of rel on drive nDrive, read when it is not cached.
   int Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out);
-  // Forgets rel and everything below it (after this process changed it).
-  void Invalidate(int nDrive, const std::string &rel);
   void InvalidateDrive(int nDrive);
 
  private:

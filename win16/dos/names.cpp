@@ -83,19 +83,11 @@ bool MatchesMask(const Fcb &mask, const Fcb &name) {
   return true;
 }
 
-bool HasWildcards(std::string_view name) { return name.find_first_of("?*") != std::string_view::npos; }
-
 std::string DosPath::Text() const {
   std::string text = {static_cast<char>('A' + nDrive), ':'};
   if (parts.empty()) return text + "\\";
   for (const auto &part : parts) text += "\\" + part;
   return text;
-}
-
-std::string DosPath::DirText() const {
-  std::string text;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) text += "\\" + parts[i];
-  return text.empty() ? "\\" : text;
 }
 
 }  // namespace win16::dos

@@ -25,7 +25,6 @@ std::optional<std::string> ParseDosName(std::string_view component, bool fWildca
 
 Fcb ToFcb(std::string_view dosName);
 bool MatchesMask(const Fcb &mask, const Fcb &name);
-bool HasWildcards(std::string_view name);
 
 // The longest DOS path a call takes, and the longest directory part
 // ("\A\B", without the drive) that DOS keeps as a current directory.
@@ -40,8 +39,6 @@ struct DosPath {
   bool fTrailingSeparator = false;
   // "X:\A\B" (the root is "X:\").
   std::string Text() const;
-  // "\A\B" for the parent directory of the last part.
-  std::string DirText() const;
 };
 
 }  // namespace win16::dos
