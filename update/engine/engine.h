@@ -66,3 +66,40 @@ BOOL UPDATEERRORCHECK(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL DLGRENAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // 0 when the name is a valid DOS file name; else 1, the user told why.
 int ValidateNewName(HWND hwndOwner, LPCSTR lpszName, int nFlags);
+
+// ---------------------------------------------------------------------------
+// Messages and clean-up of a copy, shared by the walk and the join.
+
+// Deletes a partial destination (closed); once more after clearing its
+// read-only attribute when the first delete fails.
+void DeletePartialFile(LPCSTR lpszPath);
+// "If you cancel the update process at this point <path> will be deleted ..."
+// TRUE unless the user answered No.
+BOOL ConfirmCancel(LPCSTR lpszDest);
+// The text nId and the path, with "\rFunction aborted.\r " after it when
+// fAborted; caption "File Error ", owned by the focus window.
+void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon);
+void ShowStampError(void);
+
+// ---------------------------------------------------------------------------
+// The walk and the pass.
+
+// Walks one directory of the transfer disk (lpszSource: the directory and
+// the file pattern) and all below it, bringing the files under lpszDest (a
+// directory ending in a back-slash) up to date.
+void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern);
+// One pass over the disk in the From drive.
+void UpdatePass(LPCSTR lpszFromSpec, LPCSTR lpszToRoot);
+// The pass's copy buffer: cbCopyBuf bytes at lpCopyBuf.  FALSE (the user
+// told) when it cannot be had.
+BOOL AllocCopyBuffer(void);
+void FreeCopyBuffer(void);
+// The split member that the run joined last.  Its pieces on the disks that
+// follow its first are not examined again: the file was made from them.
+void NoteJoinedMember(LPCSTR lpszSource, WORD nStartDisk);
+BOOL IsJoinedPiece(LPCSTR lpszSource);
+// A run starts with no member joined.
+void ForgetJoinedMember(void);
+// The ledger entry of a file just made by a join or an expansion: the stamp
+// that the file carries.
+void RecordJoinedFile(LPCSTR lpszDest);

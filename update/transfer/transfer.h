@@ -58,3 +58,20 @@ int LoadSplitTable(char chDrive);
 int FindSplitRecord(LPCSTR lpszPath, BOOL fFetch);
 // Removes record 1 from the table and its key from the disk's control file.
 void DropFirstSplitRecord(char chDrive);
+
+// ---------------------------------------------------------------------------
+// Joining a plain split member.
+
+// Copies the member's piece on the disk in the source drive into lpszDest,
+// then the pieces on the disks that follow, asking for each; gives the file
+// the first piece's date and time and bAttrib.  nIndex is the member's record
+// (0 or 1) in SplitTable.  Returns the number of the disk in the source
+// drive at the end (0 when it holds no control file), or -1 when the join did
+// not start or stopped; in every case but a complete join the destination is
+// left untouched or deleted.  A complete join adds the member to "Files
+// Updated" and "Total Bytes Updated" itself.
+int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib);
+// TRUE when the last JoinSplitMember brought the whole member over; FALSE
+// when it returned -1 or found the next piece missing (the result is then
+// the disk number, but the destination is gone).
+BOOL JoinSplitMemberUpdated(void);

@@ -1,0 +1,103 @@
+// pass.cpp - one update pass over the disk in the From drive: the
+// destination checked, the copy buffer taken, the disk walked, and the split
+// member that begins on this disk joined after the walk.
+#include "engine/engine.h"
+#include "expand/expand.h"
+#include "resources/resources.h"
+#include "transfer/transfer.h"
+
+namespace {
+
+// The destination drive can be made current and its directory entered.
+BOOL CanEnterDest(LPCSTR lpszToRoot) {
+  int nDrive = _getdrive();
+  BOOL fEntered = _chdrive((lpszToRoot[0] | 0x20) - 'a' + 1) == 0 && _chdir(".") == 0;
+  _chdrive(nDrive);
+  return fEntered;
+}
+
+// The split member whose first piece is on this disk, joined now that the
+// walk is over.
+void JoinPendingMember(void) {
+  SetDlgItemText(hwndProgress, IDC_SOURCEPATH, szSplitSource);
+  SetDlgItemText(hwndProgress, IDC_DESTPATH, szSplitDest);
+  int iRecord = FindSplitRecord(szSplitSource, FALSE);
+  int nDiskNow = ProbeDiskNumber(szSplitSource[0]);
+  if (iRecord == 0) return;
+  WORD nStart = SplitTable[iRecord - 1].nStartDisk;
+
+  SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_UPDATING, 0));
+  SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_AS, 1));
+  int nResult;
+  BOOL fUpdated;
+  if (IsCompressedMember(szSplitSource)) {
+    SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
+    nResult = ExpandMember(szSplitSource, szSplitDest, bSplitAttrib, iRecord - 1, 1);
+    fUpdated = ExpandMemberUpdated();
+    if (fUpdated) {
+      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE) + 1;
+      SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
+      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10) + GetProgressNumber(IDC_FILEBYTES, 10);
+      SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
+    }
+  } else {
+    nResult = JoinSplitMember(iRecord - 1, szSplitSource, szSplitDest, bSplitAttrib);
+    fUpdated = JoinSplitMemberUpdated();
+    if (fUpdated) {
+      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
+      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10);
+    }
+  }
+  if (nResult != -1 && nResult != nDiskNow) fPassAgain = TRUE;
+  if (fUpdated) {
+    AddUpdatedName(szSplitSource);
+    NoteJoinedMember(szSplitSource, nStart);
+  }
+}
+
+}  // namespace
+
+BOOL AllocCopyBuffer(void) {
+  UINT cbLargest = LocalCompact(cbCopyBuf);
+  hCopyBuf = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, cbCopyBuf);
+  if (hCopyBuf == 0) {
+    wnsprintf(szMsg2, sizeof szMsg2, "%s%d%s", LoadMsgString(IDS_NOMEMORY, 0), cbLargest,
+              LoadMsgString(IDS_BYTESAVAILABLE, 1));
+    MessageBeep(0);
+    MessageBox(GetFocus(), szMsg2, "Fendral", MB_TASKMODAL | MB_ICONSTOP);
+    return FALSE;
+  }
+  lpCopyBuf = (LPSTR)GlobalLock(hCopyBuf);
+  return TRUE;
+}
+
+void FreeCopyBuffer(void) {
+  GlobalUnlock(hCopyBuf);
+  GlobalFree(hCopyBuf);
+  hCopyBuf = 0;
+  lpCopyBuf = nullptr;
+}
+
+void UpdatePass(LPCSTR lpszFromSpec, LPCSTR lpszToRoot) {
+  LPCSTR lpszPattern = lpszFromSpec;
+  for (LPCSTR p = lpszFromSpec; *p; ++p) {
+    if (*p == '\\') lpszPattern = p + 1;
+  }
+  if (!CanEnterDest(lpszToRoot)) {
+    LPSTR lpszText = LoadMsgString(IDS_NODESTDRIVE, 0);
+    MessageBeep(0);
+    MessageBox(GetFocus(), lpszText, nullptr, MB_TASKMODAL | MB_ICONINFORMATION);
+    fAbort = TRUE;
+    return;
+  }
+  SplitTable[0].szName[0] = '\0';
+  SplitTable[1].szName[0] = '\0';
+  if (!AllocCopyBuffer()) return;
+  LoadSplitTable(lpszFromSpec[0]);
+  UpdateDirectory(lpszFromSpec, lpszToRoot, lpszPattern);
+  if (fSplitPending) {
+    fSplitPending = FALSE;
+    if (!fAbort) JoinPendingMember();
+  }
+  FreeCopyBuffer();
+}

@@ -1,0 +1,505 @@
+// walk.cpp - the walk over a transfer disk: every member compared with the
+// file of the same path under the destination root, conflicts settled by
+// the user, and the member copied, expanded, joined or left pending.
+#include "engine/engine.h"
+#include "expand/state.h"
+#include "resources/resources.h"
+#include "transfer/transfer.h"
+
+namespace {
+
+// The walk's searches: the members, and the subdirectories.
+const unsigned kSubdirSearch = _A_HIDDEN | _A_SYSTEM | _A_SUBDIR;
+
+// What the walk does after a member.
+enum Next { NEXT_ENTRY, END_LEVEL, EXAMINE_AGAIN };
+
+// The one file being copied.
+struct PlainCopy {
+  int hSource;
+  int hDest;
+  BOOL fFailed;
+  LONG lBytes;
+};
+
+PlainCopy copy;
+
+// The member that the run joined last, and the disk its first piece is on.
+char szJoinedKey[PATH_SIZE];
+WORD nJoinedStart;
+
+int DriveOf(LPCSTR lpszPath) { return (lpszPath[0] | 0x20) - 'a' + 1; }
+
+void CloseCopy(void) {
+  if (copy.hSource != -1) _close(copy.hSource);
+  if (copy.hDest != -1) _close(copy.hDest);
+  copy.hSource = -1;
+  copy.hDest = -1;
+}
+
+void CloseCopySource(void) {
+  if (copy.hSource != -1) _close(copy.hSource);
+  copy.hSource = -1;
+}
+
+// The file's size from its directory entry; 0 when it is not there.
+DWORD SizeOf(LPCSTR lpszPath) {
+  struct find_t ft;
+  return _dos_findfirst(lpszPath, ATTR_FILES, &ft) == 0 ? ft.size : 0;
+}
+
+// Its date and time as a point in time; 0 when it is not there.
+DWORD TimeOf(LPCSTR lpszPath) {
+  struct find_t ft;
+  return _dos_findfirst(lpszPath, ATTR_FILES, &ft) == 0 ? (DWORD)MAKESTAMP(ft.wr_date, ft.wr_time) : 0;
+}
+
+BOOL IsControlFile(LPCSTR lpszName) {
+  char szBase[NAME_SIZE];
+  int i = 0;
+  for (; lpszName[i] && lpszName[i] != '.' && i < NAME_SIZE - 1; ++i) szBase[i] = lpszName[i];
+  szBase[i] = '\0';
+  return lstrcmp(szBase, CONTROL_NAME) == 0;
+}
+
+// Puts the entry's name after the directory part of the path (PATH_SIZE
+// bytes); FALSE when the path would not fit.
+BOOL PutName(LPSTR lpszPath, LPCSTR lpszName) {
+  CutToDirectory(lpszPath);
+  int cchDir = lstrlen(lpszPath);
+  if (cchDir + lstrlen(lpszName) >= PATH_SIZE) return FALSE;
+  lstrcpyn(lpszPath + cchDir, lpszName, PATH_SIZE - cchDir);
+  return TRUE;
+}
+
+// Room for the member on the destination: TRUE, or FALSE with the run ended
+// as out of space (the source closed).
+BOOL HasRoom(LPCSTR lpszDest, DWORD cbSource) {
+  LONG lFree = GetFreeBytes(DriveOf(lpszDest));
+  DWORD cbDest = SizeOf(lpszDest);
+  DWORD cbNeeded = (LONG)cbSource >= (LONG)cbDest ? cbSource - cbDest : 0;
+  if (lFree != 0 && cbNeeded <= (DWORD)lFree) return TRUE;
+  fOutOfSpace = TRUE;
+  fAbort = TRUE;
+  CloseCopySource();
+  return FALSE;
+}
+
+int CreateDest(LPCSTR lpszDest) {
+  return _open(lpszDest, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// The directory parts of both paths, without their closing back-slash.
+BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {
+  char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
+  lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
+  lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
+  CutToDirectory(szDestDir);
+  CutToDirectory(szSourceDir);
+  szDestDir[lstrlen(szDestDir) - 1] = '\0';
+  szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
+  return CreateDirPath(szDestDir, szSourceDir, 0) != 0;
+}
+
+// Opens both files of a plain copy.  NEXT_ENTRY with both open to copy;
+// else what the walk does next, the member skipped or the level ended.
+Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfOpen) {
+  *pfOpen = FALSE;
+  SetErrorMode(1);
+  copy.hSource = _open(lpszSource, _O_RDONLY | _O_BINARY);
+  if (copy.hSource == -1) {
+    int nError = errno;
+    SetErrorMode(0);
+    if (nError == EACCES) {
+      ShowSharingViolation(GetFocus(), lpszSource);
+      return NEXT_ENTRY;
+    }
+    if (nError == ENOENT && DriveNotReady(lpszSource)) {
+      ShowDriveNotReady(hwndProgress, IDS_SOURCE, lpszSource);
+      fAbort = TRUE;
+      return NEXT_ENTRY;
+    }
+    ShowFileError(IDS_ERROROPENING, lpszSource, TRUE, MB_ICONEXCLAMATION);
+    fAbort = TRUE;
+    return END_LEVEL;
+  }
+  SetErrorMode(0);
+
+  LONG lCapacity = GetDiskBytes(DriveOf(lpszDest));
+  if (GetFreeBytes(DriveOf(lpszDest)) != 0 && cbSource > (DWORD)lCapacity) {
+    MessageBeep(0);
+    wnsprintf(szMsg, sizeof szMsg, "%s%s", lpszSource, LoadMsgString(IDS_TOOLARGE, 0));
+    MessageBox(GetFocus(), szMsg, nullptr, MB_TASKMODAL);
+    CloseCopySource();
+    fAbort = TRUE;
+    return END_LEVEL;
+  }
+  if (!HasRoom(lpszDest, cbSource)) return END_LEVEL;
+
+  SetErrorMode(1);
+  copy.hDest = CreateDest(lpszDest);
+  if (copy.hDest == -1) {
+    int nError = errno;
+    if (GetFreeBytes(DriveOf(lpszDest)) == 0) {
+      CloseCopySource();
+      SetErrorMode(0);
+      return NEXT_ENTRY;
+    }
+    if (nError == EACCES) ClearReadOnly(lpszDest);
+    if (nError == ENOENT && DriveNotReady(lpszDest)) {
+      ShowDriveNotReady(hwndProgress, IDS_DESTINATION, lpszDest);
+      SetErrorMode(0);
+      CloseCopySource();
+      fAbort = TRUE;
+      return NEXT_ENTRY;
+    }
+    if (!MakeDestDirectories(lpszSource, lpszDest)) {
+      CloseCopySource();
+      SetErrorMode(0);
+      return NEXT_ENTRY;
+    }
+    if (!HasRoom(lpszDest, cbSource)) {
+      SetErrorMode(0);
+      return END_LEVEL;
+    }
+    copy.hDest = CreateDest(lpszDest);
+    if (copy.hDest == -1) {
+      nError = errno;
+      if (nError == EACCES) {
+        ShowSharingViolation(GetFocus(), lpszDest);
+      } else if (nError == ENOENT && DriveNotReady(lpszDest)) {
+        ShowDriveNotReady(hwndProgress, IDS_DESTINATION, lpszDest);
+      } else {
+        ShowFileError(IDS_ERRORCREATING, lpszDest, TRUE, MB_ICONINFORMATION);
+      }
+      CloseCopySource();
+      SetErrorMode(0);
+      fAbort = TRUE;
+      return END_LEVEL;
+    }
+  }
+  SetErrorMode(0);
+  *pfOpen = TRUE;
+  return NEXT_ENTRY;
+}
+
+// The copy loop.  END_LEVEL when the user cancelled it (the destination
+// gone); else NEXT_ENTRY, with copy.fFailed telling whether the file made it.
+Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest) {
+  for (;;) {
+    int cbRead = _read(copy.hSource, lpCopyBuf, cbCopyBuf);
+    if (cbRead == 0) return NEXT_ENTRY;
+    PumpMessages();
+    if (fAbort) {
+      if (ConfirmCancel(lpszDest)) {
+        CloseCopy();
+        DeletePartialFile(lpszDest);
+        return END_LEVEL;
+      }
+      fAbort = FALSE;
+    }
+    if (cbRead == -1) {
+      ShowFileError(IDS_ERRORREADING, lpszSource, FALSE, MB_ICONEXCLAMATION);
+      break;
+    }
+    int cbWritten = _write(copy.hDest, lpCopyBuf, (unsigned)cbRead);
+    if (cbWritten == cbRead) {
+      copy.lBytes += cbWritten;
+      SetProgressNumber(IDC_FILEBYTES, copy.lBytes);
+      continue;
+    }
+    MessageBeep(0);
+    if (cbWritten == -1 && errno != ENOSPC) {
+      wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(IDS_ERRORWRITING, 0), lpszDest,
+                LoadMsgString(IDS_FUNCTIONABORTED, 1));
+      MessageBox(hwndProgress, szMsg, "Fendral", MB_ICONEXCLAMATION);
+      fAbort = TRUE;
+    } else {
+      wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(IDS_PARTIALUPDATE, 0), lpszDest,
+                LoadMsgString(IDS_REMOVEDFROMDEST, 1));
+      if (MessageBox(GetFocus(), szMsg, nullptr, MB_TASKMODAL | MB_ICONINFORMATION | MB_OKCANCEL) == IDCANCEL) {
+        fAbort = TRUE;
+      }
+    }
+    break;
+  }
+  CloseCopy();
+  DeletePartialFile(lpszDest);
+  copy.fFailed = TRUE;
+  return NEXT_ENTRY;
+}
+
+// A whole plain member: copied, then counted, listed, stamped and recorded.
+Next CopyPlainMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
+  copy.hSource = -1;
+  copy.hDest = -1;
+  copy.fFailed = FALSE;
+  copy.lBytes = 0;
+  BOOL fOpen;
+  Next next = OpenPlainCopy(lpszSource, lpszDest, pEntry->size, &fOpen);
+  if (!fOpen) return next;
+
+  SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_UPDATING, 0));
+  SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_AS, 1));
+  SetProgressNumber(IDC_FILESIZE, (LONG)pEntry->size);
+  if (CopyBlocks(lpszSource, lpszDest) == END_LEVEL) return END_LEVEL;
+  if (copy.fFailed) return NEXT_ENTRY;
+
+  ++lFilesUpdated;
+  SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
+  lBytesUpdated += copy.lBytes;
+  SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
+  AddUpdatedName(lpszDest);
+  if (!fAbort && _dos_setftime(copy.hDest, pEntry->wr_date, pEntry->wr_time) != 0) ShowStampError();
+  CloseCopy();
+  LedgerRecord(lpszDest, pEntry->wr_date, pEntry->wr_time);
+  SetFileAttrib(lpszDest, (BYTE)pEntry->attrib);
+  return NEXT_ENTRY;
+}
+
+void ShowUpdatingLabels(void) {
+  SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_UPDATING, 0));
+  SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_AS, 1));
+}
+
+// A compressed member that lies whole on this disk.
+void ExpandWholeMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
+  ShowUpdatingLabels();
+  SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
+  ExpandMember(lpszSource, lpszDest, (BYTE)pEntry->attrib, 0, 0);
+  if (!ExpandMemberUpdated()) return;
+  ++lFilesUpdated;
+  SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
+  lBytesUpdated += GetProgressNumber(IDC_FILEBYTES, 19);
+  SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
+  AddUpdatedName(lpszDest);
+  LedgerRecord(lpszDest, pEntry->wr_date, pEntry->wr_time);
+}
+
+// A split member that began on an earlier disk, joined now from its first
+// piece (FindSplitRecord has put that disk in the drive).
+Next JoinNow(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry, int iRecord, WORD nDiskBefore) {
+  WORD nStart = SplitTable[iRecord - 1].nStartDisk;
+  int nResult;
+  BOOL fUpdated;
+  if (IsCompressedMember(lpszSource)) {
+    ShowUpdatingLabels();
+    SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
+    nResult = ExpandMember(lpszSource, lpszDest, (BYTE)pEntry->attrib, iRecord - 1, 1);
+    fUpdated = ExpandMemberUpdated();
+    if (fUpdated) {
+      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE) + 1;
+      SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
+      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10) + GetProgressNumber(IDC_FILEBYTES, 10);
+      SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
+    }
+  } else {
+    nResult = JoinSplitMember(iRecord - 1, lpszSource, lpszDest, (BYTE)pEntry->attrib);
+    fUpdated = JoinSplitMemberUpdated();
+    if (fUpdated) {
+      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
+      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10);
+    }
+  }
+  if (fUpdated) {
+    AddUpdatedName(lpszDest);
+    RecordJoinedFile(lpszDest);
+    NoteJoinedMember(lpszSource, nStart);
+  }
+  if (nResult == nDiskBefore) return NEXT_ENTRY;
+  if (nResult == -1) return fAbort || fOutOfSpace ? END_LEVEL : NEXT_ENTRY;
+  fPassAgain = TRUE;
+  return EXAMINE_AGAIN;
+}
+
+// Copies the member in whatever way it needs (step "copy" of a member).
+Next CopyMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
+  WORD nDiskBefore = ProbeDiskNumber(lpszSource[0]);
+  int iRecord = FindSplitRecord(lpszSource, TRUE);
+  if (iRecord == 0) {
+    if (fAbort) return END_LEVEL;
+    SetDlgItemText(hwndProgress, IDC_FILESIZE, "0");
+    SetDlgItemText(hwndProgress, IDC_FILEBYTES, "0");
+    if (IsCompressedMember(lpszSource)) {
+      ExpandWholeMember(lpszSource, lpszDest, pEntry);
+      return NEXT_ENTRY;
+    }
+    return CopyPlainMember(lpszSource, lpszDest, pEntry);
+  }
+  if (SplitTable[iRecord - 1].nStartDisk < nDiskBefore) {
+    return JoinNow(lpszSource, lpszDest, pEntry, iRecord, nDiskBefore);
+  }
+  lstrcpyn(szSplitSource, lpszSource, sizeof szSplitSource);
+  lstrcpyn(szSplitDest, lpszDest, sizeof szSplitDest);
+  bSplitAttrib = (BYTE)pEntry->attrib;
+  fSplitPending = TRUE;
+  return NEXT_ENTRY;
+}
+
+// Puts lpszName in place of the file name of the destination path.  FALSE
+// when the new path would not fit a DOS path.
+BOOL RenameDest(LPSTR lpszDest, LPCSTR lpszName) {
+  char szNew[PATH_SIZE];
+  lstrcpyn(szNew, lpszDest, sizeof szNew);
+  if (!PutName(szNew, lpszName)) return FALSE;
+  lstrcpyn(lpszDest, szNew, PATH_SIZE);
+  return TRUE;
+}
+
+// The user settles a conflict of kind nDlgResult.  TRUE to copy, to the
+// destination path as the choice leaves it.
+BOOL SettleConflict(LPCSTR lpszSource, LPSTR lpszDest, const struct find_t *pEntry) {
+  lstrcpyn(szConflictSource, lpszSource, sizeof szConflictSource);
+  lstrcpyn(szConflictDest, lpszDest, sizeof szConflictDest);
+  MessageBeep(0);
+  DialogBox(hInstUpdate, "UPDATEWARN", hwndProgress, UPDATEERRORCHECK);
+  if (nDlgResult == CHOICE_CANCEL) {
+    fAbort = TRUE;
+    return FALSE;
+  }
+  if (nDlgResult == CHOICE_RENAME && szMsg[0] != '\0') {
+    if (!RenameDest(lpszDest, szMsg)) {
+      ShowFileError(IDS_ERRORCREATING, lpszDest, FALSE, MB_ICONINFORMATION);
+      return FALSE;
+    }
+    SetDlgItemText(hwndProgress, IDC_DESTPATH, lpszDest);
+    AddRenamedFile(lpszDest, MAKESTAMP(pEntry->wr_date, pEntry->wr_time));
+  }
+  return TRUE;
+}
+
+// One member: compared with its destination and copied when it must be.
+Next ExamineMember(LPCSTR lpszSource, LPCSTR lpszDestIn, const struct find_t *pEntry) {
+  char szDest[PATH_SIZE];
+  lstrcpyn(szDest, lpszDestIn, sizeof szDest);
+  if (lstrcmp(lpszSource, szDest) == 0) {
+    MessageBeep(0);
+    MessageBox(GetFocus(), LoadMsgString(IDS_PATHSEQUAL, 0), nullptr, MB_OK);
+    fAbort = TRUE;
+    return END_LEVEL;
+  }
+  SetDlgItemText(hwndProgress, IDC_SOURCEPATH, lpszSource);
+  SetDlgItemText(hwndProgress, IDC_DESTPATH, szDest);
+  if (IsJoinedPiece(lpszSource)) return NEXT_ENTRY;
+
+  DWORD dwSource = (DWORD)MAKESTAMP(pEntry->wr_date, pEntry->wr_time);
+  DWORD dwDest = TimeOf(szDest);
+  if (LedgerChanged(szDest)) {
+    nDlgResult = CONFLICT_BOTHCHANGED;
+  } else if (dwSource > dwDest) {
+    return CopyMember(lpszSource, szDest, pEntry);
+  } else if (dwSource == dwDest) {
+    return NEXT_ENTRY;
+  } else {
+    nDlgResult = CONFLICT_DESTNEWER;
+  }
+  if (!SettleConflict(lpszSource, szDest, pEntry)) return NEXT_ENTRY;
+  return CopyMember(lpszSource, szDest, pEntry);
+}
+
+// Lets the queue through; FALSE when the walk is to stop.
+BOOL GoOn(void) {
+  if (fAbort) return FALSE;
+  PumpMessages();
+  return !fAbort;
+}
+
+// The files of one directory.  FALSE when the level is to end at once.
+BOOL UpdateMembers(LPSTR lpszSource, LPSTR lpszDest) {
+  struct find_t ft;
+  for (unsigned uFound = _dos_findfirst(lpszSource, ATTR_FILES, &ft); uFound == 0; uFound = _dos_findnext(&ft)) {
+    if (!GoOn()) return TRUE;
+    if (IsControlFile(ft.name)) continue;
+    if (!PutName(lpszSource, ft.name) || !PutName(lpszDest, ft.name)) continue;
+    Next next = ExamineMember(lpszSource, lpszDest, &ft);
+    // A join that ended on a later disk: the same name there is examined
+    // before the listing goes on.
+    while (next == EXAMINE_AGAIN) {
+      struct find_t ftAgain;
+      if (_dos_findfirst(lpszSource, ATTR_FILES, &ftAgain) != 0) break;
+      next = ExamineMember(lpszSource, lpszDest, &ftAgain);
+    }
+    if (next == END_LEVEL) return FALSE;
+  }
+  return TRUE;
+}
+
+void UpdateSubdirectories(LPSTR lpszSource, LPSTR lpszDest, LPCSTR lpszPattern) {
+  CutToDirectory(lpszSource);
+  CutToDirectory(lpszDest);
+  char szSourceDir[PATH_SIZE], szDestDir[PATH_SIZE];
+  lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
+  lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
+  char szAll[PATH_SIZE];
+  wnsprintf(szAll, sizeof szAll, "%s*.*", szSourceDir);
+
+  struct find_t ft;
+  for (unsigned uFound = _dos_findfirst(szAll, kSubdirSearch, &ft); uFound == 0; uFound = _dos_findnext(&ft)) {
+    if (!GoOn()) return;
+    if ((ft.attrib & _A_SUBDIR) == 0 || ft.name[0] == '.') continue;
+    char szSubSource[PATH_SIZE], szSubDest[PATH_SIZE];
+    int cchSource = wnsprintf(szSubSource, sizeof szSubSource, "%s%s\\%s", szSourceDir, ft.name, lpszPattern);
+    int cchDest = wnsprintf(szSubDest, sizeof szSubDest, "%s%s\\", szDestDir, ft.name);
+    if (cchSource >= (int)sizeof szSubSource - 1 || cchDest >= (int)sizeof szSubDest - 1) continue;
+    SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_COMPARING, 0));
+    SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_VS, 1));
+    SetDlgItemText(hwndProgress, IDC_SOURCEPATH, szSubSource);
+    UpdateDirectory(szSubSource, szSubDest, lpszPattern);
+  }
+}
+
+}  // namespace
+
+void DeletePartialFile(LPCSTR lpszPath) {
+  if (_unlink(lpszPath) == 0) return;
+  ClearReadOnly(lpszPath);
+  _unlink(lpszPath);
+}
+
+BOOL ConfirmCancel(LPCSTR lpszDest) {
+  wnsprintf(szMsg, sizeof szMsg, "%s %s %s", LoadMsgString(IDS_IFYOUCANCEL, 0), lpszDest,
+            LoadMsgString(IDS_WILLBEDELETED, 1));
+  return MessageBox(GetFocus(), szMsg, nullptr, MB_YESNO) != IDNO;
+}
+
+void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon) {
+  MessageBeep(0);
+  wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(nId, 0), lpszPath,
+            fAborted ? LoadMsgString(IDS_FUNCTIONABORTED, 1) : "");
+  MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | uIcon);
+}
+
+void ShowStampError(void) {
+  MessageBeep(0);
+  MessageBox(GetFocus(), LoadMsgString(IDS_TIMESTAMPERROR, 0), nullptr, MB_TASKMODAL | MB_ICONEXCLAMATION);
+}
+
+void NoteJoinedMember(LPCSTR lpszSource, WORD nStartDisk) {
+  lstrcpyn(szJoinedKey, lpszSource + 2, sizeof szJoinedKey);
+  nJoinedStart = nStartDisk;
+}
+
+BOOL IsJoinedPiece(LPCSTR lpszSource) {
+  if (szJoinedKey[0] == '\0' || lstrcmp(szJoinedKey, lpszSource + 2) != 0) return FALSE;
+  int iRecord = FindSplitRecord(lpszSource, FALSE);
+  return iRecord != 0 && SplitTable[iRecord - 1].nStartDisk == nJoinedStart &&
+         nJoinedStart < ProbeDiskNumber(lpszSource[0]);
+}
+
+void ForgetJoinedMember(void) {
+  szJoinedKey[0] = '\0';
+  nJoinedStart = 0;
+}
+
+void RecordJoinedFile(LPCSTR lpszDest) {
+  struct find_t ft;
+  if (_dos_findfirst(lpszDest, ATTR_FILES, &ft) == 0) LedgerRecord(lpszDest, ft.wr_date, ft.wr_time);
+}
+
+void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern) {
+  char szSource[PATH_SIZE], szDest[PATH_SIZE];
+  lstrcpyn(szSource, lpszSource, sizeof szSource);
+  lstrcpyn(szDest, lpszDest, sizeof szDest);
+  if (!UpdateMembers(szSource, szDest)) return;
+  UpdateSubdirectories(szSource, szDest, lpszPattern);
+}

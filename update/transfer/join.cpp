@@ -1,0 +1,277 @@
+// join.cpp - a plain member split across disks, joined into its destination
+// piece by piece: each next disk is asked for, checked to continue the same
+// member, and its piece appended.
+#include "engine/engine.h"
+#include "expand/state.h"
+#include "resources/resources.h"
+#include "transfer/transfer.h"
+
+namespace {
+
+// The one join under way.
+struct Join {
+  char szSource[PATH_SIZE];
+  char szDest[PATH_SIZE];
+  int nIndex;           // the member's record in SplitTable
+  WORD nStartDisk;      // kept to check each next disk
+  TimeStamp tsFirst;    // the first piece's date and time
+  int hSource;
+  int hDest;
+  LONG lFileBytes;      // bytes written to the destination
+  LONG lTotal;          // "Total Bytes Updated" as the join goes
+  UINT uFiles;          // "Files Updated" when the join began
+};
+
+Join join;
+BOOL fJoinUpdated;
+
+TimeStamp StampOfEntry(LPCSTR lpszPath) {
+  struct find_t ft;
+  if (_dos_findfirst(lpszPath, ATTR_FILES, &ft) != 0) return 0;
+  return MAKESTAMP(ft.wr_date, ft.wr_time);
+}
+
+int OpenSource(void) { return _open(join.szSource, _O_RDONLY | _O_BINARY); }
+
+int CreateDest(void) {
+  return _open(join.szDest, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+void CloseSource(void) {
+  if (join.hSource != -1) _close(join.hSource);
+  join.hSource = -1;
+}
+
+void CloseDest(void) {
+  if (join.hDest != -1) _close(join.hDest);
+  join.hDest = -1;
+}
+
+// The destination goes, and the join with it.
+int Fail(void) {
+  CloseSource();
+  CloseDest();
+  DeletePartialFile(join.szDest);
+  return -1;
+}
+
+int DestDrive(void) { return (join.szDest[0] | 0x20) - 'a' + 1; }
+
+// The source does not open: why, told to the user.  Always -1.
+int SourceOpenFailed(void) {
+  int nError = errno;
+  if (nError == EACCES) {
+    ShowSharingViolation(GetFocus(), join.szSource);
+  } else if (nError == ENOENT && DriveNotReady(join.szSource)) {
+    ShowDriveNotReady(hwndProgress, IDS_SOURCE, join.szSource);
+    fAbort = TRUE;
+  } else {
+    ShowFileError(IDS_ERROROPENING, join.szSource, TRUE, MB_ICONEXCLAMATION);
+    fAbort = TRUE;
+  }
+  return -1;
+}
+
+// Creates the destination, clearing its read-only attribute and making its
+// directories when the first try fails.  FALSE (the source closed, the user
+// told where there is something to tell) when it cannot be created.
+BOOL OpenDest(void) {
+  join.hDest = CreateDest();
+  if (join.hDest != -1) return TRUE;
+  int nError = errno;
+  if (GetFreeBytes(DestDrive()) == 0) {
+    fOutOfSpace = TRUE;
+    fAbort = TRUE;
+    CloseSource();
+    return FALSE;
+  }
+  if (nError == EACCES) ClearReadOnly(join.szDest);
+  if (nError == ENOENT && DriveNotReady(join.szDest)) {
+    ShowDriveNotReady(hwndProgress, IDS_DESTINATION, join.szDest);
+    fAbort = TRUE;
+    CloseSource();
+    return FALSE;
+  }
+  char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
+  lstrcpyn(szDestDir, join.szDest, sizeof szDestDir);
+  lstrcpyn(szSourceDir, join.szSource, sizeof szSourceDir);
+  CutToDirectory(szDestDir);
+  CutToDirectory(szSourceDir);
+  szDestDir[lstrlen(szDestDir) - 1] = '\0';
+  szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
+  if (CreateDirPath(szDestDir, szSourceDir, 0) == 0) {
+    CloseSource();
+    return FALSE;
+  }
+  join.hDest = CreateDest();
+  if (join.hDest != -1) return TRUE;
+  nError = errno;
+  if (nError == EACCES) {
+    ShowSharingViolation(GetFocus(), join.szDest);
+  } else if (nError == ENOENT && DriveNotReady(join.szDest)) {
+    ShowDriveNotReady(hwndProgress, IDS_DESTINATION, join.szDest);
+    fAbort = TRUE;
+  } else {
+    ShowFileError(IDS_ERRORCREATING, join.szDest, TRUE, MB_ICONINFORMATION);
+    fAbort = TRUE;
+  }
+  CloseSource();
+  return FALSE;
+}
+
+// Writes one block.  FALSE (fAbort set, fOutOfSpace too when the disk is
+// full, the user told of an error) when not all of it was written.
+BOOL WriteBlock(int cbRead) {
+  int cbWritten = _write(join.hDest, lpCopyBuf, (unsigned)cbRead);
+  if (cbWritten == cbRead) {
+    join.lTotal += cbWritten;
+    join.lFileBytes += cbWritten;
+    SetProgressNumber(IDC_FILEBYTES, join.lFileBytes);
+    return TRUE;
+  }
+  if (cbWritten == -1 && errno != ENOSPC) {
+    int nError = errno;
+    MessageBeep(0);
+    wnsprintf(szMsg, sizeof szMsg, "%s%s%s - %d", LoadMsgString(IDS_ERRORWRITING, 0), join.szDest,
+              LoadMsgString(IDS_FUNCTIONABORTED, 1), nError);
+    MessageBox(hwndProgress, szMsg, "Fendral", MB_ICONEXCLAMATION);
+  } else {
+    fOutOfSpace = TRUE;
+  }
+  fAbort = TRUE;
+  return FALSE;
+}
+
+// Asks for the disk of the next piece until it is in or the user confirms
+// the Cancel.  FALSE when the join is to stop.
+BOOL FetchNextDisk(void) {
+  WORD nNext = SplitTable[join.nIndex].nNextDisk;
+  while (WaitForDisk(hwndProgress, nNext, join.szSource[0]) && fAbort) {
+    if (ConfirmCancel(join.szDest)) return FALSE;
+    fAbort = FALSE;
+  }
+  return TRUE;
+}
+
+// The disk now in the drive holds the next piece of this very member: its
+// first record names it, from the same start disk.
+BOOL ContinuesMember(void) {
+  return lstrcmp(SplitTable[0].szName, join.szSource + 2) == 0 && SplitTable[0].nStartDisk == join.nStartDisk;
+}
+
+// Goes on to the next piece.  1 when the copy goes on, -1 when the join
+// stopped (the destination deleted), else 0 with the disk number in
+// *pnDisk: the piece is missing, the destination deleted, the user told.
+int OpenNextPiece(int *pnDisk) {
+  if (!FetchNextDisk()) {
+    Fail();
+    LoadSplitTable(join.szSource[0]);
+    return -1;
+  }
+  join.nIndex = 0;
+  CloseSource();
+  LoadSplitTable(join.szSource[0]);
+  if (!ContinuesMember()) return Fail();
+
+  SetErrorMode(1);
+  join.hSource = OpenSource();
+  if (join.hSource == -1) {
+    int nError = errno;
+    if (nError == EACCES) {
+      ShowSharingViolation(GetFocus(), join.szSource);
+      SetErrorMode(0);
+      return Fail();
+    }
+    if (nError == ENOENT && DriveNotReady(join.szSource)) {
+      ShowDriveNotReady(hwndProgress, IDS_SOURCE, join.szSource);
+      SetErrorMode(0);
+      fAbort = TRUE;
+      return Fail();
+    }
+    MessageBeep(0);
+    wnsprintf(szMsg, sizeof szMsg, "%s\n%s%s", join.szSource, LoadMsgString(IDS_PIECEMISSING, 0),
+              LoadMsgString(IDS_DESTDELETED, 1));
+    MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | MB_ICONEXCLAMATION);
+    SetErrorMode(0);
+    Fail();
+    *pnDisk = ProbeDiskNumber(join.szSource[0]);
+    return 0;
+  }
+  // A newer piece belongs to another version of the member, whose record
+  // on this disk is of no use any more.
+  if (StampOfEntry(join.szSource) > join.tsFirst) {
+    if (FindSplitRecord(join.szSource, FALSE) == 1) DropFirstSplitRecord(join.szSource[0]);
+    SetErrorMode(0);
+    return Fail();
+  }
+  SetErrorMode(0);
+  return 1;
+}
+
+}  // namespace
+
+BOOL JoinSplitMemberUpdated(void) { return fJoinUpdated; }
+
+int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib) {
+  fJoinUpdated = FALSE;
+  lstrcpyn(join.szSource, lpszSource, sizeof join.szSource);
+  lstrcpyn(join.szDest, lpszDest, sizeof join.szDest);
+  join.nIndex = nIndex == 1 ? 1 : 0;
+  join.hSource = -1;
+  join.hDest = -1;
+  join.tsFirst = StampOfEntry(join.szSource);
+  join.nStartDisk = SplitTable[join.nIndex].nStartDisk;
+
+  SetDlgItemText(hwndProgress, IDC_FILESIZE, "0");
+  SetDlgItemText(hwndProgress, IDC_FILEBYTES, "0");
+  join.lTotal = GetProgressNumber(IDC_TOTALBYTES, 10);
+  join.uFiles = GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
+
+  SetErrorMode(1);
+  join.hSource = OpenSource();
+  if (join.hSource == -1) {
+    SourceOpenFailed();
+    SetErrorMode(0);
+    return -1;
+  }
+  if (!OpenDest()) {
+    SetErrorMode(0);
+    return -1;
+  }
+  SetErrorMode(0);
+  SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_UPDATING, 0));
+  SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_AS, 1));
+  SetDlgItemText(hwndProgress, IDC_FILESIZE, "Split File");
+  join.lFileBytes = 0;
+
+  for (;;) {
+    int cbRead = _read(join.hSource, lpCopyBuf, cbCopyBuf);
+    if (cbRead != 0) {
+      PumpMessages();
+      if (fAbort) {
+        if (ConfirmCancel(join.szDest)) return Fail();
+        fAbort = FALSE;
+      }
+      if (cbRead == -1) {
+        ShowFileError(IDS_ERRORREADING, join.szSource, FALSE, MB_ICONEXCLAMATION);
+        return Fail();
+      }
+      if (!WriteBlock(cbRead)) return Fail();
+      continue;
+    }
+    if (SplitTable[join.nIndex].nNextDisk == 0) break;
+    int nDiskOfMissing = 0;
+    int nNext = OpenNextPiece(&nDiskOfMissing);
+    if (nNext == -1) return -1;
+    if (nNext == 0) return nDiskOfMissing;
+  }
+
+  SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, join.uFiles + 1, FALSE);
+  SetProgressNumber(IDC_TOTALBYTES, join.lTotal);
+  CloseSource();
+  if (!fAbort && _dos_setftime(join.hDest, HIWORD(join.tsFirst), LOWORD(join.tsFirst)) != 0) ShowStampError();
+  CloseDest();
+  SetFileAttrib(join.szDest, bAttrib);
+  fJoinUpdated = TRUE;
+  return ProbeDiskNumber(join.szSource[0]);
+}
