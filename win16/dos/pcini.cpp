@@ -136,13 +136,16 @@ bool CwdFromHost(Pc &pc) {
 }
 
 void CwdFromSetting(Pc &pc, const std::string &setting) {
-  DosPath path;
   int nDrive = setting.size() >= 2 && setting[1] == ':' ? DriveIndex(setting.substr(0, 1)) : -1;
   if (nDrive < 0 || !pc.DriveAt(nDrive)) {
+    // No such drive: the first fixed one, else the first there is.
+    nDrive = -1;
     for (int i = 0; i < 26 && nDrive < 0; ++i) {
       if (pc.DriveAt(i) && pc.DriveAt(i)->Kind() != DriveKind::Removable) nDrive = i;
     }
-    if (nDrive < 0) nDrive = 0;
+    for (int i = 0; i < 26 && nDrive < 0; ++i) {
+      if (pc.DriveAt(i)) nDrive = i;
+    }
     pc.currentDrive = nDrive;
     return;
   }

@@ -1,6 +1,7 @@
 // Fault injection and the PC's loading.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "fixture.h"
 
@@ -85,6 +86,35 @@ TEST(PcLoadTest, MakesADefaultPcAndSaysWhere) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(Win16LoadPc());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(PcLoadTest, ReadsWhatMakesSenseInAJunkPcIni) {
+  TestPc scratch;
+  std::filesystem::create_directories(scratch.Root() + "/c");
+  std::string junk = "\x01\x02\n[drives]\n\xff\xfe garbage\nno equals sign\n" + std::string(100000, 'x') +
+                     "\nC = fixed, c\nB = floppy, b\nAB = fixed, c\n% = fixed, c\nD = fixed\n"
+                     "E = fixed, c, capacity=lots\n[system]\ncwd = Q:\\NOWHERE\n";
+  {
+    std::ofstream ini(scratch.IniPath(), std::ios::binary);
+    ini.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  setenv("FENDRAL_PC", scratch.IniPath().c_str(), 1);
+  Win16UnloadPc();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Win16LoadPc());
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("unknown drive kind floppy"), std::string::npos) << said;
+  EXPECT_EQ(GetDriveType(2), static_cast<UINT>(DRIVE_FIXED));
+  EXPECT_EQ(GetDriveType(1), 0u);
+  EXPECT_EQ(GetDriveType(3), 0u);
+  EXPECT_EQ(GetDriveType(4), static_cast<UINT>(DRIVE_FIXED));
+  EXPECT_EQ(_getdrive(), 3);  // cwd names no drive there is: the first fixed one
+  // Without a single drive there is no PC.
+  std::ofstream(scratch.IniPath()) << "[drives]\n[system]\n";
+  Win16UnloadPc();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Win16LoadPc());
+  testing::internal::GetCapturedStderr();
 }
 
 class CwdTest : public DosTest {
