@@ -46,12 +46,13 @@ INI
   E2E_PC="$pc"
 }
 
-# The command line that runs a program on the PC in a pane; when it ends,
+# The command line that runs a program on the PC in a pane (with
+# TERM=$E2E_TERM when that is set); when it ends,
 # the pane shows its exit code and whether the terminal is back in its
 # ordinary mode, then waits.
 program_line() {
-  printf 'cd %q && env -u XDG_RUNTIME_DIR FENDRAL_PC=%q %q; echo "EXIT=$?"; ' \
-    "$E2E_PC/c/FENDRAL" "$E2E_PC/pc.ini" "$1"
+  printf 'cd %q && env -u XDG_RUNTIME_DIR FENDRAL_PC=%q %s %q; echo "EXIT=$?"; ' \
+    "$E2E_PC/c/FENDRAL" "$E2E_PC/pc.ini" "${E2E_TERM:+TERM=$E2E_TERM}" "$1"
   printf 'stty -a | grep -q -- " icanon" && stty -a | grep -q -- " echo " && echo TERMINAL=restored; exec sleep 600'
 }
 

@@ -138,6 +138,7 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
+  TeachXtermKeys();
   curs_set(0);
   mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
   mouseinterval(0);
@@ -315,7 +316,10 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
       ungetch(nNext);
     }
   }
-  const char *pszName = nCode > KEY_MAX ? keyname(nCode) : nullptr;
+  const char *pszName = TaughtKeyName(nCode);
+  if (pszName == nullptr && nCode > KEY_MAX) {
+    pszName = keyname(nCode);
+  }
   if (!DecodeKey(nCode, pszName, fAlt, pEvent)) {
     return Read::kHandled;
   }

@@ -4,6 +4,8 @@
 #include <curses.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "win16/user.h"
 
@@ -54,6 +56,43 @@ constexpr PunctuationKey kPunctuation[] = {
 
 // The characters that Shift makes of the digit keys 0..9.
 constexpr char kShiftedDigits[] = ")!@#$%^&*(";
+
+// xterm's sequences for the keys without modifiers.
+struct XtermKey {
+  const char *pszSequence;
+  int nCode;
+};
+
+const XtermKey kXtermKeys[] = {
+    {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+    {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+    {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
+    {"\033[H", KEY_HOME},    {"\033[F", KEY_END},     {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},
+    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+    {"\033[Z", KEY_BTAB},
+};
+
+// The keys that xterm sends with a modifier parameter: "\033[1;3B" is
+// Alt+Down, "\033[5;5~" Ctrl+PgUp.
+struct ModifiedKey {
+  const char *pszName;    // kExtendedKeys' name
+  const char *pszPrefix;  // before the modifier digit
+  char chFinal;
+};
+
+constexpr ModifiedKey kModifiedKeys[] = {
+    {"kUP", "\033[1;", 'A'},  {"kDN", "\033[1;", 'B'},  {"kRIT", "\033[1;", 'C'}, {"kLFT", "\033[1;", 'D'},
+    {"kHOM", "\033[1;", 'H'}, {"kEND", "\033[1;", 'F'}, {"kIC", "\033[2;", '~'},  {"kDC", "\033[3;", '~'},
+    {"kPRV", "\033[5;", '~'}, {"kNXT", "\033[6;", '~'},
+};
+
+// Codes of our own for the modified keys, well above those curses gives
+// the extended keys of a terminal description.
+constexpr int kTaughtBase = KEY_MAX + 1000;
+std::vector<std::string> g_taughtNames;
 
 void Set(InputEvent *pEvent, WORD vk, char ch, bool fShift, bool fCtrl, bool fAlt) {
   *pEvent = InputEvent{};
@@ -136,6 +175,30 @@ bool DecodeExtended(const char *lpszName, bool fAlt, InputEvent *pEvent) {
 }
 
 }  // namespace
+
+void TeachXtermKeys() {
+  for (const XtermKey &key : kXtermKeys) {
+    if (key_defined(key.pszSequence) == 0) {
+      define_key(key.pszSequence, key.nCode);
+    }
+  }
+  g_taughtNames.clear();
+  for (const ModifiedKey &key : kModifiedKeys) {
+    for (char chModifier = '2'; chModifier <= '8'; ++chModifier) {
+      std::string sequence = std::string(key.pszPrefix) + chModifier + key.chFinal;
+      int nCode = kTaughtBase + int(g_taughtNames.size());
+      g_taughtNames.push_back(std::string(key.pszName) + chModifier);
+      if (key_defined(sequence.c_str()) == 0) {
+        define_key(sequence.c_str(), nCode);
+      }
+    }
+  }
+}
+
+const char *TaughtKeyName(int nCode) {
+  size_t i = size_t(nCode - kTaughtBase);
+  return nCode >= kTaughtBase && i < g_taughtNames.size() ? g_taughtNames[i].c_str() : nullptr;
+}
 
 bool DecodeKey(int nCode, const char *lpszName, bool fAlt, InputEvent *pEvent) {
   if (nCode >= 0 && nCode <= 0xFF) {

@@ -14,4 +14,13 @@ namespace win16::display {
 // a code that stands for no key we know.
 bool DecodeKey(int nCode, const char *lpszName, bool fAlt, InputEvent *pEvent);
 
+// Teaches curses the keys as xterm (and tmux, and most emulators) send
+// them where the terminal's description lacks them: F1..F12, the cursor
+// and editing keys, Shift+Tab, and those keys with Shift, Alt and Ctrl (as
+// TERM=screen lacks Alt+Down).  Call with the terminal's screen current.
+void TeachXtermKeys();
+// The extended name (such as "kDN3") of a code TeachXtermKeys made, or
+// null for any other code.
+const char *TaughtKeyName(int nCode);
+
 }  // namespace win16::display
