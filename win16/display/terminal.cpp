@@ -225,15 +225,17 @@ void TerminalBackend::Draw() {
     rcActive = gdi::CellsOf(pActive->rcWindow);
   }
   origin_ = PlaceView(screen.Cols(), screen.Rows(), nCols, nRows, rcActive, origin_);
-  gdi::Cell outside;
-  outside.fg = 7;
-  outside.bg = 0;
   for (int row = 0; row < nRows; ++row) {
     for (int col = 0; col < nCols; ++col) {
       int sc = col + origin_.col;
       int sr = row + origin_.row;
       bool fInside = sc < screen.Cols() && sr < screen.Rows();
-      PutCell(row, col, fInside ? screen.At(sc, sr) : outside);
+      if (fInside) {
+        PutCell(row, col, screen.At(sc, sr));
+      } else {
+        // Past the screen's edge: the terminal's own blank.
+        mvaddch(row, col, ' ' | A_NORMAL);
+      }
     }
   }
   if (fBusy_) {
