@@ -102,7 +102,7 @@ class TerminalBackend final : public Backend {
   void DrawIfDue();
   void PutCell(int row, int col, const gdi::Cell &cell);
   short PairOf(short fg, short bg);
-  bool WaitForInput(int nTimeoutMs);
+  void WaitForInput();
 
   SCREEN *screen_ = nullptr;
   int fdIn_ = -1;
@@ -142,6 +142,7 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
   curs_set(0);
   mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
   mouseinterval(0);
+  depth_ = ColourDepth::kTwoColour;
   bool fTwoColourPc = user::ScreenColors() <= 2;
   if (!fTwoColourPc && has_colors() && start_color() == OK) {
     depth_ = COLORS >= 16 ? ColourDepth::kSixteen : COLORS >= 8 ? ColourDepth::kEight : ColourDepth::kTwoColour;
@@ -341,12 +342,12 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
   return Read::kEvent;
 }
 
-bool TerminalBackend::WaitForInput(int nTimeoutMs) {
+// Until a key, a click, a resize or a call from another instance comes.
+void TerminalBackend::WaitForInput() {
   std::vector<pollfd> fds;
   fds.push_back(pollfd{fdIn_, POLLIN, 0});
   user::AddInstancePollFds(&fds);
-  int n = poll(fds.data(), nfds_t(fds.size()), nTimeoutMs);
-  return n > 0;
+  poll(fds.data(), nfds_t(fds.size()), -1);
 }
 
 bool TerminalBackend::NextInput(bool fWait, InputEvent *pEvent) {
@@ -380,7 +381,7 @@ bool TerminalBackend::NextInput(bool fWait, InputEvent *pEvent) {
     if (fDirty_) {
       Draw();
     }
-    WaitForInput(-1);
+    WaitForInput();
   }
 }
 
