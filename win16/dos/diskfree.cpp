@@ -31,11 +31,13 @@ uint64_t UsedClusters(Pc &pc, Drive &drive, const std::string &rel, uint32_t clu
   return used;
 }
 
+constexpr uint32_t kMaxSectorsPerCluster = 64;
+
 // Sectors of 512 bytes per cluster so that bytes fit in 65,535 clusters.
 void FitHost(uint64_t totalBytes, uint64_t freeBytes, Space &out) {
   out.bytesPerSector = 512;
   out.sectorsPerCluster = 1;
-  while (out.sectorsPerCluster < 128 && totalBytes / out.ClusterBytes() > kMaxClusters) out.sectorsPerCluster *= 2;
+  while (out.sectorsPerCluster < kMaxSectorsPerCluster && totalBytes / out.ClusterBytes() > kMaxClusters) out.sectorsPerCluster *= 2;
   out.totalClusters = static_cast<uint32_t>(std::min<uint64_t>(totalBytes / out.ClusterBytes(), kMaxClusters));
   out.freeClusters = static_cast<uint32_t>(std::min<uint64_t>(freeBytes / out.ClusterBytes(), out.totalClusters));
 }

@@ -3,9 +3,10 @@
 // With capacity (and cluster, 512 bytes by default) the drive is that big
 // and its used space is the clusters of the files and directories DOS sees
 // on it; without, the host file system's figures are used.  Figures are
-// made to fit DOS's 16-bit registers: a cluster is 1 to 128 sectors of 512
-// bytes and a drive has at most 65,535 clusters (a bigger host drive shows
-// that many of the largest cluster).
+// made to fit DOS's 16-bit registers: a cluster is 1 to 64 sectors of 512
+// bytes (32 KB, the largest DOS has) and a drive has at most 65,535
+// clusters, so a bigger host drive shows as 2 GB; bytes per cluster and free
+// bytes thus stay within 16-bit and signed 32-bit arithmetic.
 #pragma once
 
 #include <cstdint>

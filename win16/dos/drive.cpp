@@ -29,8 +29,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Largest cluster DOS can describe: 128 sectors of 512 bytes.
-constexpr uint64_t kMaxCluster = 65536;
+// Largest cluster DOS has: 64 sectors of 512 bytes.
+constexpr uint64_t kMaxCluster = 32768;
 
 }  // namespace
 

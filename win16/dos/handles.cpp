@@ -1,9 +1,6 @@
 #include "dos/handles.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace win16::dos {
 
@@ -49,9 +46,7 @@ int HandleTable::ShareWriterLock(OpenFile &file) {
   }
   if (int err = host::LockForWriting(file.fd.Get())) return err;
   auto lock = std::make_shared<WriterLock>();
-  int dup = ::dup(file.fd.Get());
-  if (dup < 0) return -errno;
-  lock->fd.Reset(dup);
+  if (int err = host::Dup(file.fd.Get(), lock->fd)) return err;
   writers_[key] = lock;
   file.lock = std::move(lock);
   return 0;

@@ -106,6 +106,13 @@ int OpenHost(const std::string &path, int flags, UniqueFd &out) {
   return 0;
 }
 
+int Dup(int fd, UniqueFd &out) {
+  int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return Errno();
+  out.Reset(copy);
+  return 0;
+}
+
 int Stat(int fd, FileStat &out) {
   struct stat st;
   if (fstat(fd, &st) != 0) return Errno();

@@ -58,6 +58,8 @@ struct FileStat {
 int OpenBeneath(int rootFd, const std::string &rel, int flags, mode_t mode, UniqueFd &out);
 // Opens a host path as given (for a drive's own directory).
 int OpenHost(const std::string &path, int flags, UniqueFd &out);
+// A second descriptor of the same open file.
+int Dup(int fd, UniqueFd &out);
 int Stat(int fd, FileStat &out);
 // The entry itself, symlinks not followed.
 int StatAt(int dirFd, const std::string &name, FileStat &out);

@@ -76,7 +76,10 @@ TEST_F(DiskTest, HostFiguresFitSixteenBitRegisters) {
   ASSERT_EQ(_dos_getdiskfree(3, &space), 0u);
   EXPECT_LE(space.total_clusters, 65535u);
   EXPECT_LE(space.avail_clusters, space.total_clusters);
-  EXPECT_LE(space.sectors_per_cluster, 128u);
+  EXPECT_LE(space.sectors_per_cluster, 64u);
+  // Free bytes stay a positive signed 32-bit number, bytes per cluster a 16-bit one.
+  EXPECT_LT(uint64_t{space.avail_clusters} * space.sectors_per_cluster * space.bytes_per_sector, 0x80000000ull);
+  EXPECT_LE(space.sectors_per_cluster * space.bytes_per_sector, 0xFFFFu);
   EXPECT_EQ(space.bytes_per_sector, 512u);
   EXPECT_GT(space.avail_clusters, 0u);
   ASSERT_EQ(_dos_getdiskfree(0, &space), 0u);  // the current drive, C:

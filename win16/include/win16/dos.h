@@ -139,7 +139,8 @@ struct diskfree_t {
   unsigned bytes_per_sector;
 };
 // drive: 0 = current, 1 = A:.  A drive that is missing or not ready gives
-// DOSERR_INVALID_DRIVE with errno EINVAL.  Cluster counts are at most 65,535.
+// DOSERR_INVALID_DRIVE with errno EINVAL.  Cluster counts are at most 65,535
+// and clusters at most 32 KB, so a large host drive shows as 2 GB.
 unsigned _dos_getdiskfree(unsigned drive, struct diskfree_t *diskspace);
 
 // DOS date: bits 15-9 year since 1980, 8-5 month, 4-0 day.  DOS time: bits
