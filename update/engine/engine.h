@@ -80,6 +80,10 @@ BOOL ConfirmCancel(LPCSTR lpszDest);
 // fAborted; caption "File Error ", owned by the focus window.
 void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon);
 void ShowStampError(void);
+// Makes the missing directories of the destination's path, each new one
+// with the attributes of the source's directory.  FALSE when they cannot be
+// made.
+BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest);
 
 // ---------------------------------------------------------------------------
 // The walk and the pass.

@@ -89,18 +89,6 @@ int CreateDest(LPCSTR lpszDest) {
   return _open(lpszDest, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-// The directory parts of both paths, without their closing back-slash.
-BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {
-  char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
-  lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
-  lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
-  CutToDirectory(szDestDir);
-  CutToDirectory(szSourceDir);
-  szDestDir[lstrlen(szDestDir) - 1] = '\0';
-  szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
-  return CreateDirPath(szDestDir, szSourceDir, 0) != 0;
-}
-
 // Opens both files of a plain copy.  NEXT_ENTRY with both open to copy;
 // else what the walk does next, the member skipped or the level ended.
 Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfOpen) {
@@ -467,6 +455,19 @@ void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon) {
   wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(nId, 0), lpszPath,
             fAborted ? LoadMsgString(IDS_FUNCTIONABORTED, 1) : "");
   MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | uIcon);
+}
+
+BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {
+  char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
+  lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
+  lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
+  CutToDirectory(szDestDir);
+  CutToDirectory(szSourceDir);
+  // A file in the root needs no directory made.
+  if (lstrlen(szDestDir) <= 3) return TRUE;
+  szDestDir[lstrlen(szDestDir) - 1] = '\0';
+  szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
+  return CreateDirPath(szDestDir, szSourceDir, 0) != 0;
 }
 
 void ShowStampError(void) {

@@ -92,14 +92,7 @@ BOOL OpenDest(void) {
     CloseSource();
     return FALSE;
   }
-  char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
-  lstrcpyn(szDestDir, join.szDest, sizeof szDestDir);
-  lstrcpyn(szSourceDir, join.szSource, sizeof szSourceDir);
-  CutToDirectory(szDestDir);
-  CutToDirectory(szSourceDir);
-  szDestDir[lstrlen(szDestDir) - 1] = '\0';
-  szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
-  if (CreateDirPath(szDestDir, szSourceDir, 0) == 0) {
+  if (!MakeDestDirectories(join.szSource, join.szDest)) {
     CloseSource();
     return FALSE;
   }

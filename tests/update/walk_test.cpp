@@ -1,0 +1,309 @@
+// The walk over a transfer disk: which members are copied, the conflicts,
+// the plain copy with its errors, and the counters, list and ledger.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "expand/expand.h"
+#include "transfer/transfer.h"
+#include "update_pc.h"
+#include "win16/faults.h"
+
+extern "C" unsigned int implode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
+                                void (*write_buf)(char *buf, unsigned int *size, void *param), char *work_buf,
+                                void *param, unsigned int *type, unsigned int *dsize);
+
+namespace fendral::test {
+namespace {
+
+using win16::Robot;
+using win16::RobotBox;
+
+// 1/1/2002 12:00 and the days around it.
+const FileMeta kOld = {.date = 0x2C20, .time = 0x6000};
+const FileMeta kMid = {.date = 0x2C21, .time = 0x6000};
+const FileMeta kNew = {.date = 0x2C22, .time = 0x6000};
+
+const char kLedger[] = "C:\\FENDRAL\\fendral.db";
+
+// A compressed member of data, made by libstorm's implode.
+std::string CompressedMember(const std::string &data) {
+  struct Io {
+    const std::string &in;
+    size_t read;
+    std::string out;
+  } io{data, 0, std::string(reinterpret_cast<const char *>(MemberSignature), MEMBER_SIGNATURE_SIZE)};
+  auto readProc = [](char *buf, unsigned int *size, void *param) -> unsigned int {
+    auto *self = static_cast<Io *>(param);
+    size_t count = std::min<size_t>(*size, self->in.size() - self->read);
+    std::copy_n(self->in.data() + self->read, count, buf);
+    self->read += count;
+    return static_cast<unsigned int>(count);
+  };
+  auto writeProc = [](char *buf, unsigned int *size, void *param) { static_cast<Io *>(param)->out.append(buf, *size); };
+  std::vector<char> work(65536);
+  unsigned int type = CMP_BINARY, dsize = 1024;
+  implode(readProc, writeProc, work.data(), &io, &type, &dsize);
+  return io.out;
+}
+
+struct WalkOutcome {
+  std::string files, total;
+  std::vector<std::string> list;
+};
+
+class WalkTest : public UpdatePcTest {
+ protected:
+  void SetUp() override {
+    pc.Removable('A').Fixed('C').Fixed('D', "capacity=65536, cluster=512").System("cwd", "C:\\FENDRAL");
+    pc.MkDir("C:\\FENDRAL");
+    pc.Load();
+    StartModule();
+  }
+
+  // Walks the disk in A: into lpszTo under a progress dialog.
+  WalkOutcome Walk(const Robot::Script &script, const char *lpszTo = "C:\\") {
+    WalkOutcome outcome;
+    set.Insert(1);
+    Robot robot;
+    robot.Run(
+        [&](HINSTANCE) {
+          hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
+          AllocCopyBuffer();
+          LoadSplitTable('A');
+          UpdateDirectory("A:\\*.*", lpszTo, "*.*");
+          char szText[PATH_SIZE];
+          GetDlgItemText(hwndProgress, IDC_FILESUPDATED, szText, sizeof szText);
+          outcome.files = szText;
+          GetDlgItemText(hwndProgress, IDC_TOTALBYTES, szText, sizeof szText);
+          outcome.total = szText;
+          LRESULT cLines = SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETCOUNT, 0, 0);
+          for (LRESULT i = 0; i < cLines; ++i) {
+            SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETTEXT, (WPARAM)i, (LPARAM)szText);
+            outcome.list.emplace_back(szText);
+          }
+          FreeCopyBuffer();
+          DestroyWindow(hwndProgress);
+          return 0;
+        },
+        script);
+    EXPECT_FALSE(robot.Failed()) << robot.Failure();
+    return outcome;
+  }
+
+  static void NoQuestions(Robot &r) { r.ExpectEnd(); }
+
+  // The update ledger's entry for a file, as the program reads it.
+  static std::string LedgerEntry(const char *lpszSection, const char *lpszKey) {
+    char szValue[PATH_SIZE];
+    GetPrivateProfileString(lpszSection, lpszKey, "", szValue, sizeof szValue, kLedger);
+    return szValue;
+  }
+
+  TransferSet set{pc, 'A'};
+};
+
+TEST_F(WalkTest, TreeIsCopiedWithoutControlFilesWithStampsAndAttributes) {
+  set.Disk(1)
+      .Member("\\README.TXT", "read me", kMid)
+      .Member("\\DATA\\~TARVEL~", "not a member")
+      .Member("\\DATA\\~TARVEL~.XYZ", "not a member")
+      .Member("\\DATA\\SUB\\DEEP.DAT", "deep", {.date = kMid.date, .time = kMid.time, .attrib = _A_HIDDEN | _A_SYSTEM})
+      .Member("\\DATA\\EMPTY.DAT", "", kMid);
+  pc.MkDir("A:\\NOTHING");
+  pc.Write("C:\\README.TXT", "old, read-only", {.date = kOld.date, .time = kOld.time, .attrib = _A_RDONLY});
+  WalkOutcome outcome = Walk(NoQuestions);
+  EXPECT_EQ(pc.Read("C:\\README.TXT"), "read me");
+  EXPECT_EQ(pc.Read("C:\\DATA\\SUB\\DEEP.DAT"), "deep");
+  EXPECT_EQ(pc.Read("C:\\DATA\\EMPTY.DAT"), "");
+  EXPECT_FALSE(pc.Exists("C:\\~TARVEL~.001"));
+  EXPECT_FALSE(pc.Exists("C:\\DATA\\~TARVEL~"));
+  EXPECT_FALSE(pc.Exists("C:\\DATA\\~TARVEL~.XYZ"));
+  EXPECT_FALSE(pc.Exists("C:\\NOTHING"));
+  EXPECT_EQ(outcome.files, "3");
+  EXPECT_EQ(outcome.total, "11");
+  EXPECT_EQ(outcome.list, (std::vector<std::string>{"README.TXT", "EMPTY.DAT", "DEEP.DAT"}));
+  struct find_t ft;
+  ASSERT_EQ(_dos_findfirst("C:\\DATA\\SUB\\DEEP.DAT", ATTR_FILES, &ft), 0u);
+  EXPECT_EQ((unsigned)ft.attrib, (unsigned)(_A_HIDDEN | _A_SYSTEM));
+  ASSERT_EQ(_dos_findfirst("C:\\README.TXT", ATTR_FILES, &ft), 0u);
+  EXPECT_EQ((unsigned)ft.attrib, 0u);
+  ASSERT_EQ(_dos_findfirst("C:\\DATA\\EMPTY.DAT", ATTR_FILES, &ft), 0u);
+  EXPECT_EQ(ft.wr_date, kMid.date);
+  EXPECT_EQ(ft.wr_time, kMid.time);
+  EXPECT_EQ(LedgerEntry("\\DATA", "EMPTY.DAT"), std::to_string(MAKESTAMP(kMid.date, kMid.time)));
+}
+
+TEST_F(WalkTest, TimesAndTheLedgerDecide) {
+  struct Case {
+    const char *what;
+    FileMeta dest;
+    const char *ledger;  // the destination's entry, none when null
+    const char *warning;  // the start of the conflict text, none when null
+  } cases[] = {
+      {"destination older", kOld, nullptr, nullptr},
+      {"equal stamps", kMid, nullptr, nullptr},
+      {"destination newer", kNew, nullptr, "Fendral has found a newer verion"},
+      {"changed since its update, source newer", kOld, "1", "Fendral is about to transfer"},
+      {"changed since its update, equal stamps", kMid, "1", "Fendral is about to transfer"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fAbort = FALSE;
+    lFilesUpdated = 0;
+    nListLines = 0;
+    set.Disk(1).Member("\\DATA\\X.TXT", "transfer", kMid);
+    pc.Write("C:\\DATA\\X.TXT", "destination", c.dest);
+    WritePrivateProfileString("\\DATA", "X.TXT", c.ledger, kLedger);
+    Walk([&](Robot &r) {
+      if (c.warning) {
+        r.ExpectDialog("Warning");
+        EXPECT_EQ(r.Text(IDC_WARNTEXT).rfind(c.warning, 0), 0u) << r.Text(IDC_WARNTEXT);
+        r.Click(IDC_WARNCANCEL);
+      }
+      r.ExpectEnd();
+    });
+    bool fCopied = c.dest.date == kOld.date && !c.ledger;
+    EXPECT_EQ(pc.Read("C:\\DATA\\X.TXT"), fCopied ? "transfer" : "destination");
+    EXPECT_EQ(lFilesUpdated, fCopied ? 1 : 0);
+    EXPECT_EQ(fAbort, c.warning != nullptr);
+    if (!c.ledger) {
+      EXPECT_EQ(LedgerEntry("\\DATA", "X.TXT") != "", fCopied);
+    }
+  }
+}
+
+TEST_F(WalkTest, RenameCopiesUnderTheNewNameAndRecordsIt) {
+  set.Disk(1).Member("\\DATA\\X.TXT", "transfer", kMid);
+  pc.Write("C:\\DATA\\X.TXT", "destination", kNew);
+  WalkOutcome outcome = Walk([](Robot &r) {
+    r.ExpectDialog("Warning");
+    r.Click(IDC_RENAME);
+    r.ExpectDialog("File Rename");
+    r.Type("NEW.TXT");
+    r.Click(IDC_RENAMEOK);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(pc.Read("C:\\DATA\\X.TXT"), "destination");
+  EXPECT_EQ(pc.Read("C:\\DATA\\NEW.TXT"), "transfer");
+  EXPECT_EQ(outcome.list, std::vector<std::string>{"NEW.TXT"});
+  ASSERT_NE(hRenamedFirst, 0);
+  auto *pNode = (RenamedFile *)GlobalLock(hRenamedFirst);
+  EXPECT_STREQ(pNode->szPath, "C:\\DATA\\NEW.TXT");
+  EXPECT_EQ(pNode->tsStamp, MAKESTAMP(kMid.date, kMid.time));
+  GlobalUnlock(hRenamedFirst);
+}
+
+TEST_F(WalkTest, SameDriveIsRefused) {
+  set.Disk(1).Member("\\X.TXT", "x", kMid);
+  Walk(
+      [](Robot &r) {
+        RobotBox box = r.ExpectMessageBox();
+        EXPECT_EQ(box.text, "Source and destination paths cannot be equal. Function aborted.");
+        EXPECT_EQ(box.flags, (UINT)MB_OK);
+        box.Answer(IDOK);
+        r.ExpectEnd();
+      },
+      "A:\\");
+  EXPECT_TRUE(fAbort);
+}
+
+TEST_F(WalkTest, SpaceOnTheDestination) {
+  struct Case {
+    const char *what;
+    size_t size;
+    const char *text;  // the message, none when null
+  } cases[] = {
+      {"larger than the whole disk", 70000, "A:\\BIG.DAT\rfile too large for destination media. Update function aborted."},
+      {"more than is free", 60000, nullptr},
+  };
+  pc.Write("D:\\FILLER.DAT", std::string(20000, 'f'));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fAbort = fOutOfSpace = FALSE;
+    set.Disk(1).Member("\\BIG.DAT", std::string(c.size, 'b'), kMid);
+    Walk(
+        [&](Robot &r) {
+          if (c.text) {
+            RobotBox box = r.ExpectMessageBox();
+            EXPECT_EQ(box.text, c.text);
+            EXPECT_EQ(box.flags, (UINT)MB_TASKMODAL);
+            box.Answer(IDOK);
+          }
+          r.ExpectEnd();
+        },
+        "D:\\");
+    EXPECT_TRUE(fAbort);
+    EXPECT_EQ(fOutOfSpace, c.text == nullptr);
+    EXPECT_FALSE(pc.Exists("D:\\BIG.DAT"));
+  }
+}
+
+TEST_F(WalkTest, WriteFailuresRemoveThePartialFile) {
+  struct Case {
+    int err;
+    const char *text;
+    bool fAborts;
+  } cases[] = {
+      {ENOSPC,
+       "Only partial update successful due to insufficient disk space.\rC:\\A.DAT removed from destination drive.",
+       false},
+      {EACCES, "File error writing C:\\A.DAT\rFunction aborted.\r ", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    fAbort = FALSE;
+    set.Disk(1).Member("\\A.DAT", std::string(100000, 'a'), kMid).Member("\\B.DAT", "b", kMid);
+    pc.Write("C:\\B.DAT", "", kOld);
+    Win16InjectFault(WIN16_FAULT_WRITE, 1, c.err);
+    WalkOutcome outcome = Walk([&](Robot &r) {
+      RobotBox box = r.ExpectMessageBox();
+      EXPECT_EQ(box.text, c.text);
+      box.Answer(IDOK);
+      r.ExpectEnd();
+    });
+    EXPECT_FALSE(pc.Exists("C:\\A.DAT"));
+    EXPECT_EQ(fAbort, c.fAborts);
+    EXPECT_EQ(pc.Read("C:\\B.DAT"), c.fAborts ? "" : "b");
+    EXPECT_EQ(outcome.files, c.fAborts ? "0" : "1");
+    EXPECT_EQ(LedgerEntry("", "A.DAT"), "");
+  }
+}
+
+TEST_F(WalkTest, CancelInTheMiddleOfAFileAnsweredNoGoesOn) {
+  const std::string big(150000, 'x');
+  set.Disk(1).Member("\\BIG.DAT", big, kMid);
+  Walk([](Robot &r) {
+    r.ExpectDialog("Update Status");
+    r.Idle();  // on to the first piece of the file
+    r.Click(IDC_CANCEL);
+    r.ExpectMessageBox().Answer(IDNO);
+    r.ExpectEnd();
+  });
+  EXPECT_TRUE(pc.Read("C:\\BIG.DAT") == big);
+  EXPECT_FALSE(fAbort);
+}
+
+TEST_F(WalkTest, CompressedMemberCountsOnlyWhenExpanded) {
+  const std::string text(5000, 't');
+  set.Disk(1)
+      .Member("\\GOOD.DAT", CompressedMember(text), kMid)
+      .Member("\\HURT.DAT", CompressedMember(text).substr(0, 40), kMid);
+  WalkOutcome outcome = Walk([](Robot &r) {
+    RobotBox damaged = r.ExpectMessageBox();
+    EXPECT_NE(damaged.text.find("A:\\HURT.DAT"), std::string::npos) << damaged.text;
+    damaged.Answer(IDOK);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(pc.Read("C:\\GOOD.DAT"), text);
+  EXPECT_FALSE(pc.Exists("C:\\HURT.DAT"));
+  EXPECT_EQ(outcome.files, "1");
+  EXPECT_EQ(outcome.total, "5000");
+  EXPECT_EQ(outcome.list, std::vector<std::string>{"GOOD.DAT"});
+  EXPECT_NE(LedgerEntry("", "GOOD.DAT"), "");
+  EXPECT_EQ(LedgerEntry("", "HURT.DAT"), "");
+}
+
+}  // namespace
+}  // namespace fendral::test
