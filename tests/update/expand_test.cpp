@@ -116,7 +116,8 @@ struct Outcome {
 class ExpandTest : public UpdatePcTest {
  protected:
   void SetUp() override {
-    pc.Removable('A').Fixed('C').Fixed('D', "capacity=65536, cluster=512").System("cwd", "C:\\FENDRAL");
+    pc.Removable('A').Fixed('C').Fixed('D', "capacity=65536, cluster=512");
+    pc.System("cwd", "C:\\FENDRAL");
     pc.MkDir("C:\\FENDRAL");
     pc.Media('A', {"set1", "set2", "set3"});
     pc.Load();
@@ -318,6 +319,8 @@ TEST_P(ExpandStopTest, StopDeletesTheDestinationAndTheMemberIsNotUpdated) {
   pc.Write(c.dest, "the old file");
   if (name == "readerror") Win16InjectFault(WIN16_FAULT_READ, 0, EACCES);
   if (name == "writeerror") Win16InjectFault(WIN16_FAULT_WRITE, 0, EACCES);
+  // A write of which nothing fits fails with ENOSPC: the disk is full.
+  if (name == "nospace") Win16InjectFault(WIN16_FAULT_WRITE, 0, ENOSPC);
 
   std::vector<RobotBox> boxes;
   Outcome outcome = Expand("A:\\DATA\\X.DAT", c.dest, _A_ARCH, 0, FALSE, Boxes(&boxes, c.texts.size()));
@@ -341,6 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StopCase{"readerror", "C:\\DATA\\X.DAT", {"File error reading A:\\DATA\\X.DAT"}, FALSE},
                       StopCase{"writeerror", "C:\\DATA\\X.DAT", {"File error writing C:\\DATA\\X.DAT"}, FALSE},
                       StopCase{"full", "D:\\DATA\\X.DAT", {}, TRUE},
+                      StopCase{"nospace", "C:\\DATA\\X.DAT", {}, TRUE},
                       StopCase{"truncated", "C:\\DATA\\X.DAT", {kDamaged}, FALSE},
                       StopCase{"baddictionary", "C:\\DATA\\X.DAT", {kDamaged}, FALSE},
                       StopCase{"badmode", "C:\\DATA\\X.DAT", {kDamaged}, FALSE}),
