@@ -14,6 +14,7 @@ cat >"$E2E_WORK/tmux.conf" <<'CONF'
 set -g default-terminal "tmux-256color"
 set -g escape-time 0
 set -g history-limit 0
+set -g exit-empty off
 CONF
 
 e2e_cleanup() {
@@ -87,6 +88,18 @@ wait_for() {
     sleep 0.05
   done
   fail "the screen never showed \"$1\""
+}
+
+# wait_for_match REGEX: until a screen line matches the extended regex.
+wait_for_match() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    if screen | grep -qE -- "$1"; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "no screen line matched /$1/"
 }
 
 # wait_gone TEXT: until the screen no longer shows the text.

@@ -14,7 +14,7 @@ keys BTab BTab Down
 wait_for "A:    v"
 # Tab: the To list; Down twice: A:, then C:.
 keys Tab Down Down
-line_with "A:    v" | grep -qF "C:    v" || fail "To does not show C:"
+wait_for_match "A:    v.*C:    v"
 click "$(column_of "OK")" "$(row_of "OK   ]")"
 wait_for "EXIT=0"
 wait_for "TERMINAL=restored"
@@ -29,8 +29,7 @@ grep -qi '^To=C:' "$ini" || fail "fendral.ini has no To=C:: $(cat "$ini")"
 # window and ends at once.
 start_program 100 34 "$1"
 wait_for "Fendral Update Utility"
-line_with "A:    v" | grep -qF "C:    v" || fail "the saved drives are not shown"
+wait_for_match "A:    v.*C:    v"
 start_window "$1"
 E2E_TARGET=e2e:1 wait_for "EXIT=0"
-wait_for "Fendral Update "
-line_with "Fendral Update " | grep -qv "Utility" || fail "the main window did not come forward"
+wait_for_match "Fendral Update {2,}\+"
