@@ -1,5 +1,7 @@
 // DOS attributes on host files and DOS dates and times.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -160,6 +162,40 @@ TEST_F(AttribTest, FilesOfFourGigabytesOrMoreAreInvisible) {
   struct _stat st;
   ASSERT_EQ(_stat("C:\\MAX.DAT", &st), 0);
   EXPECT_EQ(st.st_size, 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace fendral::test
+
+namespace fendral::test {
+namespace {
+
+// A drive on a file system without xattrs (ramfs), mounted in a mount
+// namespace of the test's own process, so it goes when the process does.
+class NoXattrTest : public DosTest {
+ protected:
+  void Configure() override {
+    pc.Fixed('C').Fixed('D');
+    fMounted_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                mount("none", pc.Host("D:\\").c_str(), "ramfs", 0, nullptr) == 0;
+  }
+  void TearDown() override {
+    if (fMounted_) umount2(pc.Host("D:\\").c_str(), MNT_DETACH);
+  }
+  bool fMounted_ = false;
+};
+
+TEST_F(NoXattrTest, OnlyReadOnlySurvives) {
+  if (!fMounted_) GTEST_SKIP() << "cannot mount a ramfs here";
+  ASSERT_EQ(WriteNew("D:\\F.TXT", "x"), 1);
+  ASSERT_EQ(_dos_setfileattr("D:\\F.TXT", _A_RDONLY | _A_HIDDEN | _A_ARCH), 0u);
+  unsigned attrib = 0;
+  ASSERT_EQ(_dos_getfileattr("D:\\F.TXT", &attrib), 0u);
+  EXPECT_EQ(attrib, static_cast<unsigned>(_A_RDONLY));
+  EXPECT_EQ(List("D:\\*.*"), std::vector<std::string>{"F.TXT"});  // not hidden after all
+  ASSERT_EQ(_dos_setfileattr("D:\\F.TXT", _A_NORMAL), 0u);
+  ASSERT_EQ(_dos_getfileattr("D:\\F.TXT", &attrib), 0u);
+  EXPECT_EQ(attrib, 0u);
 }
 
 }  // namespace
