@@ -6,9 +6,11 @@
 // in the host's errno, whose values for EACCES, ENOENT, EINVAL, EMFILE,
 // EEXIST, EBADF and ENOSPC equal Microsoft C's.
 //
-// DOS's limits hold: a full path has at most 79 characters (_MAX_PATH counts
-// the terminating NUL), a directory part at most 65, and every name is an 8.3
-// name.  A longer path or a name that is not 8.3 fails with ENOENT.
+// DOS's limits hold: a path, as given and as the full path it names, has at
+// most 79 characters (_MAX_PATH counts the terminating NUL); a directory
+// that is made or made current has at most 64 after the drive ("\A\B"); and
+// every name is an 8.3 name.  A longer path or a name that is not 8.3 fails
+// with ENOENT.  Names are upper-cased; lookups ignore case.
 #pragma once
 
 #include <cerrno>
@@ -138,8 +140,8 @@ struct diskfree_t {
   unsigned sectors_per_cluster;
   unsigned bytes_per_sector;
 };
-// drive: 0 = current, 1 = A:.  A drive that is missing or not ready gives
-// DOSERR_INVALID_DRIVE with errno EINVAL.  Cluster counts are at most 65,535
+// drive: 0 = current, 1 = A:.  A drive that is missing or not ready gives a
+// DOS error (DOSERR_INVALID_DRIVE, DOSERR_NOT_READY) with errno EINVAL.  Cluster counts are at most 65,535
 // and clusters at most 32 KB, so a large host drive shows as 2 GB.
 unsigned _dos_getdiskfree(unsigned drive, struct diskfree_t *diskspace);
 
