@@ -328,6 +328,8 @@ TEST_P(ExpandStopTest, StopDeletesTheDestinationAndTheMemberIsNotUpdated) {
   EXPECT_FALSE(outcome.fUpdated);
   EXPECT_FALSE(pc.Exists(c.dest));
   EXPECT_EQ(fOutOfSpace, c.fOutOfSpace);
+  // A full disk ends the run at once; other stops leave that to the caller.
+  EXPECT_EQ(fAbort, c.fOutOfSpace);
   EXPECT_EQ(BoxCount(outcome), static_cast<int>(c.texts.size()));
   for (size_t i = 0; i < boxes.size() && i < c.texts.size(); ++i) {
     EXPECT_EQ(boxes[i].text, c.texts[i]);

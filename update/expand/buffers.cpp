@@ -77,10 +77,13 @@ int FlushExpandedBytes(void) {
     return 0;
   }
   if (cbWritten == -1 || (unsigned)cbWritten < cbHeld) {
-    // The destination disk is full; the run ends with its out-of-space message.
+    // The destination disk is full: the run stops at once, before another
+    // member is opened over an existing file, and ends with its
+    // out-of-space message.
     CloseExpandSource();
     CloseExpandDest();
     fOutOfSpace = TRUE;
+    fAbort = TRUE;
     fExpandStop = TRUE;
     return 0;
   }

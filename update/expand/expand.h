@@ -53,7 +53,8 @@ int ReadMemberBytes(LPSTR lpBuf, WORD cbWanted);
 // they do not fit; n, or 0 once the expansion has stopped.
 WORD BufferExpandedBytes(LPCSTR lpBuf, WORD n);
 // Writes the bytes held in the output buffer to the destination; 0 (and the
-// expansion stopped) when the write fails or the destination disk is full.
+// expansion stopped) when the write fails or the destination disk is full,
+// which also sets fOutOfSpace and fAbort.
 int FlushExpandedBytes(void);
 
 // After the current piece has ended (and been closed): asks for the disk of

@@ -21,7 +21,7 @@ extern DWORD lcbExpanded;               // bytes written to the destination so f
 extern int nSplitIndex;                 // the member's record in SplitTable
 extern BOOL fSplitMember;               // the member goes on on later disks
 extern WORD nSplitStartDisk;            // the start disk its record names
-extern TimeStamp tsExpandMember;        // the member's date and time
+extern TimeStamp tsExpandMember;        // the member's date and time; no later piece is newer
 
 // Closes the member (piece) and the destination, as far as they are open.
 void CloseExpandSource(void);
