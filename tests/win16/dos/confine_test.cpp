@@ -43,6 +43,14 @@ TEST_F(ConfineTest, NoPathReadsOutsideTheDrive) {
     struct _stat st;
     EXPECT_EQ(_stat(path, &st), -1) << path;
   }
+  // Nor do searches, directory changes or attribute calls get through.
+  for (const char *dir : {"C:\\OUTDIR", "C:\\RELOUT", "C:\\..\\..\\OUTDIR", "C:\\PROC"}) {
+    EXPECT_EQ(List((std::string(dir) + "\\*.*").c_str(), _A_SUBDIR | _A_HIDDEN | _A_SYSTEM), std::vector<std::string>{})
+        << dir;
+    EXPECT_EQ(_chdir(dir), -1) << dir;
+    unsigned attrib;
+    EXPECT_NE(_dos_getfileattr((std::string(dir) + "\\SECRET.TXT").c_str(), &attrib), 0u) << dir;
+  }
   // The symlinks that lead out are not even listed.
   EXPECT_EQ(List("C:\\*.*", _A_SUBDIR), (std::vector<std::string>{"IN", "WINDOWS"}));
 }
