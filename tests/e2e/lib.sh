@@ -10,8 +10,10 @@ set -euo pipefail
 
 E2E_WORK=$(mktemp -d)
 E2E_TMUX=(tmux -L "fendral-e2e-$$" -f "$E2E_WORK/tmux.conf")
-cat >"$E2E_WORK/tmux.conf" <<'CONF'
-set -g default-terminal "tmux-256color"
+E2E_DEFAULT_TERM=tmux-256color
+infocmp "$E2E_DEFAULT_TERM" >/dev/null 2>&1 || E2E_DEFAULT_TERM=screen-256color
+cat >"$E2E_WORK/tmux.conf" <<CONF
+set -g default-terminal "$E2E_DEFAULT_TERM"
 set -g escape-time 0
 set -g history-limit 0
 set -g exit-empty off

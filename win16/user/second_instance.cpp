@@ -26,8 +26,11 @@ namespace win16::user {
 
 namespace {
 
-// How long one end waits for the other's record before giving up on it.
-constexpr int kCallTimeoutSeconds = 10;
+// How long a later instance waits for the first one's answer (the first
+// may be busy), and how long the first waits for the rest of a call that
+// has begun to arrive (a later instance sends it whole at once).
+constexpr int kAnswerTimeoutSeconds = 10;
+constexpr int kCallTimeoutSeconds = 1;
 constexpr size_t kMaxModuleChars = 16;
 constexpr int kListenBacklog = 8;
 
@@ -96,9 +99,9 @@ bool PeerIsUs(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cb) == 0 && cred.uid == geteuid();
 }
 
-void SetCallTimeouts(int fd) {
+void SetTimeouts(int fd, int nSeconds) {
   struct timeval tv {};
-  tv.tv_sec = kCallTimeoutSeconds;
+  tv.tv_sec = nSeconds;
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
@@ -113,7 +116,7 @@ int ConnectToFirst(const sockaddr_un &address) {
     close(fd);
     return -1;
   }
-  SetCallTimeouts(fd);
+  SetTimeouts(fd, kAnswerTimeoutSeconds);
   return fd;
 }
 
@@ -150,7 +153,7 @@ void AcceptWaiting() {
       close(fd);
       continue;
     }
-    SetCallTimeouts(fd);
+    SetTimeouts(fd, kCallTimeoutSeconds);
     g_instances.clients.push_back(fd);
   }
 }

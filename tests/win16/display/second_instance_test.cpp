@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -133,6 +134,55 @@ TEST_F(SecondInstance, ASocketLeftByADeadInstanceIsTakenOver) {
               return JoinInstances(kModule) && FindWindow(kModule, "First Instance") ? 0 : 1;
             }),
             0);
+}
+
+// A connection to the first instance's socket, as anything of this user
+// might make.
+int ConnectRaw(const std::string &path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, std::min(path.size(), sizeof address.sun_path - 1));
+  return connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 ? fd : -1;
+}
+
+TEST_F(SecondInstance, BrokenCallsAreDroppedAndTheFirstGoesOn) {
+  ASSERT_FALSE(JoinInstances(kModule));
+  std::string path = InstanceSocketPath(kModule);
+  struct BrokenCall {
+    const char *what;
+    std::string bytes;
+    bool fHangUp;
+  };
+  const BrokenCall calls[] = {
+      {"a call cut short, then silence", std::string(3, '\1'), false},
+      {"a call cut short, then gone", std::string(5, '\1'), true},
+      {"an operation that does not exist", std::string(512, '\x7f'), false},
+  };
+  for (const BrokenCall &call : calls) {
+    EXPECT_EQ(RunLaterInstance([&] {
+                int fd = ConnectRaw(path);
+                if (fd < 0 || write(fd, call.bytes.data(), call.bytes.size()) != ssize_t(call.bytes.size())) {
+                  return 1;
+                }
+                if (call.fHangUp) {
+                  return 0;
+                }
+                // The first instance must drop the connection by itself.
+                alarm(5);
+                char ch;
+                return read(fd, &ch, 1) <= 0 ? 0 : 2;
+              }),
+              0)
+        << call.what;
+    // The first instance still answers a proper later instance.
+    EXPECT_EQ(RunLaterInstance([this] {
+                DestroyWindow(hwndFirst_);
+                return JoinInstances(kModule) && FindWindow(kModule, "First Instance") ? 0 : 1;
+              }),
+              0)
+        << call.what;
+  }
 }
 
 TEST_F(SecondInstance, TheFirstRemovesItsSocketWhenItEnds) {
