@@ -35,6 +35,15 @@ keys Escape
 keys M-l
 wait_for "(not ready)"
 
+# A click on a line of the menu does what Enter does.
+keys F12
+wait_for "Insert disks/one"
+click "$(column_of "Insert disks/one")" "$(row_of "Insert disks/one")"
+wait_for "disks/one is in drive A:"
+keys Escape
+keys M-l
+wait_for "ONE.TXT"
+
 click "$(column_of "OK")" "$(row_of "OK ")"
 wait_for "EXIT=0"
 wait_for "TERMINAL=restored"

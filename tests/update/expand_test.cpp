@@ -109,7 +109,6 @@ struct Outcome {
   int nResult = 0;
   BOOL fUpdated = FALSE;
   std::string bytesShown;  // control 342 on return
-  std::vector<RobotBox> boxes;
   std::vector<std::string> transcript;
 };
 

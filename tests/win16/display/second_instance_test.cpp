@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -107,12 +108,18 @@ TEST_F(SecondInstance, OtherModulesAndOtherPcsDoNotMeet) {
 }
 
 TEST_F(SecondInstance, TheRuntimeDirectoryWhenThereIsOne) {
-  std::string runtime = pc_.Root() + "/runtime";
-  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  ASSERT_FALSE(JoinInstances(kModule));
-  EXPECT_EQ(InstanceSocketPath(kModule).rfind(runtime + "/", 0), 0u);
-  EXPECT_EQ(RunLaterInstance([] { return JoinInstances(kModule) ? 0 : 1; }), 0);
+  // The second is too deep for a socket's address to name it whole.
+  const std::string runtimes[] = {pc_.Root() + "/runtime", pc_.Root() + "/" + std::string(60, 'd') + "/" +
+                                                                 std::string(60, 'e')};
+  for (const std::string &runtime : runtimes) {
+    std::filesystem::create_directories(runtime);
+    chmod(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_FALSE(JoinInstances(kModule)) << runtime;
+    EXPECT_EQ(InstanceSocketPath(kModule).rfind(runtime + "/", 0), 0u) << runtime;
+    EXPECT_EQ(RunLaterInstance([] { return JoinInstances(kModule) ? 0 : 1; }), 0) << runtime;
+    LeaveInstances();
+  }
   unsetenv("XDG_RUNTIME_DIR");
 }
 
