@@ -27,7 +27,7 @@ namespace {
 
 constexpr DWORD kFileSize = 200UL * 1024 * 1024;
 constexpr unsigned kChunk = 61440;
-constexpr int kRounds = 3;
+constexpr int kRounds = 4;
 
 const DialogItemResource kItems[] = {
     {"0", 342, "static", SS_RIGHT, 65, 10, 43, 8},
@@ -143,18 +143,26 @@ int main() {
   double best[2] = {1e9, 1e9};
   long nRedraws = 0;
   double secondsOnTerminal = 0;
+  // The two take turns at going first, so that neither gains from the
+  // other's work on the host's cache.
   for (int round = 0; round < kRounds; ++round) {
-    if (!win16::display::OpenTerminal(pty.slave, pty.slave)) {
-      fprintf(stderr, "bench terminal_copy: the terminal does not open\n");
-      return 1;
+    for (int turn = 0; turn < 2; ++turn) {
+      bool fTerminal = (round + turn) % 2 == 0;
+      if (!fTerminal) {
+        best[1] = std::min(best[1], Copy(hwndProgress, buffer));
+        continue;
+      }
+      if (!win16::display::OpenTerminal(pty.slave, pty.slave)) {
+        fprintf(stderr, "bench terminal_copy: the terminal does not open\n");
+        return 1;
+      }
+      long nBefore = win16::display::TerminalRedraws();
+      double seconds = Copy(hwndProgress, buffer);
+      nRedraws += win16::display::TerminalRedraws() - nBefore;
+      secondsOnTerminal += seconds;
+      best[0] = std::min(best[0], seconds);
+      win16::display::CloseTerminal();
     }
-    long nBefore = win16::display::TerminalRedraws();
-    double seconds = Copy(hwndProgress, buffer);
-    nRedraws += win16::display::TerminalRedraws() - nBefore;
-    secondsOnTerminal += seconds;
-    best[0] = std::min(best[0], seconds);
-    win16::display::CloseTerminal();
-    best[1] = std::min(best[1], Copy(hwndProgress, buffer));
   }
   pty.Close();
   printf("bench terminal_copy: ratio=%.3f ours=%.3fs headless=%.3fs goal<=1.1\n", best[0] / best[1], best[0],
