@@ -17,7 +17,7 @@ extern LPSTR lpWriteBuf;                // EXPAND_BUF_SIZE bytes of output
 extern LPSTR lpWriteNext;               // where the next expanded byte goes
 extern LPSTR lpExplodeWork;             // explode's work area
 extern BOOL fExpandStop;                // neither read nor write any more
-extern DWORD lcbExpanded;               // bytes written to the destination so far
+extern DWORD lcbExpanded;               // expanded bytes taken for the destination so far
 extern int nSplitIndex;                 // the member's record in SplitTable
 extern BOOL fSplitMember;               // the member goes on on later disks
 extern WORD nSplitStartDisk;            // the start disk its record names
