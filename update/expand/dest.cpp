@@ -18,9 +18,11 @@ BOOL MakeDestDirectories(LPCSTR lpszDest, LPCSTR lpszSource) {
   lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
   CutToDirectory(szDestDir);
   CutToDirectory(szSourceDir);
-  if (lstrlen(szDestDir) <= 3) return TRUE;
+  int cchDestDir = lstrlen(szDestDir);
+  if (cchDestDir == 0 || szDestDir[cchDestDir - 1] != '\\') return FALSE;
+  if (cchDestDir <= 3) return TRUE;
   // Both without their trailing back-slash.
-  szDestDir[lstrlen(szDestDir) - 1] = '\0';
+  szDestDir[cchDestDir - 1] = '\0';
   if (lstrlen(szSourceDir) > 3) szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
   return CreateDirPath(szDestDir, szSourceDir, 0) != 0;
 }
