@@ -1,0 +1,139 @@
+// One pass over a disk: the destination check, the copy buffer, and the
+// split member that begins on the disk, joined after the walk.
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "transfer/transfer.h"
+#include "update_pc.h"
+
+namespace fendral::test {
+namespace {
+
+using win16::Robot;
+using win16::RobotBox;
+
+const FileMeta kMid = {.date = 0x2C21, .time = 0x6000};
+
+struct PassOutcome {
+  std::string files, total;
+  std::vector<std::string> list;
+};
+
+class PassTest : public UpdatePcTest {
+ protected:
+  void SetUp() override {
+    pc.Removable('A').Removable('B').Fixed('C').System("cwd", "C:\\FENDRAL");
+    pc.MkDir("C:\\FENDRAL");
+    pc.Media('A', {"set1", "set2"});
+    pc.Load();
+    StartModule();
+  }
+
+  PassOutcome Pass(const Robot::Script &script, const char *lpszTo = "C:\\") {
+    PassOutcome outcome;
+    set.Insert(1);
+    robot.Run(
+        [&](HINSTANCE) {
+          hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
+          UpdatePass("A:\\*.*", lpszTo);
+          char szText[PATH_SIZE];
+          GetDlgItemText(hwndProgress, IDC_FILESUPDATED, szText, sizeof szText);
+          outcome.files = szText;
+          GetDlgItemText(hwndProgress, IDC_TOTALBYTES, szText, sizeof szText);
+          outcome.total = szText;
+          LRESULT cLines = SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETCOUNT, 0, 0);
+          for (LRESULT i = 0; i < cLines; ++i) {
+            SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETTEXT, (WPARAM)i, (LPARAM)szText);
+            outcome.list.emplace_back(szText);
+          }
+          DestroyWindow(hwndProgress);
+          return 0;
+        },
+        script);
+    EXPECT_FALSE(robot.Failed()) << robot.Failure();
+    return outcome;
+  }
+
+  // Disk 1: a whole member, then a member whose first piece is here and whose
+  // second is on disk 2.
+  void SplitOntoDiskTwo() {
+    set.Disk(1).NextDisk().Split("\\BIG.DAT", 1, 2).Member("\\A.TXT", "aa", kMid).Member("\\BIG.DAT", "first-",
+                                                                                           kMid);
+    set.Disk(2).Split("\\BIG.DAT", 1, 0).Member("\\BIG.DAT", "second", kMid);
+  }
+
+  TransferSet set{pc, 'A'};
+  Robot robot;
+};
+
+TEST_F(PassTest, MemberBeginningHereIsJoinedAfterTheWalkAndAsksForAnotherPass) {
+  SplitOntoDiskTwo();
+  PassOutcome outcome = Pass([](Robot &r) {
+    RobotBox ask = r.ExpectMessageBox();
+    EXPECT_EQ(ask.text, "Please insert disk #2 into drive A:.");
+    r.Insert('A', 1);
+    ask.Answer(IDOK);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(pc.Read("C:\\BIG.DAT"), "first-second");
+  EXPECT_EQ(outcome.files, "2");
+  EXPECT_EQ(outcome.total, "14");
+  EXPECT_EQ(outcome.list, (std::vector<std::string>{"A.TXT", "BIG.DAT"}));
+  EXPECT_EQ(lFilesUpdated, 2);
+  EXPECT_EQ(lBytesUpdated, 14);
+  EXPECT_TRUE(fPassAgain);
+  EXPECT_FALSE(fSplitPending);
+  EXPECT_TRUE(IsJoinedPiece("A:\\BIG.DAT"));
+}
+
+TEST_F(PassTest, CancelledJoinIsNotCountedAndAsksForNoPass) {
+  SplitOntoDiskTwo();
+  PassOutcome outcome = Pass([](Robot &r) {
+    r.ExpectMessageBox().Answer(IDCANCEL);
+    r.ExpectMessageBox().Answer(IDYES);
+    r.ExpectEnd();
+  });
+  EXPECT_FALSE(pc.Exists("C:\\BIG.DAT"));
+  EXPECT_EQ(outcome.files, "1");
+  EXPECT_EQ(outcome.list, std::vector<std::string>{"A.TXT"});
+  EXPECT_FALSE(fPassAgain);
+  EXPECT_TRUE(fAbort);
+}
+
+TEST_F(PassTest, DestinationThatCannotBeEnteredEndsTheRun) {
+  set.Disk(1).Member("\\A.TXT", "aa", kMid);
+  Pass(
+      [](Robot &r) {
+        RobotBox critical = r.ExpectMessageBox();
+        EXPECT_EQ(critical.caption, "System Error");
+        critical.Answer(IDCANCEL);
+        RobotBox box = r.ExpectMessageBox();
+        EXPECT_EQ(box.text, "Destination drive not available.\rUpdate aborted.");
+        EXPECT_EQ(box.flags, (UINT)(MB_TASKMODAL | MB_ICONINFORMATION));
+        box.Answer(IDOK);
+        r.ExpectEnd();
+      },
+      "B:\\");
+  EXPECT_TRUE(fAbort);
+  EXPECT_EQ(_getdrive(), 3);
+}
+
+TEST_F(PassTest, NoMemoryForTheCopyBufferSkipsThePassWithoutAborting) {
+  set.Disk(1).Member("\\A.TXT", "aa", kMid);
+  Win16SetGlobalHeapLimit(4096);
+  Pass([](Robot &r) {
+    RobotBox box = r.ExpectMessageBox();
+    EXPECT_EQ(box.text.rfind("Not enough memory to read source file\r", 0), 0u) << box.text;
+    EXPECT_NE(box.text.find(" bytes available."), std::string::npos);
+    EXPECT_EQ(box.caption, "Fendral");
+    EXPECT_EQ(box.flags, (UINT)(MB_TASKMODAL | MB_ICONSTOP));
+    box.Answer(IDOK);
+    r.ExpectEnd();
+  });
+  EXPECT_FALSE(fAbort);
+  EXPECT_FALSE(pc.Exists("C:\\A.TXT"));
+}
+
+}  // namespace
+}  // namespace fendral::test
