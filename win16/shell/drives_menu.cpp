@@ -52,6 +52,7 @@ void AddDriveLines(int nDrive, const Win16DriveInfo &info, std::vector<DrivesMen
 struct MenuState {
   std::vector<DrivesMenuLine> lines;
   int nPicked = -1;
+  int nTop = 0;  // the first line shown, when they do not all fit
   std::string status;
 };
 MenuState g_menu;
@@ -79,10 +80,30 @@ void Reload() {
   }
 }
 
+// Below the lines: a blank row, the status and the keys.
+constexpr int kRowsBelowLines = 3;
+
+int LineRows(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return std::max(int(rc.bottom / gdi::kCellHeight) - kRowsBelowLines, 1);
+}
+
+void KeepPickedInView(HWND hwnd) {
+  int nRows = LineRows(hwnd);
+  if (g_menu.nPicked >= 0 && g_menu.nPicked < g_menu.nTop) {
+    g_menu.nTop = g_menu.nPicked;
+  } else if (g_menu.nPicked >= g_menu.nTop + nRows) {
+    g_menu.nTop = g_menu.nPicked - nRows + 1;
+  }
+  g_menu.nTop = std::clamp(g_menu.nTop, 0, std::max(int(g_menu.lines.size()) - nRows, 0));
+}
+
 void Choose(HWND hwnd) {
   if (Pickable(g_menu.nPicked)) {
     g_menu.status = ChooseDrivesMenuLine(g_menu.lines[size_t(g_menu.nPicked)]);
     Reload();
+    KeepPickedInView(hwnd);
     InvalidateRect(hwnd, nullptr, TRUE);
   }
 }
@@ -101,15 +122,16 @@ void Paint(HWND hwnd) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   FillRect(hdc, &rc, HBRUSH(COLOR_WINDOW + 1));
-  int nRow = 0;
-  for (size_t i = 0; i < g_menu.lines.size(); ++i, ++nRow) {
-    DrawRow(hdc, nRow, rc.right, g_menu.lines[i].text, int(i) == g_menu.nPicked);
+  int nRows = LineRows(hwnd);
+  for (int row = 0; row < nRows && g_menu.nTop + row < int(g_menu.lines.size()); ++row) {
+    int i = g_menu.nTop + row;
+    DrawRow(hdc, row, rc.right, g_menu.lines[size_t(i)].text, i == g_menu.nPicked);
   }
   if (g_menu.lines.empty()) {
-    DrawRow(hdc, nRow++, rc.right, "The PC has no removable drive.", false);
+    DrawRow(hdc, 0, rc.right, "The PC has no removable drive.", false);
   }
-  DrawRow(hdc, ++nRow, rc.right, g_menu.status, false);
-  DrawRow(hdc, ++nRow, rc.right, kFooter, false);
+  DrawRow(hdc, nRows + 1, rc.right, g_menu.status, false);
+  DrawRow(hdc, nRows + 2, rc.right, kFooter, false);
   EndPaint(hwnd, &ps);
 }
 
@@ -123,14 +145,16 @@ LRESULT CALLBACK DrivesMenuProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lPar
         DestroyWindow(hwnd);
       } else if (wParam == VK_UP || wParam == VK_DOWN) {
         PickNext(g_menu.nPicked, wParam == VK_UP ? -1 : 1);
+        KeepPickedInView(hwnd);
         InvalidateRect(hwnd, nullptr, FALSE);
       } else if (wParam == VK_RETURN || wParam == VK_SPACE) {
         Choose(hwnd);
       }
       return 0;
     case WM_LBUTTONDOWN: {
-      int nLine = int(HIWORD(lParam)) / gdi::kCellHeight;
-      if (Pickable(nLine)) {
+      int nRow = int(HIWORD(lParam)) / gdi::kCellHeight;
+      int nLine = g_menu.nTop + nRow;
+      if (nRow < LineRows(hwnd) && Pickable(nLine)) {
         g_menu.nPicked = nLine;
         Choose(hwnd);
       }
@@ -157,7 +181,7 @@ HWND CreateMenuWindow() {
   }
   DWORD dwStyle = WS_POPUP | WS_CAPTION | WS_BORDER;
   RECT insets = user::NonClientInsets(dwStyle, false);
-  int nRows = int(std::max(g_menu.lines.size(), size_t(1))) + 3;
+  int nRows = int(std::max(g_menu.lines.size(), size_t(1))) + kRowsBelowLines;
   int cx = std::min(int(cchWidest) * gdi::kCellWidth + insets.left + insets.right, user::ScreenWidth());
   int cy = std::min(nRows * gdi::kCellHeight + insets.top + insets.bottom, user::ScreenHeight());
   int x = (user::ScreenWidth() - cx) / 2 / gdi::kCellWidth * gdi::kCellWidth;

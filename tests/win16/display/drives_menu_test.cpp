@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "support/pc.h"
+#include "win16/dos.h"
+#include "win16/robot.h"
 
 namespace {
 
@@ -111,6 +113,74 @@ TEST_F(DrivesMenu, ARealDirectoryInTheSlotCannotBeSwapped) {
   DrivesMenuLine wrong{"", Action::kInsert, 0, 7};
   EXPECT_EQ(ChooseDrivesMenuLine(wrong), "The disk in drive A: cannot be changed here");
   EXPECT_THAT(SlotTarget(pc_, 'a'), ::testing::EndsWith("disks/one"));
+}
+
+}  // namespace
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+int RunMenu(win16::Robot &robot, const win16::Robot::Script &script) {
+  return robot.Run([](HINSTANCE) {
+    win16::shell::RunDrivesMenu();
+    return 0;
+  }, script);
+}
+
+TEST_F(DrivesMenu, OnScreenUpDownEnterAndEsc) {
+  win16::Robot robot;
+  std::string before, after;
+  RunMenu(robot, [&](win16::Robot &r) {
+    r.ExpectDialog("Drives");
+    before = r.Screen();
+    r.Key(VK_DOWN);  // from "Insert disks/two" to "Eject"
+    r.Key(VK_RETURN);
+    after = r.Screen();
+    r.Key(VK_ESCAPE);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_THAT(before, HasSubstr("A:  disks/one"));
+  EXPECT_THAT(before, HasSubstr("Esc: close"));
+  EXPECT_THAT(after, HasSubstr("Drive A: is empty"));
+  EXPECT_THAT(after, HasSubstr("A:  no disk"));
+  EXPECT_EQ(SlotTarget(pc_, 'a'), "");
+}
+
+TEST(DrivesMenuLong, ThePickedLineStaysInViewWhenTheLinesDoNotFit) {
+  // Two drives of 16 disks each: 34 lines, more than the screen's 30 rows.
+  TestPc pc;
+  for (char letter : {'A', 'B'}) {
+    std::vector<std::string> disks;
+    for (int i = 1; i <= WIN16_MAX_MEDIA; ++i) {
+      disks.push_back(std::string(1, char(letter + 'a' - 'A')) + std::to_string(i));
+      pc.Disk(disks.back());
+    }
+    pc.Removable(letter).Media(letter, disks);
+  }
+  pc.Load();
+  win16::Robot robot;
+  std::string first, last;
+  RunMenu(robot, [&](win16::Robot &r) {
+    r.ExpectDialog("Drives");
+    first = r.Screen();
+    for (int i = 1; i < 2 * WIN16_MAX_MEDIA; ++i) {
+      r.Key(VK_DOWN);
+    }
+    last = r.Screen();
+    r.Key(VK_RETURN);
+    r.Key(VK_ESCAPE);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_THAT(first, HasSubstr("Insert disks/a1 "));
+  EXPECT_THAT(first, Not(HasSubstr("Insert disks/b16")));
+  EXPECT_THAT(last, HasSubstr("Insert disks/b16"));
+  EXPECT_THAT(last, Not(HasSubstr("Insert disks/a1 ")));
+  EXPECT_THAT(last, HasSubstr("Esc: close"));
+  EXPECT_THAT(SlotTarget(pc, 'b'), ::testing::EndsWith("disks/b16"));
 }
 
 }  // namespace
