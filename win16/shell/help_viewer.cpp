@@ -161,14 +161,15 @@ HWND CreateViewerWindow() {
   return CreateWindow(kClassName, kCaption, WS_POPUP | WS_CAPTION | WS_BORDER, x, y, cx, cy, 0, 0, 0, nullptr);
 }
 
-void Show(const std::string &title, std::vector<std::string> lines) {
+// FALSE when there is no window to show it in.
+BOOL Show(const std::string &title, std::vector<std::string> lines) {
   if (!IsWindow(g_viewer.hwnd)) {
     HWND hwndBack = GetActiveWindow();
     g_viewer = Viewer{};
     g_viewer.hwnd = CreateViewerWindow();
     g_viewer.hwndBack = hwndBack;
     if (g_viewer.hwnd == 0) {
-      return;
+      return FALSE;
     }
   }
   HWND hwnd = g_viewer.hwnd;
@@ -184,6 +185,7 @@ void Show(const std::string &title, std::vector<std::string> lines) {
   InvalidateRect(hwnd, nullptr, TRUE);
   SetActiveWindow(hwnd);
   SetFocus(hwnd);
+  return TRUE;
 }
 
 BOOL Complain(HWND hwndMain, const std::string &text) {
@@ -204,8 +206,7 @@ BOOL ShowHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) 
     return TRUE;
   }
   if (fuCommand == HELP_HELPONHELP) {
-    Show("Using Help", std::vector<std::string>(std::begin(kHelpOnHelp), std::end(kHelpOnHelp)));
-    return TRUE;
+    return Show("Using Help", std::vector<std::string>(std::begin(kHelpOnHelp), std::end(kHelpOnHelp)));
   }
   std::string path = lpszHelpFile ? lpszHelpFile : "";
   std::string text;
@@ -222,8 +223,7 @@ BOOL ShowHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) 
                                                               std::to_string(dwData) + "."
                                                         : "The help file " + path + " has no topics.");
   }
-  Show(pTopic->title, pTopic->lines);
-  return TRUE;
+  return Show(pTopic->title, pTopic->lines);
 }
 
 }  // namespace win16::shell
