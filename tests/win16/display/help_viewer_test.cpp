@@ -70,17 +70,45 @@ TEST_F(HelpViewer, ShowsTheTopicOfTheContextScrollsAndClosesWithEsc) {
   EXPECT_THAT(end, HasSubstr("of 60"));
 }
 
-TEST_F(HelpViewer, TheIndexIsTheFirstTopic) {
+struct CommandCase {
+  const char *what;
+  UINT fuCommand;
+  const char *pszCaption;
+  const char *pszShown;
+};
+
+TEST_F(HelpViewer, WhatEachCommandShows) {
+  const CommandCase cases[] = {
+      {"the index is the first topic", HELP_INDEX, "Help - Contents", "The contents."},
+      {"a keyword shows the first topic", HELP_KEY, "Help - Contents", "The contents."},
+      {"help on help needs no file", HELP_HELPONHELP, "Help - Using Help", "close the viewer"},
+  };
+  for (const CommandCase &c : cases) {
+    win16::Robot robot;
+    std::string screen;
+    robot.Run(HelpProgram("C:\\FENDRAL\\FENDRAL.HLP", c.fuCommand, 0), [&](win16::Robot &r) {
+      r.ExpectDialog(c.pszCaption);
+      screen = r.Screen();
+      r.Key(VK_ESCAPE);
+      r.ExpectEnd();
+    });
+    ASSERT_FALSE(robot.Failed()) << c.what << ": " << robot.Failure();
+    EXPECT_THAT(screen, HasSubstr(c.pszShown)) << c.what;
+  }
+}
+
+TEST_F(HelpViewer, HelpQuitClosesTheViewer) {
   win16::Robot robot;
-  std::string screen;
-  robot.Run(HelpProgram("C:\\FENDRAL\\FENDRAL.HLP", HELP_INDEX, 0), [&](win16::Robot &r) {
-    r.ExpectDialog("Help - Contents");
-    screen = r.Screen();
-    r.Key(VK_ESCAPE);
-    r.ExpectEnd();
-  });
+  int rc = robot.Run(
+      [](HINSTANCE) {
+        ShowHelp(0, "C:\\FENDRAL\\FENDRAL.HLP", HELP_CONTEXT, 7);
+        BOOL fOpen = FindWindow("Win16HelpViewer", nullptr) != 0;
+        ShowHelp(0, nullptr, HELP_QUIT, 0);
+        return fOpen && FindWindow("Win16HelpViewer", nullptr) == 0 ? 1 : 0;
+      },
+      [](win16::Robot &r) { r.ExpectEnd(); });
   ASSERT_FALSE(robot.Failed()) << robot.Failure();
-  EXPECT_THAT(screen, HasSubstr("The contents."));
+  EXPECT_EQ(rc, 1);
 }
 
 struct MissingCase {
