@@ -58,14 +58,15 @@ class WalkTest : public UpdatePcTest {
   void SetUp() override {
     pc.Removable('A').Fixed('C').Fixed('D', "capacity=65536, cluster=512").System("cwd", "C:\\FENDRAL");
     pc.MkDir("C:\\FENDRAL");
+    pc.Media('A', {"set1", "set2"});
     pc.Load();
     StartModule();
   }
 
   // Walks the disk in A: into lpszTo under a progress dialog.
-  WalkOutcome Walk(const Robot::Script &script, const char *lpszTo = "C:\\") {
+  WalkOutcome Walk(const Robot::Script &script, const char *lpszTo = "C:\\", int nDiskIn = 1) {
     WalkOutcome outcome;
-    set.Insert(1);
+    set.Insert(nDiskIn);
     Robot robot;
     robot.Run(
         [&](HINSTANCE) {
@@ -193,6 +194,35 @@ TEST_F(WalkTest, RenameCopiesUnderTheNewNameAndRecordsIt) {
   EXPECT_STREQ(pNode->szPath, "C:\\DATA\\NEW.TXT");
   EXPECT_EQ(pNode->tsStamp, MAKESTAMP(kMid.date, kMid.time));
   GlobalUnlock(hRenamedFirst);
+}
+
+TEST_F(WalkTest, MemberBegunOnAnEarlierDiskIsJoinedFromItsFirstPiece) {
+  set.Disk(1).NextDisk().Split("\\BIG.DAT", 1, 2).Member("\\BIG.DAT", "first-", kMid);
+  set.Disk(2).Split("\\BIG.DAT", 1, 0).Member("\\BIG.DAT", "second", kOld).Member("\\C.TXT", "c", kMid);
+  WalkOutcome outcome = Walk(
+      [](Robot &r) {
+        RobotBox fetch = r.ExpectMessageBox();
+        EXPECT_EQ(fetch.text,
+                  "A:\\BIG.DAT has been split accross backup media. Please insert disk 1 to begin restoring this "
+                  "file.");
+        r.Insert('A', 0);
+        fetch.Answer(IDOK);
+        RobotBox next = r.ExpectMessageBox();
+        EXPECT_EQ(next.text, "Please insert disk #2 into drive A:.");
+        r.Insert('A', 1);
+        next.Answer(IDOK);
+        r.ExpectEnd();
+      },
+      "C:\\", 2);
+  EXPECT_EQ(pc.Read("C:\\BIG.DAT"), "first-second");
+  EXPECT_EQ(pc.Read("C:\\C.TXT"), "c");
+  EXPECT_EQ(outcome.files, "2");
+  EXPECT_EQ(outcome.list, (std::vector<std::string>{"BIG.DAT", "C.TXT"}));
+  // The entry records the stamp the file was given, the first piece's, so
+  // that the next run does not take the file for one changed here.
+  EXPECT_EQ(LedgerEntry("", "BIG.DAT"), std::to_string(MAKESTAMP(kMid.date, kMid.time)));
+  EXPECT_FALSE(LedgerChanged("C:\\BIG.DAT"));
+  EXPECT_FALSE(fPassAgain);
 }
 
 TEST_F(WalkTest, SameDriveIsRefused) {
