@@ -1,5 +1,7 @@
 // The main dialog: drive lists, the saved choice, About, Help, Escape and a
 // second start.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,18 +148,43 @@ TEST_F(ShellTest, EscapeLeavesTheMainDialogOpenAndClosesAbout) {
 }
 
 TEST_F(ShellTest, HelpOpensTopicSevenOfTheProgramsHelpFile) {
+  std::ifstream shipped(FENDRAL_SOURCE_DIR "/update/resources/fendral.hlp", std::ios::binary);
+  ASSERT_TRUE(shipped) << "the program's help file";
+  pc.Write("C:\\FENDRAL\\FENDRAL.HLP", std::string(std::istreambuf_iterator<char>(shipped), {}));
+  std::string help;
   Run([&](Robot &r) {
     r.ExpectDialog(kMainCaption);
     r.Click(IDM_HELP);
+    r.ExpectDialog("Help - Running an update");
+    help = r.Screen();
+    r.Key(VK_ESCAPE);
+    r.ExpectDialog(kMainCaption);
     MenuCommand(r, IDM_HELP);
+    r.ExpectDialog("Help - Running an update");
+    r.Key(VK_ESCAPE);
+    r.ExpectDialog(kMainCaption);
     r.Click(IDC_OK);
     r.ExpectEnd();
   });
+  EXPECT_NE(help.find("Press Start"), std::string::npos) << help;
   int nCalls = 0;
   for (const std::string &line : robot.Transcript()) {
     if (line == "help \"C:\\FENDRAL\\fendral.hlp\" HELP_CONTEXT 7") ++nCalls;
   }
   EXPECT_EQ(nCalls, 2);
+}
+
+TEST_F(ShellTest, HelpWithoutTheHelpFileSaysSo) {
+  Run([&](Robot &r) {
+    r.ExpectDialog(kMainCaption);
+    r.Click(IDM_HELP);
+    RobotBox box = r.ExpectMessageBox();
+    EXPECT_EQ(box.text, "Cannot open the help file C:\\FENDRAL\\fendral.hlp.");
+    box.Answer(IDOK);
+    r.ExpectDialog(kMainCaption);
+    r.Click(IDC_OK);
+    r.ExpectEnd();
+  });
 }
 
 TEST_F(ShellTest, StartWithoutDrivesSaysWhichIsMissing) {

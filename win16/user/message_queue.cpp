@@ -135,6 +135,9 @@ bool TakeInput(bool fWait) {
   if (!display::CurrentBackend().NextInput(fWait, &event)) {
     return false;
   }
+  if (event.kind == display::InputEvent::Kind::kWake) {
+    return true;  // something other than the user needs a look (e.g. another instance's call)
+  }
   if (event.kind == display::InputEvent::Kind::kClick) {
     QueueClick(event);
   } else {

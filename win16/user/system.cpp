@@ -3,6 +3,7 @@
 #include <string>
 
 #include "display/backend.h"
+#include "shell/help_viewer.h"
 #include "user/message_queue.h"
 #include "user/window.h"
 #include "win16/resources.h"
@@ -61,20 +62,14 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
   return HICON(kIconBase + 0x100 + (pIcon - pModule->pIcons));
 }
 
-BOOL WinHelp(HWND, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) {
+BOOL WinHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) {
   static const char *const kCommands[] = {"0", "HELP_CONTEXT", "HELP_QUIT", "HELP_INDEX", "HELP_HELPONHELP",
                                           "HELP_SETINDEX"};
-  std::string command = fuCommand <= HELP_SETINDEX ? kCommands[fuCommand]
-                        : fuCommand == HELP_KEY    ? "HELP_KEY"
-                                                   : std::to_string(fuCommand);
-  std::string data;
-  if (fuCommand == HELP_KEY && dwData) {
-    data.append(1, '"').append(reinterpret_cast<LPCSTR>(uintptr_t(dwData))).append(1, '"');
-  } else {
-    data = std::to_string(dwData);
-  }
-  win16::user::Notice("help \"" + std::string(lpszHelpFile ? lpszHelpFile : "") + "\" " + command + " " + data);
-  return TRUE;
+  // The data is recorded as a number: a 32-bit DWORD cannot carry a pointer here.
+  std::string command = fuCommand <= HELP_SETINDEX ? kCommands[fuCommand] : std::to_string(fuCommand);
+  win16::user::Notice("help \"" + std::string(lpszHelpFile ? lpszHelpFile : "") + "\" " + command + " " +
+                      std::to_string(dwData));
+  return win16::shell::ShowHelp(hwndMain, lpszHelpFile, fuCommand, dwData);
 }
 
 void Win16InitWindows(void) {
