@@ -17,19 +17,23 @@ const char kQuestionStart[] = "When you transferred these files you enabled the 
 class SyncTest : public UpdatePcTest {
  protected:
   void SetUp() override {
-    UpdatePcTest::SetUp();
+    pc.Removable('A').Removable('B').Fixed('C').Fixed('D').System("cwd", "C:\\FENDRAL");
+    pc.MkDir("C:\\FENDRAL");
+    pc.Disk("locked", "writeprotect=1");
+    pc.Insert('B', "locked");
+    pc.Load();
     StartModule();
     lstrcpyn(szRunDbPath, "D:\\fendral.tmp\\SYNC.DB", sizeof szRunDbPath);
   }
 
   void Ledger(const std::string &text) { pc.Write("D:\\FENDRAL.TMP\\SYNC.DB", text); }
 
-  // The pass with D: chosen in the main dialog's To list.
-  void Sync(const Robot::Script &script) {
+  // The pass with the drive chosen in the main dialog's To list.
+  void Sync(const Robot::Script &script, LPCSTR lpszTo = "D:") {
     robot.Run(
         [&](HINSTANCE) {
           HWND hDlg = CreateDialog(hInstUpdate, "UPDATE", 0, RESTORE);
-          SendDlgItemMessage(hDlg, IDC_TOLIST, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "D:");
+          SendDlgItemMessage(hDlg, IDC_TOLIST, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)lpszTo);
           hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", hDlg, DISPLAYREST);
           SynchronizePass(hDlg);
           DestroyWindow(hwndProgress);
@@ -170,6 +174,39 @@ TEST_F(SyncTest, ListShowsTheLatestEightAndTheCountGoesOn) {
   ASSERT_EQ(list.size(), 8u);
   EXPECT_EQ(list.front(), "D:\\DATA\\F2.TXT");
   EXPECT_EQ(list.back(), "D:\\DATA\\F9.TXT");
+}
+
+TEST_F(SyncTest, FileThatCannotBeDeletedIsNeitherCountedNorListed) {
+  lstrcpyn(szRunDbPath, "B:\\fendral.tmp\\SYNC.DB", sizeof szRunDbPath);
+  pc.Write("B:\\FENDRAL.TMP\\SYNC.DB", "[xfer.path]\r\nPATH1=C:\\DATA\r\nPATH2=C:\\LAST\r\n");
+  pc.Write("B:\\DATA\\A.TXT", "on a write-protected disk");
+  pc.Write("B:\\LAST\\B.TXT", "b");
+  std::string count;
+  LRESULT cLines = -1;
+  Sync(
+      [&](Robot &r) {
+        Answer(r, IDC_VERIFYYES, 1);
+        // The system asks about the write-protected disk at each attempt:
+        // two deletions and the attributes, then the directory's removal.
+        for (int i = 0; i < 4; ++i) {
+          RobotBox critical = r.ExpectMessageBox();
+          EXPECT_EQ(critical.caption, "System Error");
+          critical.Answer(IDCANCEL);
+        }
+        r.ExpectDialog("Synchronizing Files");
+        HWND hwndStatus = FindWindow(nullptr, "Synchronization Status");
+        char szText[PATH_SIZE];
+        GetDlgItemText(hwndStatus, IDC_DELETEDCOUNT, szText, sizeof szText);
+        count = szText;
+        cLines = SendDlgItemMessage(hwndStatus, IDC_DELETEDLIST, LB_GETCOUNT, 0, 0);
+        r.Click(IDC_VERIFYNO);
+        r.ExpectMessageBox().Answer(IDCANCEL);  // the removal of B:\LAST
+        r.ExpectEnd();
+      },
+      "B:");
+  EXPECT_TRUE(pc.Exists("B:\\DATA\\A.TXT"));
+  EXPECT_EQ(count, "0");
+  EXPECT_EQ(cLines, 0);
 }
 
 TEST_F(SyncTest, ExclusionEntries) {
