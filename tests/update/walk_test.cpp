@@ -44,7 +44,7 @@ std::string CompressedMember(const std::string &data) {
   auto writeProc = [](char *buf, unsigned int *size, void *param) { static_cast<Io *>(param)->out.append(buf, *size); };
   std::vector<char> work(65536);
   unsigned int type = CMP_BINARY, dsize = 1024;
-  implode(readProc, writeProc, work.data(), &io, &type, &dsize);
+  EXPECT_EQ(implode(readProc, writeProc, work.data(), &io, &type, &dsize), 0u);
   return io.out;
 }
 
@@ -245,7 +245,8 @@ TEST_F(WalkTest, SpaceOnTheDestination) {
     size_t size;
     const char *text;  // the message, none when null
   } cases[] = {
-      {"larger than the whole disk", 70000, "A:\\BIG.DAT\rfile too large for destination media. Update function aborted."},
+      {"larger than the whole disk", 70000,
+       "A:\\BIG.DAT\rfile too large for destination media. Update function aborted."},
       {"more than is free", 60000, nullptr},
   };
   pc.Write("D:\\FILLER.DAT", std::string(20000, 'f'));

@@ -104,6 +104,13 @@ void NoteJoinedMember(LPCSTR lpszSource, WORD nStartDisk);
 BOOL IsJoinedPiece(LPCSTR lpszSource);
 // A run starts with no member joined.
 void ForgetJoinedMember(void);
+// Brings over the split member of record iRecord (1-based) of SplitTable,
+// joined or, when it is compressed, expanded across its disks.  When it came
+// over whole (*pfUpdated) it is counted and listed in the progress dialog.
+// Returns the number of the disk in the drive at the end, or -1.
+int BringSplitMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int iRecord, BOOL *pfUpdated);
+// "Updating" and "As" beside the two paths of the progress dialog.
+void ShowUpdatingLabels(void);
 // The ledger entry of a file just made by a join or an expansion: the stamp
 // that the file carries.
 void RecordJoinedFile(LPCSTR lpszDest);

@@ -17,45 +17,49 @@ BOOL CanEnterDest(LPCSTR lpszToRoot) {
 }
 
 // The split member whose first piece is on this disk, joined now that the
-// walk is over.
+// walk is over.  It gets no ledger entry.
 void JoinPendingMember(void) {
   SetDlgItemText(hwndProgress, IDC_SOURCEPATH, szSplitSource);
   SetDlgItemText(hwndProgress, IDC_DESTPATH, szSplitDest);
   int iRecord = FindSplitRecord(szSplitSource, FALSE);
   int nDiskNow = ProbeDiskNumber(szSplitSource[0]);
   if (iRecord == 0) return;
-  WORD nStart = SplitTable[iRecord - 1].nStartDisk;
-
-  SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_UPDATING, 0));
-  SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_AS, 1));
-  int nResult;
   BOOL fUpdated;
-  if (IsCompressedMember(szSplitSource)) {
+  int nResult = BringSplitMember(szSplitSource, szSplitDest, bSplitAttrib, iRecord, &fUpdated);
+  if (nResult != -1 && nResult != nDiskNow) fPassAgain = TRUE;
+}
+
+}  // namespace
+
+int BringSplitMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int iRecord, BOOL *pfUpdated) {
+  WORD nStart = SplitTable[iRecord - 1].nStartDisk;
+  ShowUpdatingLabels();
+  int nResult;
+  if (IsCompressedMember(lpszSource)) {
     SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
-    nResult = ExpandMember(szSplitSource, szSplitDest, bSplitAttrib, iRecord - 1, 1);
-    fUpdated = ExpandMemberUpdated();
-    if (fUpdated) {
+    nResult = ExpandMember(lpszSource, lpszDest, bAttrib, iRecord - 1, 1);
+    *pfUpdated = ExpandMemberUpdated();
+    if (*pfUpdated) {
       lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE) + 1;
       SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
       lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10) + GetProgressNumber(IDC_FILEBYTES, 10);
       SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
     }
   } else {
-    nResult = JoinSplitMember(iRecord - 1, szSplitSource, szSplitDest, bSplitAttrib);
-    fUpdated = JoinSplitMemberUpdated();
-    if (fUpdated) {
+    // The join advances both counters itself.
+    nResult = JoinSplitMember(iRecord - 1, lpszSource, lpszDest, bAttrib);
+    *pfUpdated = JoinSplitMemberUpdated();
+    if (*pfUpdated) {
       lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
       lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10);
     }
   }
-  if (nResult != -1 && nResult != nDiskNow) fPassAgain = TRUE;
-  if (fUpdated) {
-    AddUpdatedName(szSplitSource);
-    NoteJoinedMember(szSplitSource, nStart);
+  if (*pfUpdated) {
+    AddUpdatedName(lpszDest);
+    NoteJoinedMember(lpszSource, nStart);
   }
+  return nResult;
 }
-
-}  // namespace
 
 BOOL AllocCopyBuffer(void) {
   UINT cbLargest = LocalCompact(cbCopyBuf);

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The walk's searches: the members, and the subdirectories.
+// The search of a directory's subdirectories.
 const unsigned kSubdirSearch = _A_HIDDEN | _A_SYSTEM | _A_SUBDIR;
 
 // What the walk does after a member.
@@ -227,8 +227,7 @@ Next CopyPlainMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pE
   Next next = OpenPlainCopy(lpszSource, lpszDest, pEntry->size, &fOpen);
   if (!fOpen) return next;
 
-  SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_UPDATING, 0));
-  SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_AS, 1));
+  ShowUpdatingLabels();
   SetProgressNumber(IDC_FILESIZE, (LONG)pEntry->size);
   if (CopyBlocks(lpszSource, lpszDest) == END_LEVEL) return END_LEVEL;
   if (copy.fFailed) return NEXT_ENTRY;
@@ -243,11 +242,6 @@ Next CopyPlainMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pE
   LedgerRecord(lpszDest, pEntry->wr_date, pEntry->wr_time);
   SetFileAttrib(lpszDest, (BYTE)pEntry->attrib);
   return NEXT_ENTRY;
-}
-
-void ShowUpdatingLabels(void) {
-  SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_UPDATING, 0));
-  SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_AS, 1));
 }
 
 // A compressed member that lies whole on this disk.
@@ -267,33 +261,9 @@ void ExpandWholeMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *
 // A split member that began on an earlier disk, joined now from its first
 // piece (FindSplitRecord has put that disk in the drive).
 Next JoinNow(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry, int iRecord, WORD nDiskBefore) {
-  WORD nStart = SplitTable[iRecord - 1].nStartDisk;
-  int nResult;
   BOOL fUpdated;
-  if (IsCompressedMember(lpszSource)) {
-    ShowUpdatingLabels();
-    SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
-    nResult = ExpandMember(lpszSource, lpszDest, (BYTE)pEntry->attrib, iRecord - 1, 1);
-    fUpdated = ExpandMemberUpdated();
-    if (fUpdated) {
-      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE) + 1;
-      SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
-      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10) + GetProgressNumber(IDC_FILEBYTES, 10);
-      SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
-    }
-  } else {
-    nResult = JoinSplitMember(iRecord - 1, lpszSource, lpszDest, (BYTE)pEntry->attrib);
-    fUpdated = JoinSplitMemberUpdated();
-    if (fUpdated) {
-      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
-      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10);
-    }
-  }
-  if (fUpdated) {
-    AddUpdatedName(lpszDest);
-    RecordJoinedFile(lpszDest);
-    NoteJoinedMember(lpszSource, nStart);
-  }
+  int nResult = BringSplitMember(lpszSource, lpszDest, (BYTE)pEntry->attrib, iRecord, &fUpdated);
+  if (fUpdated) RecordJoinedFile(lpszDest);
   if (nResult == nDiskBefore) return NEXT_ENTRY;
   if (nResult == -1) return fAbort || fOutOfSpace ? END_LEVEL : NEXT_ENTRY;
   fPassAgain = TRUE;
@@ -495,6 +465,11 @@ void ForgetJoinedMember(void) {
 void RecordJoinedFile(LPCSTR lpszDest) {
   struct find_t ft;
   if (_dos_findfirst(lpszDest, ATTR_FILES, &ft) == 0) LedgerRecord(lpszDest, ft.wr_date, ft.wr_time);
+}
+
+void ShowUpdatingLabels(void) {
+  SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_UPDATING, 0));
+  SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_AS, 1));
 }
 
 void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern) {
