@@ -1,6 +1,17 @@
 // walk.cpp - the walk over a transfer disk: every member compared with the
 // file of the same path under the destination root, conflicts settled by
 // the user, and the member copied, expanded, joined or left pending.
+//
+// Time stamps are compared as points in time (date, then time), a missing
+// destination counting as the earliest.  A member that did not make it (a
+// read or write error, a full disk, a stopped expansion or join) is neither
+// counted, listed nor recorded in the ledger.  When a join ends with a later
+// disk in the drive, the same name is examined on that disk and the listing
+// goes on there from where it was; the pass that disk then gets examines all
+// of it.  The pieces on later disks of a member that this run has joined are
+// not examined again: the file was made from them and carries the first
+// piece's stamp, which an older later piece would otherwise take for a
+// newer destination.
 #include "engine/engine.h"
 #include "expand/state.h"
 #include "resources/resources.h"
