@@ -1,5 +1,8 @@
 // The layer's own calls for its profile code: replacing a file in one step
-// and telling whether a file changed.
+// and telling whether a file changed.  A profile read on a fixed drive costs
+// one read of the change queue when nothing changed: the listing cache's
+// watches already see every change, so a file's version carries the serial
+// of the listing it came from, and that serial stays live until a change.
 #include <cctype>
 
 #include "dos/files.h"
@@ -28,8 +31,21 @@ BOOL Win16GetFileVersion(LPCSTR dosPath, Win16FileVersion *pVersion) {
     pVersion->size = target.entry.size;
     pVersion->mtimeNs = target.entry.mtimeNs;
     pVersion->mediumGeneration = target.drive->Generation();
+    pVersion->watch = target.listingSerial;
   }
   return TRUE;
+}
+
+BOOL Win16FileUnchanged(const Win16FileVersion *pVersion) {
+  Pc *pc = Pc::Get();
+  if (!pc || !pVersion || pVersion->watch == 0) return FALSE;
+  pc->listings.Poll();
+  int nDrive = 0;
+  if (!pc->listings.IsLive(pVersion->watch, nDrive)) return FALSE;
+  // Only a look at its slot tells whether a removable drive holds another disk.
+  Drive *drive = pc->DriveAt(nDrive);
+  return drive && drive->Kind() != DriveKind::Removable && !pc->faults.NotReady(nDrive) &&
+         drive->Generation() == pVersion->mediumGeneration;
 }
 
 BOOL Win16IsRemovablePath(LPCSTR dosPath) {

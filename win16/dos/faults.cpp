@@ -24,7 +24,7 @@ void Faults::Clear() {
 
 int Faults::Take(Win16FaultOp op) {
   CallFault &fault = calls_[static_cast<size_t>(op)];
-  if (fault.nSkip < 0) return 0;
+  if (fHeld_ || fault.nSkip < 0) return 0;
   if (fault.nSkip > 0) {
     --fault.nSkip;
     return 0;
@@ -35,7 +35,7 @@ int Faults::Take(Win16FaultOp op) {
 }
 
 void Faults::CountAccess(int nDrive) {
-  if (nDrive < 0 || nDrive >= 26) return;
+  if (fHeld_ || nDrive < 0 || nDrive >= 26) return;
   for (DriveFault &fault : drives_[static_cast<size_t>(nDrive)]) {
     if (fault.nOps > 0 && --fault.nOps == 0) fault.fActive = true;
   }

@@ -18,6 +18,9 @@ class Faults {
   void CountAccess(int nDrive);
   bool NotReady(int nDrive) const { return Active(nDrive, WIN16_DRIVE_NOT_READY); }
   bool Full(int nDrive) const { return Active(nDrive, WIN16_DRIVE_FULL); }
+  // While held, calls and accesses are not counted and no call fault is
+  // taken: the faults are meant for the program's own calls.
+  void Hold(bool fHold) { fHeld_ = fHold; }
 
  private:
   struct CallFault {
@@ -32,6 +35,7 @@ class Faults {
 
   std::array<CallFault, 4> calls_;
   std::array<std::array<DriveFault, 2>, 26> drives_;
+  bool fHeld_ = false;
 };
 
 // The DOS error of one of the run time's errno values.

@@ -12,6 +12,9 @@ namespace {
 
 constexpr uint64_t kMaxDosSize = 0xFFFFFFFFull;
 
+// Serials outlive any one cache, so that none is seen live after a reload.
+uint64_t g_lastSerial = 0;
+
 bool FcbLess(const Entry &a, const Entry &b) {
   if (a.fcb != b.fcb) return a.fcb < b.fcb;
   return a.hostName < b.hostName;
@@ -116,16 +119,27 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
   auto listing = std::make_shared<Listing>();
   int wd = -1;
   if (int err = ReadListing(rootFd, rel, *listing, inotify_.Get(), wd)) return err;
-  if (listing->fCacheable) {
-    listings_[key] = listing;
+  if (wd >= 0) {
     auto &keys = watches_[wd];
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  if (listing->fCacheable) {
+    listing->serial = ++g_lastSerial;
+    live_.emplace(listing->serial, nDrive);
+    listings_[key] = listing;
   }
   out = std::move(listing);
   return 0;
 }
 
 void ListingCache::InvalidateDrive(int nDrive) { DropBelow(Key(nDrive, "")); }
+
+bool ListingCache::IsLive(uint64_t serial, int &nDrive) const {
+  auto it = live_.find(serial);
+  if (it == live_.end()) return false;
+  nDrive = it->second;
+  return true;
+}
 
 void ListingCache::DropBelow(const Key &key) {
   // Keys of one drive sort with every "rel/..." right after "rel".
@@ -139,6 +153,7 @@ void ListingCache::DropBelow(const Key &key) {
       ++it;
       continue;
     }
+    live_.erase(it->second->serial);
     it = listings_.erase(it);
   }
 }
@@ -146,6 +161,7 @@ void ListingCache::DropBelow(const Key &key) {
 void ListingCache::Reset() {
   listings_.clear();
   watches_.clear();
+  live_.clear();
   inotify_.Reset();
   host::WatchInit(inotify_);
 }

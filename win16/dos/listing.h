@@ -7,7 +7,12 @@
 // it.  The events are collected at the start of each DOS call, so a change
 // made by anyone before the call is always seen.  Listings holding symlinks
 // or files with several links are never cached (a change through another
-// path would not be reported on this directory).
+// path would not be reported on this directory), but their watches still
+// drop the listings below them.
+//
+// Every cached listing has a serial number of its own, never used again in
+// the process: while that serial is live, nothing in the directory, in an
+// entry of it or in a directory above it has changed since it was read.
 #pragma once
 
 #include <map>
@@ -42,6 +47,7 @@ struct Listing {
   int64_t mtimeNs = 0;         // of the directory itself
   DosDateTime stamp{};
   bool fCacheable = true;
+  uint64_t serial = 0;  // set once the listing is cached
   const Entry *Find(std::string_view dosName) const;
 };
 
@@ -56,6 +62,8 @@ class ListingCache {
   // The listing of rel on drive nDrive, read when it is not cached.
   int Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out);
   void InvalidateDrive(int nDrive);
+  // Whether the listing of this serial is still cached, and on which drive.
+  bool IsLive(uint64_t serial, int &nDrive) const;
 
  private:
   using Key = std::pair<int, std::string>;
@@ -66,6 +74,7 @@ class ListingCache {
   host::UniqueFd inotify_;
   std::map<Key, std::shared_ptr<const Listing>> listings_;
   std::unordered_map<int, std::vector<Key>> watches_;
+  std::unordered_map<uint64_t, int> live_;  // serial -> drive
 };
 
 }  // namespace win16::dos

@@ -13,6 +13,8 @@ namespace {
 
 std::unique_ptr<Pc> g_pc;
 bool g_fLoadFailed = false;
+Win16FileAccessHook g_accessHook = nullptr;
+bool g_fInAccessHook = false;
 
 int DefaultCriticalErrorProc(int, int) { return IDCANCEL; }
 
@@ -43,6 +45,7 @@ bool Pc::Load() {
 }
 
 void Pc::Unload() {
+  if (g_pc && HasAccessHook()) RunAccessHook(*g_pc, nullptr);
   g_pc.reset();
   g_fLoadFailed = false;
 }
@@ -86,6 +89,21 @@ bool Pc::AskRetry(Drive &drive, int dosError) {
   if (errorMode & SEM_FAILCRITICALERRORS) return false;
   Win16CriticalErrorProc proc = criticalProc ? criticalProc : DefaultCriticalErrorProc;
   return proc(drive.Index(), dosError) == IDRETRY;
+}
+
+bool HasAccessHook() { return g_accessHook != nullptr && !g_fInAccessHook; }
+
+void RunAccessHook(Pc &pc, const char *dosPath) {
+  if (!HasAccessHook()) return;
+  int savedErrno = errno;
+  int savedLastError = pc.lastError;
+  g_fInAccessHook = true;
+  pc.faults.Hold(true);
+  g_accessHook(dosPath);
+  pc.faults.Hold(false);
+  g_fInAccessHook = false;
+  pc.lastError = savedLastError;
+  errno = savedErrno;
 }
 
 int ErrnoOfDosError(int dosError) {
@@ -163,6 +181,12 @@ UINT SetErrorMode(UINT fuErrorMode) {
   if (!pc) return 0;
   UINT previous = pc->errorMode;
   pc->errorMode = fuErrorMode;
+  return previous;
+}
+
+Win16FileAccessHook Win16SetFileAccessHook(Win16FileAccessHook pfn) {
+  Win16FileAccessHook previous = win16::dos::g_accessHook;
+  win16::dos::g_accessHook = pfn;
   return previous;
 }
 

@@ -50,6 +50,13 @@ class Pc {
   Faults faults;
 };
 
+// Whether a file access hook is set (Win16SetFileAccessHook).
+bool HasAccessHook();
+// Calls the hook for a full DOS path, or for the whole PC with null.  The
+// hook's own DOS calls do not call it again, and errno, the last DOS error
+// and the counts of injected faults stay as the program's calls left them.
+void RunAccessHook(Pc &pc, const char *dosPath);
+
 // Records a failure: the DOS error for function 59h and errno last of all.
 // FailCrt returns -1, FailDos the DOS error.
 int FailCrt(int dosError);

@@ -12,6 +12,12 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out) {
   out = Target();
   if (int err = ParseDosPath(pc, text, fMask, out.path)) return err;
   out.drive = pc.DriveAt(out.path.nDrive);
+  if (HasAccessHook()) {
+    // A search touches its directory.
+    DosPath touched = out.path;
+    if (fMask && !touched.parts.empty()) touched.parts.pop_back();
+    RunAccessHook(pc, touched.Text().c_str());
+  }
   if (int err = pc.Access(*out.drive, fWrite)) return err;
   const auto &parts = out.path.parts;
   if (parts.empty()) {
@@ -31,6 +37,7 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out) {
   if (fMask) return 0;
   std::shared_ptr<const Listing> listing;
   if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
+  out.listingSerial = listing->serial;
   if (const Entry *entry = listing->Find(parts.back())) {
     out.fExists = true;
     out.entry = *entry;

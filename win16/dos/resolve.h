@@ -34,6 +34,7 @@ struct Target {
   bool fRoot = false;     // the path is the drive's root
   bool fExists = false;
   Entry entry;            // when it exists (and is not the root)
+  uint64_t listingSerial = 0;  // of the listing the last part was looked up in, 0 when not cached
   std::string Rel() const;  // host path of the last part beneath the root
   bool IsDir() const { return fRoot || (fExists && entry.fDir); }
 };

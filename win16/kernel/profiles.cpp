@@ -1,20 +1,34 @@
 // The profile calls on top of a cache of parsed files.
 //
-// Every call first compares the file's version on disk (identity, size,
-// time, the disk in the drive) with the one the cache was read from, and
-// reads the file again when they differ.  Changes are kept as a list of
-// pending writes: a re-read replays them, so that a change made meanwhile by
-// another program and the changes of this one both survive.  A file on a
-// removable disk is written at once; other files when Win16FlushProfiles or
-// WritePrivateProfileString(NULL, NULL, NULL, file) asks, and at exit.
+// A read call first makes sure that the cached file is still the one on
+// disk.  On a fixed drive that is one look at the DOS layer's change queue
+// (Win16FileUnchanged); only when something changed in the file's directory
+// is the file's version (identity, size, time, the disk in the drive)
+// compared, and the file read again when it differs.  A file on a removable
+// disk is always compared, since only that sees another disk in the drive.
+//
+// Changes are kept as a list of pending writes: a re-read replays them, so
+// that a change made meanwhile by another program and the changes of this
+// one both survive.  A file on a removable disk is written at once.  On a
+// fixed disk a write call does not look at the file at all: it is written
+// when Win16FlushProfiles or WritePrivateProfileString(NULL, NULL, NULL,
+// file) asks, before any other DOS call reaches it by its path (the DOS
+// layer's file access hook, set while changes are held), when the PC is
+// unloaded, and at exit; each of these looks at the disk first and replays
+// the pending writes onto what is there.
+//
+// The last file named is remembered by its name as given, so that a program
+// that names the same file call after call does not have it resolved again:
+// a name with a drive and a full path means the same file whatever the
+// current directory, and a bare name does while the Windows directory stays.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
+#include "kernel/ansi.h"
 #include "kernel/dos_path.h"
 #include "kernel/profile_file.h"
 #include "win16/dos.h"
@@ -24,10 +38,42 @@ namespace {
 
 using win16::ProfileFile;
 
+// One write call's change.
 struct PendingWrite {
-  std::string section;
-  std::optional<std::string> key;    // none: delete the section
-  std::optional<std::string> value;  // none: delete the key
+  LPCSTR section;
+  LPCSTR key;    // null: delete the section
+  LPCSTR value;  // null: delete the key
+};
+
+// The writes not on disk yet, in their order, packed into one buffer: for
+// each, the number of its strings, then the strings, each ended by a NUL.
+class PendingLog {
+ public:
+  bool Empty() const { return bytes_.empty(); }
+  void Clear() { bytes_.clear(); }
+  void Add(const PendingWrite &write) {
+    LPCSTR strings[] = {write.section, write.key, write.value};
+    size_t count = write.key == nullptr ? 1 : (write.value == nullptr ? 2 : 3);
+    bytes_ += static_cast<char>('0' + count);
+    for (size_t i = 0; i < count; ++i) {
+      bytes_.append(strings[i], std::strlen(strings[i]) + 1);
+    }
+  }
+  template <typename F>
+  void ForEach(F &&f) const {
+    for (const char *at = bytes_.data(), *end = at + bytes_.size(); at < end;) {
+      size_t count = static_cast<size_t>(*at++ - '0');
+      LPCSTR strings[3] = {};
+      for (size_t i = 0; i < count; ++i) {
+        strings[i] = at;
+        at += std::strlen(at) + 1;
+      }
+      f(PendingWrite{strings[0], strings[1], strings[2]});
+    }
+  }
+
+ private:
+  std::string bytes_;
 };
 
 struct CachedProfile {
@@ -36,16 +82,13 @@ struct CachedProfile {
   bool loaded = false;
   bool exists = false;
   bool readOnly = false;
+  bool dirty = false;  // the file in memory differs from the one read
   Win16FileVersion version{};
   ProfileFile file;
-  std::vector<PendingWrite> pending;
+  PendingLog pending;
 };
 
-std::unordered_map<std::string, std::unique_ptr<CachedProfile>> &Cache() {
-  static std::unordered_map<std::string, std::unique_ptr<CachedProfile>> cache;
-  return cache;
-}
-
+// Whether a file holds pending writes; the file access hook is set then.
 bool g_anyPending = false;
 // Nonzero while a profile call runs: its own DOS calls must not flush.
 int g_busy = 0;
@@ -62,37 +105,72 @@ bool SameVersion(const Win16FileVersion &a, const Win16FileVersion &b) {
          a.mediumGeneration == b.mediumGeneration;
 }
 
-// The cache entry for a file name; a name without drive or directory is in
-// the Windows directory.  Null for a name that is no path.
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+// "X:\..." names one file whatever the current drive and directory are.
+bool IsFullPath(LPCSTR lpszFilename) {
+  return lpszFilename[0] != '\0' && lpszFilename[1] == ':' && IsSeparator(lpszFilename[2]);
+}
+
+std::string WindowsDirectory() {
+  char szWindows[_MAX_PATH];
+  UINT cch = GetWindowsDirectory(szWindows, sizeof szWindows);
+  return cch != 0 && cch < sizeof szWindows ? std::string(szWindows, cch) : std::string();
+}
+
+// The full DOS path of a profile's name; a name without drive or directory
+// is in the Windows directory.  False for a name that is no path.
+bool FullProfilePath(LPCSTR lpszFilename, const std::string &windows, std::string *pFull) {
+  if (win16::HasDirectory(lpszFilename)) {
+    return win16::FullDosPath(lpszFilename, pFull);
+  }
+  if (windows.empty()) {
+    return false;
+  }
+  std::string joined = windows;
+  if (joined.back() != '\\') {
+    joined += '\\';
+  }
+  joined += lpszFilename;
+  return win16::FullDosPath(joined.c_str(), pFull);
+}
+
+std::unordered_map<std::string, std::unique_ptr<CachedProfile>> &Cache() {
+  static std::unordered_map<std::string, std::unique_ptr<CachedProfile>> cache;
+  return cache;
+}
+
+struct LastName {
+  std::string name;     // as the program gave it
+  std::string windows;  // the Windows directory then, for a bare name
+  CachedProfile *profile = nullptr;
+};
+
+// The cache entry for a file name.  Null for a name that is no path.
 CachedProfile *Lookup(LPCSTR lpszFilename) {
+  static LastName last;
   if (lpszFilename == nullptr || lpszFilename[0] == '\0') {
     return nullptr;
   }
+  bool fullPath = IsFullPath(lpszFilename);
+  bool bare = !win16::HasDirectory(lpszFilename);
+  if (last.profile != nullptr && (fullPath || bare) && last.name == lpszFilename &&
+      (fullPath || last.windows == WindowsDirectory())) {
+    return last.profile;
+  }
+  std::string windows = bare ? WindowsDirectory() : std::string();
   std::string full;
-  if (win16::HasDirectory(lpszFilename)) {
-    if (!win16::FullDosPath(lpszFilename, &full)) {
-      return nullptr;
-    }
-  } else {
-    char szWindows[_MAX_PATH];
-    UINT cch = GetWindowsDirectory(szWindows, sizeof szWindows);
-    if (cch == 0 || cch >= sizeof szWindows) {
-      return nullptr;
-    }
-    std::string joined = szWindows;
-    if (joined.back() != '\\') {
-      joined += '\\';
-    }
-    joined += lpszFilename;
-    if (!win16::FullDosPath(joined.c_str(), &full)) {
-      return nullptr;
-    }
+  if (!FullProfilePath(lpszFilename, windows, &full)) {
+    return nullptr;
   }
   auto &slot = Cache()[full];
   if (!slot) {
     slot = std::make_unique<CachedProfile>();
     slot->path = full;
     slot->removable = Win16IsRemovablePath(full.c_str());
+  }
+  if (fullPath || bare) {
+    last = {lpszFilename, std::move(windows), slot.get()};
   }
   return slot.get();
 }
@@ -113,21 +191,25 @@ bool ReadWholeFile(const char *path, std::string *pText) {
 }
 
 bool Apply(ProfileFile &file, const PendingWrite &write) {
-  if (!write.key) {
+  if (write.key == nullptr) {
     return file.DeleteSection(write.section);
   }
-  if (!write.value) {
-    return file.DeleteKey(write.section, *write.key);
+  if (write.value == nullptr) {
+    return file.DeleteKey(write.section, write.key);
   }
-  return file.Set(write.section, *write.key, *write.value);
+  return file.Set(write.section, write.key, write.value);
 }
 
 // Brings the cache up to the file on disk.  False when the file is there but
 // cannot be read (locked by another program, a read error).
 bool Refresh(CachedProfile &profile) {
+  if (profile.loaded && profile.exists && Win16FileUnchanged(&profile.version)) {
+    return true;
+  }
   Win16FileVersion version{};
   bool exists = Win16GetFileVersion(profile.path.c_str(), &version) != FALSE;
   if (profile.loaded && exists == profile.exists && (!exists || SameVersion(version, profile.version))) {
+    profile.version = version;  // the same file, found in a newer listing
     return true;
   }
   std::string text;
@@ -141,9 +223,9 @@ bool Refresh(CachedProfile &profile) {
   profile.exists = exists;
   profile.version = version;
   profile.loaded = true;
-  for (const PendingWrite &write : profile.pending) {
-    Apply(profile.file, write);
-  }
+  profile.dirty = false;
+  profile.pending.ForEach(
+      [&profile](const PendingWrite &write) { profile.dirty = Apply(profile.file, write) || profile.dirty; });
   return true;
 }
 
@@ -191,47 +273,94 @@ bool WriteFileAtomically(const CachedProfile &profile) {
   return ok;
 }
 
-// Writes the pending changes.  When the file cannot be written they are
-// dropped and the file is read again at the next call: the cache never
-// claims what the disk does not hold.
+// Writes the pending changes onto what the disk holds now.  When the file
+// cannot be written they are dropped and the file is read again at the next
+// call: the cache never claims what the disk does not hold.
 bool Flush(CachedProfile &profile) {
-  if (profile.pending.empty()) {
+  if (profile.pending.Empty()) {
     return true;
   }
-  bool ok = WriteFileAtomically(profile);
-  profile.pending.clear();
-  Win16FileVersion version{};
-  if (ok && Win16GetFileVersion(profile.path.c_str(), &version)) {
+  bool ok = Refresh(profile) && !profile.readOnly;
+  bool known = ok;
+  if (ok && profile.dirty) {
+    Win16FileVersion version{};
+    ok = WriteFileAtomically(profile);
+    known = ok && Win16GetFileVersion(profile.path.c_str(), &version);
     profile.exists = true;
     profile.version = version;
-  } else {
-    profile.loaded = false;
   }
+  profile.pending.Clear();
+  profile.dirty = false;
+  profile.loaded = profile.loaded && known;
   return ok;
 }
 
+// Whether path is dir or lies below it (both full DOS paths).
+bool IsAtOrBelow(const std::string &path, std::string_view dir) {
+  if (path.size() < dir.size() || !win16::ansi::FoldedEqual()(std::string_view(path).substr(0, dir.size()), dir)) {
+    return false;
+  }
+  return path.size() == dir.size() || dir.back() == '\\' || path[dir.size()] == '\\';
+}
+
+void FlushTouched(LPCSTR lpszDosPath);
 void FlushAtExit() { Win16FlushProfiles(); }
 
-BOOL Write(LPCSTR lpszFilename, PendingWrite write) {
+void NoteWhetherPending() {
+  bool any = std::any_of(Cache().begin(), Cache().end(), [](const auto &entry) { return !entry.second->pending.Empty(); });
+  if (any == g_anyPending) {
+    return;
+  }
+  static bool atExitSet = false;
+  if (any && !atExitSet) {
+    atExitSet = true;
+    std::atexit(FlushAtExit);
+  }
+  g_anyPending = any;
+  Win16SetFileAccessHook(any ? FlushTouched : nullptr);
+}
+
+// Flushes the files at or below a DOS path, all of them for null; the DOS
+// layer calls it before it reaches that path.
+void FlushTouched(LPCSTR lpszDosPath) {
+  if (!g_anyPending || g_busy != 0) {
+    return;
+  }
+  BusyScope busy;
+  for (auto &entry : Cache()) {
+    if (lpszDosPath == nullptr || IsAtOrBelow(entry.second->path, lpszDosPath)) {
+      Flush(*entry.second);
+    }
+  }
+  NoteWhetherPending();
+}
+
+BOOL Write(LPCSTR lpszFilename, const PendingWrite &write) {
   BusyScope busy;
   CachedProfile *profile = Lookup(lpszFilename);
-  if (profile == nullptr || !Refresh(*profile) || profile->readOnly) {
+  if (profile == nullptr) {
     return FALSE;
   }
-  if (!Apply(profile->file, write)) {
-    return TRUE;
-  }
-  profile->pending.push_back(std::move(write));
   if (profile->removable) {
+    if (!Refresh(*profile) || profile->readOnly) {
+      return FALSE;
+    }
+    if (!Apply(profile->file, write)) {
+      return TRUE;
+    }
+    profile->pending.Add(write);
+    profile->dirty = true;
     return Flush(*profile);
   }
+  if ((!profile->loaded && !Refresh(*profile)) || profile->readOnly) {
+    return FALSE;
+  }
+  // Kept even when it changes nothing here: the disk may hold another value
+  // by the time the file is written.
+  profile->dirty = Apply(profile->file, write) || profile->dirty;
+  profile->pending.Add(write);
   if (!g_anyPending) {
-    static bool atExitSet = false;
-    if (!atExitSet) {
-      atExitSet = true;
-      std::atexit(FlushAtExit);
-    }
-    g_anyPending = true;
+    NoteWhetherPending();
   }
   return TRUE;
 }
@@ -331,16 +460,11 @@ BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpsz
     }
     BusyScope busy;
     CachedProfile *profile = Lookup(lpszFilename);
-    return profile != nullptr && Flush(*profile);
+    bool ok = profile != nullptr && Flush(*profile);
+    NoteWhetherPending();
+    return ok;
   }
-  PendingWrite write{lpszSection, std::nullopt, std::nullopt};
-  if (lpszEntry != nullptr) {
-    write.key = lpszEntry;
-    if (lpszString != nullptr) {
-      write.value = lpszString;
-    }
-  }
-  return Write(lpszFilename, std::move(write));
+  return Write(lpszFilename, PendingWrite{lpszSection, lpszEntry, lpszEntry != nullptr ? lpszString : nullptr});
 }
 
 int GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, LPSTR lpszReturnBuffer,
@@ -357,13 +481,4 @@ BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString)
   return WritePrivateProfileString(lpszSection, lpszEntry, lpszString, kWinIni);
 }
 
-void Win16FlushProfiles(void) {
-  if (!g_anyPending || g_busy != 0) {
-    return;
-  }
-  BusyScope busy;
-  g_anyPending = false;
-  for (auto &entry : Cache()) {
-    Flush(*entry.second);
-  }
-}
+void Win16FlushProfiles(void) { FlushTouched(nullptr); }

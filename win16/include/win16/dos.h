@@ -288,10 +288,27 @@ typedef struct tagWIN16FILEVERSION {
   uint64_t size;
   int64_t mtimeNs;
   DWORD mediumGeneration;  // changes whenever the disk in the drive changes
+  uint64_t watch;          // the cached listing the entry was found in; 0 for none
 } Win16FileVersion;
-// A cheap identity of a file's state: when any field differs, the file (or
-// the disk it is on) changed.  FALSE with errno when the file is not there.
+// A cheap identity of a file's state: when any of dev to mediumGeneration
+// differs, the file (or the disk it is on) changed.  FALSE with errno when the
+// file is not there.
 BOOL Win16GetFileVersion(LPCSTR dosPath, Win16FileVersion *pVersion);
+// TRUE when the file cannot have changed since its version was taken: it is
+// on a fixed drive and the listing it was found in is still cached, which any
+// change to its directory, to an entry of it or to a directory above it ends.
+// It costs one read of the layer's change queue.  FALSE when the file may
+// have changed or it cannot tell; Win16GetFileVersion then tells.
+BOOL Win16FileUnchanged(const Win16FileVersion *pVersion);
+
+// Called before a call reaches a file or directory by its path, with the
+// full DOS path it names ("C:\DATA\SYNC.DB"; for a search, its directory),
+// and with NULL before the PC is unloaded.  The profile code sets it while it
+// holds changes that are not on disk yet, so that they get there before
+// anything else touches the file.  Calls made by the hook do not call it.
+// Returns the previous hook.
+typedef void (*Win16FileAccessHook)(LPCSTR lpszDosPath);
+Win16FileAccessHook Win16SetFileAccessHook(Win16FileAccessHook pfn);
 BOOL Win16IsRemovablePath(LPCSTR dosPath);
 
 // The removable drives and their disks, for the Drives menu.
