@@ -90,7 +90,9 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
 ListingCache::ListingCache() { host::WatchInit(inotify_); }
 
 void ListingCache::Poll() {
-  if (!inotify_.Valid() || listings_.empty()) return;
+  // Read even with nothing cached: an event left in the queue would drop a
+  // listing read after it.
+  if (!inotify_.Valid()) return;
   std::vector<host::WatchEvent> events;
   if (host::WatchRead(inotify_.Get(), events) != 0) {
     Reset();

@@ -1,6 +1,8 @@
 // The profile calls on files of a test PC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "support/pc.h"
@@ -227,6 +229,82 @@ TEST_F(Profiles, AnOutsideChangeIsSeenAndPendingChangesSurviveIt) {
   EXPECT_EQ(pc_.Read("C:\\TEST.INI"), "[s]\r\na=changed\r\nmine=2\r\n");
   pc_.Write("C:\\TEST.INI", "");
   EXPECT_EQ(Get("s", "a"), "<default>");
+}
+
+TEST_F(Profiles, AWriteOfTheValueHeldStillWinsOverAnOutsideChange) {
+  pc_.Write("C:\\TEST.INI", "[s]\r\nk=1\r\n");
+  EXPECT_EQ(Get("s", "k"), "1");
+  pc_.Write("C:\\TEST.INI", "[s]\r\nk=2\r\n");
+  EXPECT_TRUE(WritePrivateProfileString("s", "k", "1", "C:\\TEST.INI"));
+  Win16FlushProfiles();
+  EXPECT_EQ(pc_.Read("C:\\TEST.INI"), "[s]\r\nk=1\r\n");
+}
+
+// Held changes reach the file before any other call reaches it by its path.
+struct ReachCase {
+  const char *name;
+  void (*reach)();
+  const char *file;    // where the ledger is after the call and a flush
+  const char *before;  // what the call found, when it reads the file
+};
+
+std::string g_found;
+
+const ReachCase kReaches[] = {
+    {"_unlink", [] { _unlink("C:\\DATA\\SYNC.DB"); }, nullptr, nullptr},
+    {"_rename", [] { _rename("C:\\DATA\\SYNC.DB", "C:\\DATA\\OLD.DB"); }, "C:\\DATA\\OLD.DB", nullptr},
+    {"_open",
+     [] {
+       char buf[64] = {};
+       int fd = _open("c:\\data\\sync.db", _O_RDONLY | _O_BINARY);
+       g_found.assign(buf, static_cast<size_t>(std::max(0, _read(fd, buf, sizeof buf))));
+       _close(fd);
+     },
+     "C:\\DATA\\SYNC.DB", "[sync]\r\nA.TXT=1\r\n"},
+    {"_stat",
+     [] {
+       struct _stat st{};
+       _stat("C:\\DATA\\SYNC.DB", &st);
+       g_found = std::to_string(st.st_size);
+     },
+     "C:\\DATA\\SYNC.DB", "17"},
+    {"a search of its directory",
+     [] {
+       struct find_t found{};
+       _dos_findfirst("C:\\DATA\\*.DB", _A_NORMAL, &found);
+       g_found = std::to_string(found.size);
+     },
+     "C:\\DATA\\SYNC.DB", "17"},
+};
+
+TEST_F(Profiles, HeldChangesReachTheFileBeforeAnyOtherCall) {
+  for (const ReachCase &c : kReaches) {
+    _unlink("C:\\DATA\\OLD.DB");
+    pc_.Write("C:\\DATA\\SYNC.DB", "[sync]\r\n");
+    EXPECT_EQ(Get("sync", "A.TXT", "C:\\DATA\\SYNC.DB"), "<default>");
+    ASSERT_TRUE(WritePrivateProfileString("sync", "A.TXT", "1", "C:\\DATA\\SYNC.DB"));
+    g_found.clear();
+    c.reach();
+    Win16FlushProfiles();
+    EXPECT_EQ(pc_.Exists("C:\\DATA\\SYNC.DB"), c.file != nullptr && strcmp(c.file, "C:\\DATA\\SYNC.DB") == 0)
+        << c.name;
+    if (c.file != nullptr) {
+      EXPECT_EQ(pc_.Read(c.file), "[sync]\r\nA.TXT=1\r\n") << c.name;
+    }
+    EXPECT_EQ(g_found, c.before != nullptr ? c.before : "") << c.name;
+  }
+}
+
+TEST_F(Profiles, AFileDeletedAfterAWriteStaysDeletedAtExit) {
+  pc_.Write("C:\\SYNC.DB", "[sync]\r\n");
+  EXPECT_EXIT(
+      {
+        WritePrivateProfileString("sync", "A.TXT", "1", "C:\\SYNC.DB");
+        _unlink("C:\\SYNC.DB");
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(pc_.Exists("C:\\SYNC.DB"));
 }
 
 TEST_F(Profiles, RemovableDisksAreWrittenAtOnceAndReReadAfterADiskChange) {
