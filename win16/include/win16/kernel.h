@@ -177,9 +177,10 @@ int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpszBuffer, int cchBuffer);
 // Each file is read once and kept; it is read again when it changed on disk
 // (another program, another disk in the drive).  Changes reach a removable
 // disk at once; on a fixed disk they are written when asked (all null, or
-// Win16FlushProfiles), before the file is reached by any other route, and
-// at exit.  A file is rewritten whole: a new file, then a replace, so that
-// it is never found half written.
+// Win16FlushProfiles), before any other DOS call reaches the file or a
+// directory above it by its path, when the PC is unloaded, and at exit.  A
+// file is rewritten whole: a new file, then a replace, so that it is never
+// found half written.
 
 int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault,
                             LPSTR lpszReturnBuffer, int cbReturnBuffer, LPCSTR lpszFilename);
@@ -196,8 +197,7 @@ UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
 BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString);
 
 // Writes every profile change still held in memory.  Cheap when there is
-// none.  The DOS layer calls it before it reaches a file by any other route,
-// the message loop before it waits for input, and the layer at exit.
+// none.  Win16Run calls it when the program returns, and it runs at exit.
 void Win16FlushProfiles(void);
 
 // ---------------------------------------------------------------------------
