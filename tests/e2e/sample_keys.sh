@@ -34,11 +34,13 @@ wait_for "B:"
 click "$(column_of "B:")" "$(row_of "B:")"
 wait_for "Drive:   B:"
 
-# A click on the menu bar opens its popup; Esc closes it.
+# A click on the menu bar opens its popup; Esc closes it, and a second
+# Esc leaves the bar.
 click "$(column_of "File")" "$(row_of "File")"
 wait_for "Exit"
 keys Escape
 wait_gone "Exit"
+keys Escape
 
 # A mnemonic opens the modal child dialog; a click on its button ends it.
 keys M-m
@@ -46,9 +48,10 @@ wait_for "Child"
 click "$(column_of "Yes")" "$(row_of "Yes")"
 wait_gone "Child"
 
-# F10 opens the menu bar; Enter chooses its first command, the modeless
-# progress dialog.
+# F10 selects the menu bar's first title, Enter opens its popup and
+# chooses its first command, the modeless progress dialog.
 keys F10
+keys Enter
 wait_for "Exit"
 keys Enter
 wait_for "Working"

@@ -9,6 +9,14 @@ wait_for "Fendral Update Utility"
 wait_for "From"
 wait_for "Help"
 
+# F10 and Enter open the menu bar's Help popup; Enter chooses About.
+keys F10 Enter
+wait_for "About Fendral Update..."
+keys Enter
+wait_for "Version 2.00"
+keys Escape
+wait_gone "Version 2.00"
+
 # Shift+Tab twice from Start: the From list; Down picks its first drive.
 keys BTab BTab Down
 wait_for "A:    v"

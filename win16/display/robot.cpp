@@ -414,8 +414,28 @@ void Robot::Select(int nId, const std::string &item) {
 }
 
 void Robot::Menu(char chPopup, char chItem) {
-  Key(WORD(toupper(BYTE(chPopup))), false, true);
-  SendKey(WORD(toupper(BYTE(chItem))), char(tolower(BYTE(chItem))), false, false);
+  Key(VK_F10);
+  for (char ch : {chPopup, chItem}) {
+    SendKey(WORD(toupper(BYTE(ch))), char(tolower(BYTE(ch))), false, false);
+  }
+}
+
+void Robot::ClickText(const std::string &text) {
+  std::string screen = Screen();
+  int row = 0;
+  for (size_t start = 0; start < screen.size(); ++row) {
+    size_t end = screen.find('\n', start);
+    if (end == std::string::npos) {
+      end = screen.size();
+    }
+    size_t col = screen.substr(start, end - start).find(text);
+    if (!text.empty() && col != std::string::npos) {
+      SendClick(int(col) * gdi::kCellWidth + gdi::kCellWidth / 2, row * gdi::kCellHeight + gdi::kCellHeight / 2);
+      return;
+    }
+    start = end + 1;
+  }
+  Fail("no " + Quoted(text) + " on the screen to click");
 }
 
 // ---------------------------------------------------------------------------

@@ -195,6 +195,11 @@ int DrawMnemonicText(HDC hdc, int x, int y, LPCSTR lpString, bool fPrefix) {
   return int(text.size());
 }
 
+bool DrawAttributedText(HDC hdc, int x, int y, const std::string &text, BYTE attr) {
+  std::string attrs(text.size(), char(attr));
+  return TextOutImpl(hdc, x, y, 0, nullptr, text.data(), text.size(), reinterpret_cast<const BYTE *>(attrs.data()));
+}
+
 const Canvas &DesktopCanvas() {
   int col0, row0;
   Target(DeviceContext{}, &col0, &row0);

@@ -1,7 +1,9 @@
 // Combo boxes: an edit field (CBS_DROPDOWN) or a fixed text
 // (CBS_DROPDOWNLIST) over a list that drops down.  Up and Down select the
 // previous and next item; Alt+Down or F4 opens and closes the list; a
-// click on the arrow (the last cell) does the same.
+// click on the arrow (the last cell) does the same.  The dropped list is a
+// framed popup under the box, as tall as its items (at most the height the
+// template gives the box) and as wide as the box or its widest item.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -19,13 +21,36 @@ struct ComboState : ControlState {
   explicit ComboState(bool fSorted) : items(fSorted) {}
   ItemList items;
   EditBuffer edit;
-  int cyFull = 0;  // the height with the list down
-  bool fDropped = false;
+  int cyFull = 0;    // the height the template gives, the list's included
+  HWND hwndList = 0;  // the dropped list, 0 while it is up
 };
 
 ComboState *StateOf(Window *pWindow) { return static_cast<ComboState *>(pWindow->pControl.get()); }
 
 bool HasEdit(Window *pWindow) { return (pWindow->style & 0x03) != CBS_DROPDOWNLIST; }
+
+int ListRows(Window *pWindow) {
+  ComboState *pState = StateOf(pWindow);
+  int nMost = std::max(pState->cyFull / gdi::kCellHeight - 1, 1);
+  return std::clamp(pState->items.Count(), 1, nMost);
+}
+
+// The dropped list shows the selection and paints again.
+void RefreshList(Window *pWindow) {
+  ComboState *pState = StateOf(pWindow);
+  Window *pList = Lookup(pState->hwndList);
+  if (pList == nullptr) {
+    return;
+  }
+  ItemList &items = pState->items;
+  int nRows = ListRows(pWindow);
+  if (items.Selected() >= 0 && items.Selected() < items.Top()) {
+    items.SetTop(items.Selected());
+  } else if (items.Selected() >= items.Top() + nRows) {
+    items.SetTop(items.Selected() - nRows + 1);
+  }
+  Invalidate(pList, nullptr, true);
+}
 
 void ShowSelection(Window *pWindow) {
   ComboState *pState = StateOf(pWindow);
@@ -34,23 +59,47 @@ void ShowSelection(Window *pWindow) {
   pState->edit.SetSelection(0, -1);
   pWindow->text = pState->edit.Text();
   Invalidate(pWindow, nullptr, true);
+  RefreshList(pWindow);
+}
+
+HWND MakeList(Window *pWindow) {
+  ComboState *pState = StateOf(pWindow);
+  size_t cchWidest = 0;
+  for (int i = 0; i < pState->items.Count(); ++i) {
+    cchWidest = std::max(cchWidest, pState->items.At(i).size());
+  }
+  RECT insets = NonClientInsets(WS_POPUP | WS_BORDER, false);
+  const RECT &rc = pWindow->rcWindow;
+  int cx = std::min(std::max(rc.right - rc.left, int(cchWidest) * gdi::kCellWidth + insets.left + insets.right),
+                    ScreenWidth());
+  int cy = std::min(ListRows(pWindow) * gdi::kCellHeight + insets.top + insets.bottom, ScreenHeight());
+  int x = std::clamp(rc.left, 0, ScreenWidth() - cx);
+  int y = std::clamp(rc.bottom, 0, ScreenHeight() - cy);
+  Window *pTop = TopLevelOf(pWindow);
+  HWND hwndList = CreateWindow(kComboListClass, "", WS_POPUP | WS_BORDER, x, y, cx, cy, pTop ? pTop->hwnd : 0, 0,
+                               pWindow->hInstance, nullptr);
+  SetWindowWord(hwndList, 0, pWindow->hwnd);
+  return hwndList;
 }
 
 void Drop(Window *pWindow, bool fDrop) {
   ComboState *pState = StateOf(pWindow);
-  if (pState->fDropped == fDrop) {
+  if ((pState->hwndList != 0) == fDrop) {
     return;
   }
-  pState->fDropped = fDrop;
-  RECT rc = pWindow->rcWindow;
-  Window *pParent = Lookup(pWindow->hwndParent);
-  int x = rc.left - (pParent ? pParent->rcClient.left : 0);
-  int y = rc.top - (pParent ? pParent->rcClient.top : 0);
-  if (fDrop) {
-    NotifyParent(pWindow->hwnd, CBN_DROPDOWN);
+  if (!fDrop) {
+    HWND hwndList = pState->hwndList;
+    pState->hwndList = 0;
+    DestroyWindow(hwndList);
+    return;
   }
-  SetWindowPos(pWindow->hwnd, HWND_TOP, x, y, rc.right - rc.left, fDrop ? pState->cyFull : gdi::kCellHeight,
-               SWP_NOACTIVATE);
+  NotifyParent(pWindow->hwnd, CBN_DROPDOWN);
+  if (Lookup(pWindow->hwnd) == nullptr) {
+    return;
+  }
+  pState->hwndList = MakeList(pWindow);
+  RefreshList(pWindow);
+  ShowSystemPopup(pState->hwndList);
 }
 
 void SelectByUser(Window *pWindow, int nIndex) {
@@ -69,29 +118,29 @@ void PaintCombo(Window *pWindow) {
   ComboState *pState = StateOf(pWindow);
   RECT rc = ClientRect(pWindow->hwnd);
   int cols = std::max(2, rc.right / gdi::kCellWidth);
-  bool fFocus = GetFocus() == pWindow->hwnd;
-  const std::string &text = pState->edit.Text();
-  if (fFocus) {
-    SetBkColor(hdc, GetSysColor(COLOR_HIGHLIGHT));
-    SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  }
-  TextOut(hdc, 0, 0, text.c_str(), int(std::min(text.size(), size_t(cols - 1))));
+  const EditBuffer &edit = pState->edit;
+  DrawField(hdc, 0, cols - 1, edit.Text(), FirstShown(edit, cols - 1), edit, GetFocus() == pWindow->hwnd);
   SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
   SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
   TextOut(hdc, (cols - 1) * gdi::kCellWidth, 0, "v", 1);
-  if (pState->fDropped) {
-    int rows = rc.bottom / gdi::kCellHeight - 1;
-    for (int row = 0; row < rows && pState->items.Valid(pState->items.Top() + row); ++row) {
-      int nIndex = pState->items.Top() + row;
-      bool fSelected = nIndex == pState->items.Selected();
-      SetBkColor(hdc, GetSysColor(fSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-      SetTextColor(hdc, GetSysColor(fSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-      RECT rcRow{0, (row + 1) * gdi::kCellHeight, rc.right, (row + 2) * gdi::kCellHeight};
-      const std::string &item = pState->items.At(nIndex);
-      ExtTextOut(hdc, 0, rcRow.top, ETO_OPAQUE | ETO_CLIPPED, &rcRow, item.c_str(), UINT(item.size()), nullptr);
-    }
-  }
   EndPaint(pWindow->hwnd, &ps);
+}
+
+void PaintList(HWND hwndList, Window *pCombo) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwndList, &ps);
+  RECT rc = ClientRect(hwndList);
+  ItemList &items = StateOf(pCombo)->items;
+  for (int row = 0; row < rc.bottom / gdi::kCellHeight && items.Valid(items.Top() + row); ++row) {
+    int nIndex = items.Top() + row;
+    bool fSelected = nIndex == items.Selected();
+    SetBkColor(hdc, GetSysColor(fSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(hdc, GetSysColor(fSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT rcRow{0, row * gdi::kCellHeight, rc.right, (row + 1) * gdi::kCellHeight};
+    const std::string &item = items.At(nIndex);
+    ExtTextOut(hdc, 0, rcRow.top, ETO_OPAQUE | ETO_CLIPPED, &rcRow, item.c_str(), UINT(item.size()), nullptr);
+  }
+  EndPaint(hwndList, &ps);
 }
 
 LRESULT CopyItem(ItemList &items, int nIndex, LPSTR lpBuffer) {
@@ -126,7 +175,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | (HasEdit(pWindow) ? DLGC_WANTCHARS : 0) |
-             (StateOf(pWindow)->fDropped ? DLGC_WANTALLKEYS : 0);
+             (StateOf(pWindow)->hwndList ? DLGC_WANTALLKEYS : 0);
     case WM_SETFOCUS:
       // The edit field's text is selected, so that typing replaces it.
       StateOf(pWindow)->edit.SetSelection(0, -1);
@@ -156,7 +205,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_DOWN || wParam == VK_UP) {
-        Drop(pWindow, !StateOf(pWindow)->fDropped);
+        Drop(pWindow, StateOf(pWindow)->hwndList == 0);
         return 0;
       }
       return DefWindowProc(hwnd, uMsg, wParam, lParam);
@@ -165,7 +214,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       int nSel = pState->items.Selected();
       switch (wParam) {
         case VK_F4:
-          Drop(pWindow, !pState->fDropped);
+          Drop(pWindow, pState->hwndList == 0);
           break;
         case VK_UP:
           SelectByUser(pWindow, nSel < 0 ? 0 : nSel - 1);
@@ -189,31 +238,28 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
-      ComboState *pState = StateOf(pWindow);
-      RECT rc = ClientRect(hwnd);
       int col = short(LOWORD(lParam)) / gdi::kCellWidth;
-      int row = short(HIWORD(lParam)) / gdi::kCellHeight;
-      if (row == 0) {
-        if (col >= rc.right / gdi::kCellWidth - 1) {
-          Drop(pWindow, !pState->fDropped);
-        }
-      } else if (pState->fDropped) {
-        SelectByUser(pWindow, pState->items.Top() + row - 1);
-        Drop(pWindow, false);
+      if (col >= ClientRect(hwnd).right / gdi::kCellWidth - 1) {
+        Drop(pWindow, StateOf(pWindow)->hwndList == 0);
       }
       return 0;
     }
+    case WM_DESTROY:
+      Drop(pWindow, false);
+      return 0;
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
       ItemList &items = StateOf(pWindow)->items;
       std::string text = psz ? psz : "";
       int nIndex = uMsg == CB_ADDSTRING ? items.Add(text) : items.Insert(short(wParam), text);
       Invalidate(pWindow, nullptr, true);
+      RefreshList(pWindow);
       return nIndex < 0 ? CB_ERR : nIndex;
     }
     case CB_DELETESTRING: {
       int nLeft = StateOf(pWindow)->items.Delete(short(wParam));
       Invalidate(pWindow, nullptr, true);
+      RefreshList(pWindow);
       return nLeft < 0 ? CB_ERR : nLeft;
     }
     case CB_RESETCONTENT:
@@ -258,6 +304,32 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case CB_SHOWDROPDOWN:
       Drop(pWindow, wParam != 0);
       return TRUE;
+    default:
+      return DefWindowProc(hwnd, uMsg, wParam, lParam);
+  }
+}
+
+LRESULT ComboListProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  Window *pCombo = Lookup(HWND(GetWindowWord(hwnd, 0)));
+  if (pCombo == nullptr || pCombo->pfnProc != ComboBoxProc) {
+    return DefWindowProc(hwnd, uMsg, wParam, lParam);
+  }
+  switch (uMsg) {
+    case WM_PAINT:
+      PaintList(hwnd, pCombo);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      // An item picked closes the list (this window with it).
+      HWND hwndCombo = pCombo->hwnd;
+      int row = short(HIWORD(lParam)) / gdi::kCellHeight;
+      if (row >= 0) {
+        SelectByUser(pCombo, StateOf(pCombo)->items.Top() + row);
+      }
+      if ((pCombo = Lookup(hwndCombo)) != nullptr) {
+        Drop(pCombo, false);
+      }
+      return 0;
+    }
     default:
       return DefWindowProc(hwnd, uMsg, wParam, lParam);
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gdi/dc.h"
 #include "user/dialog.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
@@ -44,6 +45,30 @@ char MnemonicOf(const std::string &text) {
     }
   }
   return 0;
+}
+
+void DrawField(HDC hdc, int y, int nCols, const std::string &shown, size_t nFirst, const EditBuffer &buffer,
+               bool fFocus) {
+  COLORREF clrText = GetTextColor(hdc);
+  COLORREF clrBk = GetBkColor(hdc);
+  DWORD dwSelection = buffer.Selection();
+  size_t start = LOWORD(dwSelection);
+  size_t end = HIWORD(dwSelection);
+  for (int col = 0; col < nCols; ++col) {
+    size_t i = nFirst + size_t(col);
+    bool fMarked = fFocus && (start != end ? (i >= start && i < end) : i == buffer.Caret());
+    SetBkColor(hdc, fMarked ? GetSysColor(COLOR_HIGHLIGHT) : clrBk);
+    SetTextColor(hdc, fMarked ? GetSysColor(COLOR_HIGHLIGHTTEXT) : clrText);
+    gdi::DrawAttributedText(hdc, col * gdi::kCellWidth, y, std::string(1, i < shown.size() ? shown[i] : ' '),
+                            gdi::kAttrUnderline);
+  }
+  SetBkColor(hdc, clrBk);
+  SetTextColor(hdc, clrText);
+}
+
+size_t FirstShown(const EditBuffer &buffer, int nCols) {
+  size_t cols = size_t(std::max(nCols, 1));
+  return buffer.Caret() >= cols ? buffer.Caret() - cols + 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -199,22 +224,24 @@ void RegisterSystemClasses() {
   struct Builtin {
     LPCSTR name;
     WNDPROCFN proc;
-    HBRUSH hbr;
+    int cbWndExtra;
   };
   const Builtin builtins[] = {
-      {"button", ButtonProc, COLOR_WINDOW + 1},     {"static", StaticProc, COLOR_WINDOW + 1},
-      {"edit", EditProc, COLOR_WINDOW + 1},         {"combobox", ComboBoxProc, COLOR_WINDOW + 1},
-      {"listbox", ListBoxProc, COLOR_WINDOW + 1},   {kDialogClass, DialogWndProc, COLOR_WINDOW + 1},
+      {"button", ButtonProc, 0},
+      {"static", StaticProc, 0},
+      {"edit", EditProc, 0},
+      {"combobox", ComboBoxProc, 0},
+      {"listbox", ListBoxProc, 0},
+      {kComboListClass, ComboListProc, 2},  // the combo box it belongs to
+      {kDialogClass, DialogWndProc, 12},    // DWL_MSGRESULT, DWL_DLGPROC, DWL_USER
   };
   for (const Builtin &b : builtins) {
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = b.proc;
-    wc.hbrBackground = b.hbr;
+    wc.hbrBackground = COLOR_WINDOW + 1;
     wc.lpszClassName = b.name;
-    if (b.proc == DialogWndProc) {
-      wc.cbWndExtra = 12;  // DWL_MSGRESULT, DWL_DLGPROC, DWL_USER
-    }
+    wc.cbWndExtra = b.cbWndExtra;
     RegisterClass(&wc);
     if (WindowClass *pClass = FindClass(b.name)) {
       pClass->fSystem = true;

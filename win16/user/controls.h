@@ -73,11 +73,27 @@ class ItemList {
   int nTop_ = 0;
 };
 
+// Draws a one-line field of nCols cells at the client row y: the text
+// (shown, as long as the buffer's) from its character nFirst on, then
+// blanks, every cell underlined so that the user sees where to type.  With
+// the focus the selection shows in the highlight colours, or the caret's
+// cell when nothing is selected.
+void DrawField(HDC hdc, int y, int nCols, const std::string &shown, size_t nFirst, const EditBuffer &buffer,
+               bool fFocus);
+// The first character a field of nCols cells shows, so that the caret is
+// in it.
+size_t FirstShown(const EditBuffer &buffer, int nCols);
+
 LRESULT ButtonProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT StaticProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT EditProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// The dropped list of a combo box: a popup of its own over the dialog, so
+// that it covers what lies under it without changing the dialog's order of
+// controls.
+LRESULT ComboListProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+constexpr LPCSTR kComboListClass = "ComboLBox";
 
 // Clicks a push button as a user does: BN_CLICKED to its parent.
 void ClickButton(HWND hwnd);

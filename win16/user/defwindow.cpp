@@ -161,13 +161,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       }
     case WM_LBUTTONDOWN: {
       // A click on the menu bar opens the popup under it.
-      short y = short(HIWORD(lParam));
-      if (IsTopLevel(pWindow) && pWindow->hMenu && y < 0 && y >= -win16::gdi::kCellHeight) {
-        int col = win16::gdi::ColumnOf(pWindow->rcClient.left + short(LOWORD(lParam)));
-        int nPopup = MenuBarPopupAt(pWindow, col);
-        if (nPopup >= 0) {
-          TrackMenuBar(pWindow, 0, nPopup);
-        }
+      int nPopup = MenuBarTitleAt(pWindow, lParam);
+      if (nPopup >= 0) {
+        TrackMenuBar(pWindow, 0, nPopup);
       }
       return 0;
     }

@@ -38,23 +38,12 @@ void Changed(Window *pWindow) {
 void PaintEdit(Window *pWindow) {
   PAINTSTRUCT ps;
   HDC hdc = BeginControlPaint(pWindow->hwnd, &ps, !IsReachable(pWindow));
-  EditState *pState = StateOf(pWindow);
-  const std::string &text = pState->buffer.Text();
+  const EditBuffer &buffer = StateOf(pWindow)->buffer;
   RECT rc = ClientRect(pWindow->hwnd);
   int cols = std::max(1, rc.right / gdi::kCellWidth);
-  size_t caret = pState->buffer.Caret();
-  size_t first = caret >= size_t(cols) ? caret - size_t(cols) + 1 : 0;
-  std::string shown = (pWindow->style & ES_PASSWORD) ? std::string(text.size(), '*') : text;
-  shown = shown.substr(first);
-  int y = std::max(0, (rc.bottom - gdi::kCellHeight) / 2);
-  TextOut(hdc, 0, y, shown.c_str(), int(std::min(shown.size(), size_t(cols))));
-  if (GetFocus() == pWindow->hwnd) {
-    // The caret: the cell after the last typed character, in reverse.
-    SetBkColor(hdc, GetSysColor(COLOR_HIGHLIGHT));
-    SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    char ch = caret < text.size() ? shown[caret - first] : ' ';
-    TextOut(hdc, int(caret - first) * gdi::kCellWidth, y, &ch, 1);
-  }
+  std::string shown = (pWindow->style & ES_PASSWORD) ? std::string(buffer.Text().size(), '*') : buffer.Text();
+  DrawField(hdc, std::max(0, (rc.bottom - gdi::kCellHeight) / 2), cols, shown, FirstShown(buffer, cols), buffer,
+            GetFocus() == pWindow->hwnd);
   EndPaint(pWindow->hwnd, &ps);
 }
 

@@ -1,5 +1,7 @@
 // List boxes: sorted or in the order added, one selection, LBN_ notices
-// to the parent with LBS_NOTIFY.
+// to the parent with LBS_NOTIFY.  The selection shows in the highlight
+// colours; WS_BORDER frames the items, the frame's top and bottom drawn
+// with '=' while the box has the focus.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -20,7 +22,34 @@ struct ListBoxState : ControlState {
 
 ItemList &ItemsOf(Window *pWindow) { return static_cast<ListBoxState *>(pWindow->pControl.get())->items; }
 
-int VisibleRows(Window *pWindow) { return std::max(1, gdi::CellsOf(pWindow->rcClient).bottom - gdi::CellsOf(pWindow->rcClient).top); }
+// Where the items are, in client pixels: inside the frame when the box has
+// one (and room for it).
+RECT ItemArea(Window *pWindow) {
+  RECT rc = ClientRect(pWindow->hwnd);
+  if ((pWindow->style & WS_BORDER) && rc.right >= 3 * gdi::kCellWidth && rc.bottom >= 3 * gdi::kCellHeight) {
+    InflateRect(&rc, -gdi::kCellWidth, -gdi::kCellHeight);
+  }
+  return rc;
+}
+
+int VisibleRows(Window *pWindow) {
+  RECT rc = ItemArea(pWindow);
+  return std::max(1, (rc.bottom - rc.top) / gdi::kCellHeight);
+}
+
+void DrawFrame(HDC hdc, const RECT &rc, bool fFocus) {
+  int cols = rc.right / gdi::kCellWidth;
+  int rows = rc.bottom / gdi::kCellHeight;
+  SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWFRAME));
+  std::string edge = "+" + std::string(size_t(cols - 2), fFocus ? '=' : '-') + "+";
+  TextOut(hdc, 0, 0, edge.c_str(), int(edge.size()));
+  TextOut(hdc, 0, (rows - 1) * gdi::kCellHeight, edge.c_str(), int(edge.size()));
+  for (int row = 1; row < rows - 1; ++row) {
+    TextOut(hdc, 0, row * gdi::kCellHeight, "|", 1);
+    TextOut(hdc, (cols - 1) * gdi::kCellWidth, row * gdi::kCellHeight, "|", 1);
+  }
+}
 
 void KeepSelectionVisible(Window *pWindow) {
   ItemList &items = ItemsOf(pWindow);
@@ -54,16 +83,21 @@ void PaintList(Window *pWindow) {
   HDC hdc = BeginControlPaint(pWindow->hwnd, &ps, !IsReachable(pWindow));
   ItemList &items = ItemsOf(pWindow);
   RECT rc = ClientRect(pWindow->hwnd);
-  bool fFocus = GetFocus() == pWindow->hwnd;
+  RECT rcItems = ItemArea(pWindow);
+  if (!EqualRect(&rc, &rcItems)) {
+    DrawFrame(hdc, rc, GetFocus() == pWindow->hwnd);
+  }
+  COLORREF clrText = GetTextColor(hdc);
   int rows = VisibleRows(pWindow);
   for (int row = 0; row < rows && items.Valid(items.Top() + row); ++row) {
     int nIndex = items.Top() + row;
     bool fSelected = nIndex == items.Selected();
-    SetBkColor(hdc, GetSysColor(fSelected && fFocus ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    SetTextColor(hdc, GetSysColor(fSelected && fFocus ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT rcRow{0, row * gdi::kCellHeight, rc.right, (row + 1) * gdi::kCellHeight};
+    SetBkColor(hdc, GetSysColor(fSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(hdc, fSelected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : clrText);
+    int y = rcItems.top + row * gdi::kCellHeight;
+    RECT rcRow{rcItems.left, y, rcItems.right, y + gdi::kCellHeight};
     const std::string &text = items.At(nIndex);
-    ExtTextOut(hdc, 0, rcRow.top, ETO_OPAQUE | ETO_CLIPPED, &rcRow, text.c_str(), UINT(text.size()), nullptr);
+    ExtTextOut(hdc, rcItems.left, y, ETO_OPAQUE | ETO_CLIPPED, &rcRow, text.c_str(), UINT(text.size()), nullptr);
   }
   EndPaint(pWindow->hwnd, &ps);
 }
@@ -125,8 +159,11 @@ LRESULT ListBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
-      int row = short(HIWORD(lParam)) / gdi::kCellHeight;
-      SelectByUser(pWindow, ItemsOf(pWindow).Top() + row);
+      RECT rcItems = ItemArea(pWindow);
+      POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
+      if (PtInRect(&rcItems, pt)) {
+        SelectByUser(pWindow, ItemsOf(pWindow).Top() + (pt.y - rcItems.top) / gdi::kCellHeight);
+      }
       return 0;
     }
     case WM_LBUTTONDBLCLK:

@@ -1,6 +1,9 @@
 // Menus: menu bars from the module's menu tables, drawn in their window's
 // top frame, and the menu loop that the keyboard (F10, Alt+letter) or a
-// click on the bar starts.  An open popup is a window of its own.
+// click on the bar starts.  F10 selects the bar's first title without
+// opening it; Left and Right move between titles, Enter, Down or a title's
+// letter opens its popup, Esc closes the popup and then leaves the bar.  An
+// open popup is a window of its own.
 #include "user/menu.h"
 
 #include <cctype>
@@ -56,13 +59,13 @@ std::vector<int> TitleColumns(const Menu &menu) {
   return cols;
 }
 
-// The state of the menu loop, read by the popup window's painting.
+// The state of the menu loop, read by the bar's and the popup's painting.
 struct Tracking {
   Window *pOwner = nullptr;
   Menu *pBar = nullptr;
-  int nPopup = -1;
-  int nItem = -1;
-  HWND hwndPopup = 0;
+  int nPopup = -1;    // the selected title
+  int nItem = -1;     // the selected item of its popup, when open
+  HWND hwndPopup = 0;  // the open popup, 0 while only the title is selected
   bool fDone = false;
   WORD wChosen = 0;
 };
@@ -71,7 +74,7 @@ Tracking *g_pTracking = nullptr;
 bool Selectable(const MenuItem &item) { return (item.wFlags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) == 0; }
 
 Menu *CurrentPopup() {
-  if (g_pTracking == nullptr || g_pTracking->nPopup < 0) {
+  if (g_pTracking == nullptr || g_pTracking->nPopup < 0 || g_pTracking->hwndPopup == 0) {
     return nullptr;
   }
   return LookupMenu(g_pTracking->pBar->items[size_t(g_pTracking->nPopup)].hPopup);
@@ -126,11 +129,17 @@ void ClosePopup(Tracking &t) {
   }
 }
 
-void OpenPopup(Tracking &t, int nPopup) {
+// Selects a title of the bar; its popup is closed.
+void SelectTitle(Tracking &t, int nPopup) {
   ClosePopup(t);
   t.nPopup = nPopup;
   t.nItem = -1;
-  Menu *pMenu = CurrentPopup();
+  Invalidate(t.pOwner, nullptr, false);
+}
+
+void OpenPopup(Tracking &t, int nPopup) {
+  SelectTitle(t, nPopup);
+  Menu *pMenu = LookupMenu(t.pBar->items[size_t(nPopup)].hPopup);
   if (pMenu == nullptr) {
     return;
   }
@@ -148,13 +157,7 @@ void OpenPopup(Tracking &t, int nPopup) {
   int cx = int(widest + 3) * gdi::kCellWidth;
   int cy = int(pMenu->items.size()) * gdi::kCellHeight;
   t.hwndPopup = CreateWindow(kPopupClass, "", WS_POPUP, x, y, cx, cy, 0, 0, 0, nullptr);
-  if (Window *pPopup = Lookup(t.hwndPopup)) {
-    // Shown without activation: the owner keeps the focus.
-    pPopup->style |= WS_VISIBLE;
-    BringWindowToTop(t.hwndPopup);
-    Invalidate(pPopup, nullptr, true);
-  }
-  Invalidate(t.pOwner, nullptr, false);
+  ShowSystemPopup(t.hwndPopup);  // the owner keeps the focus
 }
 
 void MoveItem(Tracking &t, int nStep) {
@@ -179,25 +182,40 @@ void MoveItem(Tracking &t, int nStep) {
 void HandleKey(Tracking &t, WORD vk, char ch) {
   Menu *pMenu = CurrentPopup();
   int nPopups = int(t.pBar->items.size());
+  auto next = [&](int nStep) { return (t.nPopup + nStep + nPopups) % nPopups; };
   switch (vk) {
     case VK_ESCAPE:
+      if (pMenu) {
+        SelectTitle(t, t.nPopup);
+      } else {
+        t.fDone = true;
+      }
+      return;
     case VK_F10:
       t.fDone = true;
       return;
     case VK_LEFT:
-      OpenPopup(t, (t.nPopup - 1 + nPopups) % nPopups);
+    case VK_RIGHT: {
+      int nPopup = next(vk == VK_LEFT ? -1 : 1);
+      if (pMenu) {
+        OpenPopup(t, nPopup);
+      } else {
+        SelectTitle(t, nPopup);
+      }
       return;
-    case VK_RIGHT:
-      OpenPopup(t, (t.nPopup + 1) % nPopups);
-      return;
+    }
     case VK_UP:
-      MoveItem(t, -1);
-      return;
     case VK_DOWN:
-      MoveItem(t, 1);
+      if (pMenu) {
+        MoveItem(t, vk == VK_UP ? -1 : 1);
+      } else {
+        OpenPopup(t, t.nPopup);
+      }
       return;
     case VK_RETURN:
-      if (pMenu && t.nItem >= 0) {
+      if (pMenu == nullptr) {
+        OpenPopup(t, t.nPopup);
+      } else if (t.nItem >= 0) {
         t.wChosen = pMenu->items[size_t(t.nItem)].wId;
         t.fDone = true;
       }
@@ -205,13 +223,13 @@ void HandleKey(Tracking &t, WORD vk, char ch) {
     default:
       break;
   }
-  if (ch == 0 || pMenu == nullptr) {
+  if (ch == 0) {
     return;
   }
   char upper = char(toupper(BYTE(ch)));
-  for (const MenuItem &item : pMenu->items) {
-    if (MnemonicOf(item.text) == upper && Selectable(item)) {
-      t.wChosen = item.wId;
+  for (size_t i = 0; pMenu && i < pMenu->items.size(); ++i) {
+    if (MnemonicOf(pMenu->items[i].text) == upper && Selectable(pMenu->items[i])) {
+      t.wChosen = pMenu->items[i].wId;
       t.fDone = true;
       return;
     }
@@ -222,6 +240,7 @@ void HandleKey(Tracking &t, WORD vk, char ch) {
       return;
     }
   }
+  MessageBeep(0);
 }
 
 void EnsurePopupClass() {
@@ -274,15 +293,16 @@ void DrawMenuBarRow(Window *pWindow, int row) {
   }
 }
 
-int MenuBarPopupAt(Window *pWindow, int col) {
+int MenuBarTitleAt(Window *pWindow, LPARAM lParam) {
   Menu *pMenu = LookupMenu(pWindow->hMenu);
-  if (pMenu == nullptr) {
+  short y = short(HIWORD(lParam));
+  if (pMenu == nullptr || !IsTopLevel(pWindow) || y >= 0 || y < -gdi::kCellHeight) {
     return -1;
   }
+  int col = gdi::ColumnOf(pWindow->rcClient.left + short(LOWORD(lParam))) - pWindow->cellsWindow.left;
   std::vector<int> cols = TitleColumns(*pMenu);
-  int local = col - pWindow->cellsWindow.left;
   for (size_t i = 0; i < cols.size(); ++i) {
-    if (local >= cols[i] && local < cols[i] + int(Plain(pMenu->items[i].text).size())) {
+    if (col >= cols[i] && col < cols[i] + int(Plain(pMenu->items[i].text).size())) {
       return int(i);
     }
   }
@@ -294,6 +314,19 @@ void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup) {
   if (pBar == nullptr || pBar->items.empty() || g_pTracking) {
     return;
   }
+  bool fOpen = nPopup >= 0;
+  if (chMnemonic) {
+    for (size_t i = 0; nPopup < 0 && i < pBar->items.size(); ++i) {
+      if (MnemonicOf(pBar->items[i].text) == toupper(BYTE(chMnemonic))) {
+        nPopup = int(i);
+      }
+    }
+    if (nPopup < 0) {
+      MessageBeep(0);  // no title has that letter
+      return;
+    }
+    fOpen = true;
+  }
   EnsurePopupClass();
   HWND hwndOwner = pWindow->hwnd;
   Tracking t;
@@ -301,15 +334,11 @@ void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup) {
   t.pBar = pBar;
   g_pTracking = &t;
   SendMessage(hwndOwner, WM_INITMENU, pWindow->hMenu, 0);
-  if (nPopup < 0) {
-    nPopup = 0;
-    for (size_t i = 0; chMnemonic && i < pBar->items.size(); ++i) {
-      if (MnemonicOf(pBar->items[i].text) == toupper(BYTE(chMnemonic))) {
-        nPopup = int(i);
-      }
-    }
+  if (fOpen) {
+    OpenPopup(t, nPopup);
+  } else {
+    SelectTitle(t, 0);
   }
-  OpenPopup(t, nPopup);
   while (!t.fDone && IsWindow(hwndOwner)) {
     MSG msg;
     if (!GetMessage(&msg, 0, 0, 0)) {
@@ -321,13 +350,17 @@ void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup) {
       case WM_SYSKEYDOWN:
         HandleKey(t, WORD(msg.wParam), char((DWORD(msg.lParam) >> 16) & 0xFF));
         break;
-      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDOWN: {
+        int nTitle = msg.hwnd == hwndOwner ? MenuBarTitleAt(pWindow, msg.lParam) : -1;
         if (msg.hwnd == t.hwndPopup) {
           DispatchMessage(&msg);
+        } else if (nTitle >= 0) {
+          OpenPopup(t, nTitle);
         } else {
           t.fDone = true;
         }
         break;
+      }
       case WM_KEYUP:
       case WM_SYSKEYUP:
       case WM_LBUTTONUP:

@@ -22,11 +22,14 @@ struct Menu {
 Menu *LookupMenu(HMENU hMenu);
 // Draws a window's menu bar into row `row` of its canvas.
 void DrawMenuBarRow(Window *pWindow, int row);
-// The menu loop: opens the menu bar of a top-level window (at the popup
-// whose mnemonic is chMnemonic, or the first one) and runs until the user
-// chooses a command, which is posted as WM_COMMAND, or leaves.
+// The menu loop of a top-level window's menu bar: opened at the popup
+// nPopup, or at the one whose title has the mnemonic chMnemonic (a beep and
+// no loop when none has), or with neither the first title selected and no
+// popup open (F10).  It runs until the user chooses a command, which is
+// posted as WM_COMMAND, or leaves.
 void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup = -1);
-// The popup of the menu bar under a screen column, -1 for none.
-int MenuBarPopupAt(Window *pWindow, int col);
+// The title of the menu bar under a click at a client point (lParam as
+// WM_LBUTTONDOWN has it), -1 for none.
+int MenuBarTitleAt(Window *pWindow, LPARAM lParam);
 
 }  // namespace win16::user

@@ -115,7 +115,7 @@ void QueueClick(const display::InputEvent &event) {
     }
     return;
   }
-  if (pTop && pTop->hwnd != GetActiveWindow()) {
+  if (pTop && pTop->hwnd != GetActiveWindow() && !pTop->fNoActivate) {
     SetActiveWindow(pTop->hwnd);
   }
   g_dwLastPos = DWORD(MAKELONG(event.pt.x, event.pt.y));

@@ -295,6 +295,13 @@ void PlaceWindow(Window *pWindow, const RECT &rcWindow) {
   ScreenDirty();
 }
 
+void ShowSystemPopup(HWND hwnd) {
+  if (Window *pWindow = Lookup(hwnd)) {
+    pWindow->fNoActivate = true;
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+}
+
 void RememberFocus(Window *pTopLevel, HWND hwndFocus) {
   if (pTopLevel && pTopLevel->pDialog) {
     pTopLevel->pDialog->hwndFocusSaved = hwndFocus;

@@ -37,6 +37,9 @@ struct Window {
   std::vector<BYTE> extra;
   std::vector<HWND> children;  // bottom of the z-order first
   bool fDestroying = false;
+  // A popup of the system's (an open menu, a dropped list) that a click
+  // does not activate: the window under it keeps the focus.
+  bool fNoActivate = false;
   bool fMinimized = false;
   // Painting: a window waits for WM_PAINT while fPaintPending.
   bool fPaintPending = false;
@@ -81,6 +84,10 @@ void PlaceWindow(Window *pWindow, const RECT &rcWindow);
 int ScreenWidth();
 int ScreenHeight();
 int ScreenColors();
+
+// Shows a popup of the system's (fNoActivate) on top of every window,
+// without activating it.
+void ShowSystemPopup(HWND hwnd);
 
 // The active window's focus moves here when it is activated again.
 void RememberFocus(Window *pTopLevel, HWND hwndFocus);

@@ -152,8 +152,7 @@ TEST(Sample, MenuAndModelessDialogOnTheScreen) {
     screen = r.Screen();
     r.Click(kIdProgressCancel);
     SetActiveWindow(GetParent(g_seen.hwndProgress));
-    r.Key(VK_F10);
-    r.Key('X');  // File, Exit
+    r.Menu('F', 'X');  // File, Exit
     r.ExpectEnd();
   });
   ASSERT_FALSE(robot.Failed()) << robot.Failure();

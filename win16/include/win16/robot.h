@@ -97,8 +97,12 @@ class Robot {
   void Type(const std::string &text);
   // Selects an item of a combo or list box by its text, with the keyboard.
   void Select(int nId, const std::string &item);
-  // Chooses a menu command by the mnemonics of the popup and the item.
+  // Chooses a menu command as the keyboard does: F10, then the mnemonics
+  // of the popup and of the item.
   void Menu(char chPopup, char chItem);
+  // Clicks the first place on the screen, top to bottom, that shows the
+  // text (a menu title, a list item, a button's text).
+  void ClickText(const std::string &text);
 
   // What the user sees in the active window.
   HWND Active() const;
