@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <string>
 
 #include "display/backend.h"
 #include "gdi/canvas.h"
+#include "win16/kernel.h"
 #include "win16/user.h"
 
 namespace win16::user {
@@ -268,11 +271,32 @@ BOOL RunModalLoop(Window *pModal, const bool &fDone) {
   return TRUE;
 }
 
+namespace {
+
+// A DDE command posted or sent is something the user would notice.
+void NoticeDdeCommand(UINT uMsg, LPARAM lParam) {
+  if (uMsg != WM_DDE_EXECUTE) {
+    return;
+  }
+  // The commands are a string in a global block, its handle in lParam's
+  // high word; a handle that names no block is left unsaid.
+  HGLOBAL hCommands = HIWORD(lParam);
+  const char *psz = static_cast<const char *>(GlobalLock(hCommands));
+  if (psz == nullptr) {
+    return;
+  }
+  Notice("dde execute \"" + std::string(psz, strnlen(psz, GlobalSize(hCommands))) + "\"");
+  GlobalUnlock(hCommands);
+}
+
+}  // namespace
+
 }  // namespace win16::user
 
 using namespace win16::user;
 
 LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  NoticeDdeCommand(uMsg, lParam);
   if (hwnd == HWND_BROADCAST) {
     std::vector<HWND> targets = TopLevelWindows();
     for (HWND hwndTarget : targets) {
@@ -302,6 +326,7 @@ BOOL PostMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     }
   }
+  NoticeDdeCommand(uMsg, lParam);
   Push(hwnd, uMsg, wParam, lParam, 0);
   return TRUE;
 }

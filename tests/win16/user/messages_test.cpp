@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "win16.h"
+#include "win16/robot.h"
 
 namespace {
 
@@ -207,6 +208,47 @@ TEST_F(Windows, ADialogThatLeavesTheScreenIsMovedOnto) {
   EXPECT_LE(rc.right, 640);
   EXPECT_LE(rc.bottom, 480);
   EXPECT_NE(GetDlgItem(hwndDlg, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A DDE client's commands, posted and sent to a server window, as the
+// robot's transcript has them.
+TEST(DdeTranscript, RecordsEveryExecuteCommand) {
+  win16::Robot robot;
+  robot.Run(
+      [](HINSTANCE) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "Server";
+        RegisterClass(&wc);
+        HWND hwndServer = CreateWindow("Server", "PROGMAN", WS_POPUP, 0, 0, 80, 40, 0, 0, 0, nullptr);
+        auto commands = [](const char *psz, DWORD cb) {
+          HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, cb);
+          memcpy(GlobalLock(h), psz, cb);
+          GlobalUnlock(h);
+          return h;
+        };
+        HGLOBAL hPosted = commands("[CreateGroup(Fendral)]", 23);
+        HGLOBAL hSent = commands("[ShowGroup(Fendral,1)]", 23);
+        HGLOBAL hUnended = commands("[AddItem(A)]xyz", 12);  // no terminator in the block
+        PostMessage(hwndServer, WM_DDE_EXECUTE, hwndServer, MAKELPARAM(0, hPosted));
+        SendMessage(hwndServer, WM_DDE_EXECUTE, hwndServer, MAKELPARAM(0, hSent));
+        SendMessage(hwndServer, WM_DDE_EXECUTE, hwndServer, MAKELPARAM(0, hUnended));
+        SendMessage(hwndServer, WM_DDE_EXECUTE, hwndServer, MAKELPARAM(0, 0x7777));  // no block
+        SendMessage(hwndServer, WM_DDE_ACK, hwndServer, MAKELPARAM(0x8000, hSent));  // not a command
+        for (HGLOBAL h : {hPosted, hSent, hUnended}) {
+          GlobalFree(h);
+        }
+        return 0;
+      },
+      [](win16::Robot &r) { r.ExpectEnd(); });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_THAT(robot.Transcript(),
+              ::testing::ElementsAre("dde execute \"[CreateGroup(Fendral)]\"", "dde execute \"[ShowGroup(Fendral,1)]\"",
+                                     "dde execute \"[AddItem(A)]\""));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // The robot runs a program headless under a script that plays the user,
 // and keeps a transcript of what the program did that a user would notice:
 // message boxes (owner, caption, text, flags, answer), beeps, dialogs shown
-// and ended, help calls, disk changes, a second instance's calls.
+// and ended, help calls, DDE commands (the text of every WM_DDE_EXECUTE
+// posted or sent), disk changes, a second instance's calls.
 //
 //   win16::Robot robot;
 //   int rc = robot.RunProgram(&module, WinMain, [](win16::Robot &r) {
