@@ -19,7 +19,7 @@
 #include "display/backend.h"
 #include "win16/boot.h"
 #include "user/dialog.h"
-#include "user/instance_link.h"
+#include "user/second_instance.h"
 #include "user/window.h"
 #include "win16/dos.h"
 
@@ -130,8 +130,7 @@ class Robot::Link final : public display::Backend {
   }
 
   int nSteps = 0;
-  int fdZygote = -1;
-  int fdInstance = -1;
+  int fdZygote = -1;  // a byte written here starts the second instance
   pid_t pidZygote = -1;
 
  private:
@@ -161,7 +160,6 @@ Robot::Robot() : pLink_(new Link(this)) {}
 Robot::~Robot() {
   if (pLink_->fdZygote >= 0) {
     close(pLink_->fdZygote);
-    close(pLink_->fdInstance);
     waitpid(pLink_->pidZygote, nullptr, 0);
   }
   delete pLink_;
@@ -174,28 +172,28 @@ void Robot::AllowSecondInstance() { fSecondInstance_ = true; }
 int Robot::Run(const Program &program, const Script &script) {
   Win16InitWindows();
   if (fSecondInstance_) {
-    // The second instance is forked now, before the program runs, so that
-    // its globals start as at a real start; it waits to be told to go.
+    // This instance listens on the per-user socket, as a first instance
+    // does.  The second one is forked now, before the program runs, so
+    // that its globals start as at a real start; it waits to be told to go,
+    // then joins the instances as a real start does.
+    user::JoinInstances(module_.c_str());
     int control[2];
-    int instance[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, control) == 0 && socketpair(AF_UNIX, SOCK_STREAM, 0, instance) == 0) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) == 0) {
       pid_t pid = fork();
       if (pid == 0) {
         close(control[0]);
-        close(instance[0]);
         char go = 0;
         if (read(control[1], &go, 1) != 1) {
           _exit(0);
         }
-        user::SetPreviousInstanceLink(instance[1]);
+        HINSTANCE hPrevInstance = user::JoinInstances(module_.c_str()) ? HINSTANCE(0x0100) : HINSTANCE(0);
         display::SetBackend(nullptr);
-        int rc = program(HINSTANCE(0x0100));
+        int rc = program(hPrevInstance);
+        user::LeaveInstances();
         _exit(rc & 0xFF);
       }
       close(control[1]);
-      close(instance[1]);
       pLink_->fdZygote = control[0];
-      pLink_->fdInstance = instance[0];
       pLink_->pidZygote = pid;
     }
   }
@@ -218,10 +216,14 @@ int Robot::Run(const Program &program, const Script &script) {
   pLink_->ProgramEnded();
   scriptThread.join();
   display::SetBackend(nullptr);
+  if (fSecondInstance_) {
+    user::LeaveInstances();
+  }
   return fFailed_ ? -1 : rc;
 }
 
 int Robot::RunProgram(const ModuleResources *pModule, WINMAINPROC pfnWinMain, const Script &script) {
+  module_ = pModule->pszModuleName;
   HINSTANCE hInstance = Win16CreateInstance(pModule);
   return Run([&](HINSTANCE hPrev) { return pfnWinMain(hInstance, hPrev, const_cast<LPSTR>(""), SW_SHOWNORMAL); },
              script);
@@ -486,22 +488,28 @@ void Robot::Eject(char chDrive) {
 
 int Robot::StartSecondInstance() {
   if (pLink_->fdZygote < 0) {
-    Fail("StartSecondInstance without AllowSecondInstance before Run");
+    Fail("StartSecondInstance without AllowSecondInstance before RunProgram");
   }
   char go = 1;
   if (write(pLink_->fdZygote, &go, 1) != 1) {
     Fail("the second instance cannot be started");
   }
   transcript_.push_back("second instance started");
-  std::string line;
-  while (user::ServeInstanceCall(pLink_->fdInstance, &line)) {
-    transcript_.push_back("second instance: " + line);
-  }
+  // Its calls are served (and noticed) until it ends.
   int status = 0;
-  waitpid(pLink_->pidZygote, &status, 0);
+  auto deadline = std::chrono::steady_clock::now() + kProgramTimeLimit;
+  while (waitpid(pLink_->pidZygote, &status, WNOHANG) == 0) {
+    if (!user::ServeInstanceCalls()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pLink_->pidZygote, SIGKILL);
+        waitpid(pLink_->pidZygote, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   close(pLink_->fdZygote);
-  close(pLink_->fdInstance);
-  pLink_->fdZygote = pLink_->fdInstance = -1;
+  pLink_->fdZygote = -1;
   int rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   transcript_.push_back("second instance ended " + std::to_string(rc));
   return rc;

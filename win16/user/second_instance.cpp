@@ -246,7 +246,7 @@ bool ServeInstanceCalls() {
     }
     std::string line;
     if (ServeInstanceCall(fds[i].fd, &line)) {
-      Notice(line);
+      Notice("second instance: " + line);
       fServed = true;
     } else {
       CloseClient(i - 1);

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/pc.h"
 #include "win16/robot.h"
 #include "win16/user/sample/sample.h"
 
@@ -165,6 +166,8 @@ TEST(Sample, MenuAndModelessDialogOnTheScreen) {
 }
 
 TEST(Sample, SecondInstanceRestoresTheFirstOnesWindow) {
+  fendral::test::TestPc pc;  // the instances meet on a socket of this PC's
+  pc.Load();
   win16::Robot robot;
   robot.AllowSecondInstance();
   int rcSecond = 0;

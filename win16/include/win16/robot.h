@@ -63,7 +63,9 @@ class Robot {
 
   // Hand-overs that one expectation waits at most (default 100,000).
   void SetStepLimit(int nSteps);
-  // Makes StartSecondInstance possible; call before Run.
+  // Makes StartSecondInstance possible; call before RunProgram, whose
+  // instance then listens for later ones on the per-user socket of real
+  // starts (win16/user/second_instance.h).
   void AllowSecondInstance();
 
   // Runs the program under the script; the program's exit code, -1 when
@@ -118,9 +120,10 @@ class Robot {
   // disk out.
   void Insert(char chDrive, int iMedium);
   void Eject(char chDrive);
-  // Starts the program again as a second process with hPrevInstance set
-  // and waits for it; its calls on this instance's windows are served and
-  // recorded.  The second instance's exit code.
+  // Starts the program again as a second process, which finds this one as
+  // a real start does (hPrevInstance set), and waits for it; its calls on
+  // this instance's windows are served and recorded.  The second
+  // instance's exit code (-1 when it had to be stopped).
   int StartSecondInstance();
 
   class Link;  // the lockstep and the back end, inside the layer
@@ -132,6 +135,7 @@ class Robot {
   std::string Report(const std::string &why) const;
 
   Link *pLink_;
+  std::string module_;  // RunProgram's, for the second instance
   int nStepLimit_ = 100000;
   bool fSecondInstance_ = false;
   bool fFailed_ = false;
