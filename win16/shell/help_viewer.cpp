@@ -19,7 +19,8 @@ constexpr char kCaption[] = "Help";
 constexpr char kKeys[] = " Esc: close   Up/Down, PgUp/PgDn, Home/End: scroll";
 // A help file is read up to this size; the rest is left out.
 constexpr long kMaxHelpBytes = 1L << 20;
-constexpr int kMarginCols = 2;
+// A blank column on either side of the text, inside the frame.
+constexpr int kMarginCols = 1;
 
 constexpr const char *kHelpOnHelp[] = {
     "The help viewer shows one topic of a program's help file.",
@@ -153,10 +154,12 @@ HWND CreateViewerWindow() {
   wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
   wc.lpszClassName = kClassName;
   RegisterClass(&wc);  // fails harmlessly when it is already there
-  // Nearly the whole screen, a cell's gap left around it.
-  int x = gdi::kCellWidth * 2;
+  // The screen's width, so that a line of the screen's columns less four
+  // (the frame and the margins: 76 on 80 columns) shows whole; a row's gap
+  // above and below.
+  int x = 0;
   int y = gdi::kCellHeight;
-  int cx = user::ScreenWidth() - 2 * x;
+  int cx = user::ScreenWidth();
   int cy = user::ScreenHeight() - 2 * y;
   return CreateWindow(kClassName, kCaption, WS_POPUP | WS_CAPTION | WS_BORDER, x, y, cx, cy, 0, 0, 0, nullptr);
 }

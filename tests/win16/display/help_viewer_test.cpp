@@ -142,3 +142,29 @@ TEST_F(HelpViewer, AMissingFileOrTopicIsToldInAMessageBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the default screen of 80 columns, a line of 76 characters shows whole;
+// a longer one wraps at its last blank that fits.
+TEST(HelpViewerWidth, SeventySixColumnsShowWhole) {
+  TestPc pc;
+  pc.Load();
+  const std::string whole(76 - 6, 'w');
+  const std::string wraps(70, 'x');
+  pc.Write("C:\\FENDRAL\\WIDE.HLP", "@topic 1 Wide\n" + whole + " whole\n" + wraps + " wraps here\n");
+  win16::Robot robot;
+  std::string screen;
+  robot.Run(HelpProgram("C:\\FENDRAL\\WIDE.HLP", HELP_INDEX, 0), [&](win16::Robot &r) {
+    r.ExpectDialog("Help - Wide");
+    screen = r.Screen();
+    r.Key(VK_ESCAPE);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_THAT(screen, HasSubstr(whole + " whole"));
+  EXPECT_THAT(screen, HasSubstr(wraps + " wraps "));
+  EXPECT_THAT(screen, Not(HasSubstr(wraps + " wraps here")));
+}
+
+}  // namespace
