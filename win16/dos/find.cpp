@@ -1,5 +1,6 @@
 #include "dos/find.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dos/pc.h"
@@ -10,18 +11,17 @@ namespace {
 
 constexpr char kStateMark = 'W';
 constexpr unsigned kHiddenKinds = _A_HIDDEN | _A_SYSTEM | _A_SUBDIR;
-// Positions before the listing's entries: the label, "." and "..".
-constexpr uint32_t kLabelAt = 0;
-constexpr uint32_t kDotAt = 1;
-constexpr uint32_t kDotDotAt = 2;
-constexpr uint32_t kFirstEntryAt = 3;
+
+// How far a search has come: before the label, "." and ".." that precede a
+// listing's entries, or past the entry whose name the block holds.
+enum Progress : char { kAtStart, kPastLabel, kPastDot, kPastDotDot, kPastEntry };
 
 // Where each part of the state sits in the block's reserved bytes.
 constexpr size_t kDriveAt = 1;
-constexpr size_t kMaskAt = 2;
-constexpr size_t kAttribAt = 13;
-constexpr size_t kPositionAt = 14;  // 3 bytes
-constexpr size_t kDirAt = 17;       // 4 bytes
+constexpr size_t kSearchAt = 2;  // 4 bytes
+constexpr size_t kProgressAt = 6;
+constexpr size_t kLastAt = 7;  // the last entry returned, in FCB form
+static_assert(kLastAt + sizeof(Fcb) <= sizeof(SearchState));
 
 void PutBytes(SearchState &state, size_t at, uint32_t value, size_t count) {
   for (size_t i = 0; i < count; ++i) state[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -50,42 +50,47 @@ Fcb DotFcb(const char *dots) {
   return fcb;
 }
 
-// The entry at position of a directory, if it matches.
-bool Candidate(const Listing &listing, const Drive &drive, bool fRoot, uint32_t position, const Fcb &mask,
-               unsigned attrib, Found &out) {
-  auto found = [&out](std::string name, unsigned bits, DosDateTime stamp, uint32_t size) {
-    out = {bits, stamp.time, stamp.date, size, std::move(name)};
-    return true;
-  };
-  if (position == kLabelAt) {
-    const std::string &label = drive.Medium().label;
-    if (!(attrib & _A_VOLID) || !fRoot || label.empty() || !MatchesMask(mask, ToFcb(LabelName(label)))) return false;
-    return found(LabelName(label), _A_VOLID, listing.stamp, 0);
+void Give(std::string name, unsigned attrib, DosDateTime stamp, uint32_t size, Found &out) {
+  out = {attrib, stamp.time, stamp.date, size, std::move(name)};
+}
+
+// The label, when the search asks for it and the disk has one.
+bool FindLabel(const Listing &listing, const Drive &drive, bool fRoot, const Fcb &mask, unsigned attrib,
+               Found &out) {
+  const std::string &label = drive.Medium().label;
+  if (!(attrib & _A_VOLID) || !fRoot || label.empty() || !MatchesMask(mask, ToFcb(LabelName(label)))) return false;
+  Give(LabelName(label), _A_VOLID, listing.stamp, 0, out);
+  return true;
+}
+
+// "." or "..", which a directory other than a root lists first.
+bool FindDots(const Listing &listing, const char *dots, bool fRoot, const Fcb &mask, unsigned attrib, Found &out) {
+  if (fRoot || !(attrib & _A_SUBDIR) || !MatchesMask(mask, DotFcb(dots))) return false;
+  Give(dots, _A_SUBDIR, listing.stamp, 0, out);
+  return true;
+}
+
+// The first entry from it on that matches.
+const Entry *FindEntry(std::vector<Entry>::const_iterator it, std::vector<Entry>::const_iterator end,
+                       const Fcb &mask, unsigned attrib) {
+  for (; it != end; ++it) {
+    if ((it->attrib & kHiddenKinds & ~attrib) == 0 && MatchesMask(mask, it->fcb)) return &*it;
   }
-  // Asked for the label alone, DOS gives nothing else.
-  if (attrib == _A_VOLID) return false;
-  if (position == kDotAt || position == kDotDotAt) {
-    const char *dots = position == kDotAt ? "." : "..";
-    if (fRoot || !(attrib & _A_SUBDIR) || !MatchesMask(mask, DotFcb(dots))) return false;
-    return found(dots, _A_SUBDIR, listing.stamp, 0);
-  }
-  const Entry &entry = listing.entries[position - kFirstEntryAt];
-  if ((entry.attrib & kHiddenKinds & ~attrib) != 0 || !MatchesMask(mask, entry.fcb)) return false;
-  return found(entry.dosName, entry.attrib, entry.stamp, entry.size);
+  return nullptr;
 }
 
 }  // namespace
 
-uint32_t SearchTable::IdOf(const Dir &dir) {
-  if (auto it = ids_.find(dir); it != ids_.end()) return it->second;
-  if (dirs_.size() >= kMaxDirs) {
+uint32_t SearchTable::IdOf(const Where &where) {
+  if (auto it = ids_.find(where); it != ids_.end()) return it->second;
+  if (searched_.size() >= kMaxSearches) {
     // Searches this old are given up.
     ids_.clear();
-    dirs_.clear();
+    searched_.clear();
   }
-  uint32_t id = static_cast<uint32_t>(dirs_.size());
-  dirs_.push_back(dir);
-  ids_[dir] = id;
+  uint32_t id = static_cast<uint32_t>(searched_.size());
+  searched_.push_back(where);
+  ids_[where] = id;
   return id;
 }
 
@@ -95,37 +100,48 @@ int SearchTable::First(Pc &pc, const char *mask, unsigned attrib, SearchState &s
   Target target;
   if (int err = LocateMask(pc, mask, target)) return err;
   if (target.path.parts.empty() || target.path.fTrailingSeparator) return DOSERR_NO_MORE_FILES;
-  Fcb fcb = ToFcb(target.path.parts.back());
+  Where where{target.drive->Index(), target.parentRel, ToFcb(target.path.parts.back()), attrib & 0xFF};
   state[0] = kStateMark;
-  state[kDriveAt] = static_cast<char>(target.drive->Index());
-  std::memcpy(&state[kMaskAt], fcb.data(), fcb.size());
-  state[kAttribAt] = static_cast<char>(attrib);
-  PutBytes(state, kPositionAt, 0, 3);
-  PutBytes(state, kDirAt, IdOf({target.drive->Index(), target.parentRel}), 4);
+  state[kDriveAt] = static_cast<char>(where.nDrive);
+  PutBytes(state, kSearchAt, IdOf(where), 4);
+  state[kProgressAt] = kAtStart;
   return Next(pc, state, out);
 }
 
 int SearchTable::Next(Pc &pc, SearchState &state, Found &out) {
   if (state[0] != kStateMark) return DOSERR_NO_MORE_FILES;
-  uint32_t id = GetBytes(state, kDirAt, 4);
+  uint32_t id = GetBytes(state, kSearchAt, 4);
   Drive *drive = pc.DriveAt(static_cast<unsigned char>(state[kDriveAt]));
-  if (id >= dirs_.size() || !drive || dirs_[id].first != drive->Index()) return DOSERR_NO_MORE_FILES;
+  if (id >= searched_.size() || !drive || searched_[id].nDrive != drive->Index()) return DOSERR_NO_MORE_FILES;
   if (int err = pc.Access(*drive, false)) return err;
-  const std::string rel = dirs_[id].second;
+  const Where where = searched_[id];
   std::shared_ptr<const Listing> listing;
-  if (ListDir(pc, *drive, rel, listing) != 0) return DOSERR_NO_MORE_FILES;
-  Fcb mask;
-  std::memcpy(mask.data(), &state[kMaskAt], mask.size());
-  unsigned attrib = static_cast<unsigned char>(state[kAttribAt]);
-  uint32_t end = kFirstEntryAt + static_cast<uint32_t>(listing->entries.size());
-  for (uint32_t position = GetBytes(state, kPositionAt, 3); position < end; ++position) {
-    if (Candidate(*listing, *drive, rel.empty(), position, mask, attrib, out)) {
-      PutBytes(state, kPositionAt, position + 1, 3);
-      return 0;
-    }
+  if (ListDir(pc, *drive, where.rel, listing) != 0) return DOSERR_NO_MORE_FILES;
+  const bool fRoot = where.rel.empty();
+  const char progress = state[kProgressAt];
+  auto reached = [&state](Progress progressNow) {
+    state[kProgressAt] = progressNow;
+    return 0;
+  };
+  if (progress < kPastLabel && FindLabel(*listing, *drive, fRoot, where.mask, where.attrib, out))
+    return reached(kPastLabel);
+  // Asked for the label alone, DOS gives nothing else.
+  if (where.attrib == _A_VOLID) return DOSERR_NO_MORE_FILES;
+  if (progress < kPastDot && FindDots(*listing, ".", fRoot, where.mask, where.attrib, out)) return reached(kPastDot);
+  if (progress < kPastDotDot && FindDots(*listing, "..", fRoot, where.mask, where.attrib, out))
+    return reached(kPastDotDot);
+  auto from = listing->entries.begin();
+  if (progress == kPastEntry) {
+    Fcb last;
+    std::memcpy(last.data(), &state[kLastAt], last.size());
+    from = std::upper_bound(listing->entries.begin(), listing->entries.end(), last,
+                            [](const Fcb &key, const Entry &entry) { return key < entry.fcb; });
   }
-  PutBytes(state, kPositionAt, end, 3);
-  return DOSERR_NO_MORE_FILES;
+  const Entry *entry = FindEntry(from, listing->entries.end(), where.mask, where.attrib);
+  if (!entry) return DOSERR_NO_MORE_FILES;
+  std::memcpy(&state[kLastAt], entry->fcb.data(), entry->fcb.size());
+  Give(entry->dosName, entry->attrib, entry->stamp, entry->size, out);
+  return reached(kPastEntry);
 }
 
 }  // namespace win16::dos

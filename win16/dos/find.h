@@ -1,11 +1,13 @@
 // dos/find.h - directory searches (find first / find next).
 //
 // As in DOS, the whole state of a search lives in the caller's block: the
-// drive, the mask, the attributes, the directory (as a number this process
-// gives each directory it searched) and the position in the directory's
-// listing.  So searches need no closing, any number of them may run at once,
-// and a copied block goes on by itself.  The listing is re-read (from the
-// cache) on every call, so a search sees the directory as it is.
+// drive, what is searched (the directory, the mask and the attributes, as a
+// number this process gives each such search), and the last entry returned.
+// So searches need no closing, any number of them may run at once, and a
+// copied block goes on by itself.  The listing is re-read (from the cache) on
+// every call, so a search sees the directory as it is, and it goes on after
+// the last name it returned: entries deleted or created during a walk make it
+// neither skip nor repeat one.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "dos/listing.h"
+#include "dos/names.h"
 
 namespace win16::dos {
 
@@ -37,12 +40,18 @@ class SearchTable {
   int Next(Pc &pc, SearchState &state, Found &out);
 
  private:
-  using Dir = std::pair<int, std::string>;  // drive, host directory beneath its root
-  uint32_t IdOf(const Dir &dir);
+  struct Where {
+    int nDrive = 0;
+    std::string rel;  // the host directory beneath the drive's root
+    Fcb mask{};
+    unsigned attrib = 0;
+    auto operator<=>(const Where &) const = default;
+  };
+  uint32_t IdOf(const Where &where);
 
-  static constexpr size_t kMaxDirs = 1 << 20;
-  std::map<Dir, uint32_t> ids_;
-  std::vector<Dir> dirs_;
+  static constexpr size_t kMaxSearches = 1 << 20;
+  std::map<Where, uint32_t> ids_;
+  std::vector<Where> searched_;
 };
 
 }  // namespace win16::dos

@@ -90,6 +90,72 @@ TEST_F(FindTest, SeesChangesMadeOutsideBetweenSearches) {
   EXPECT_EQ(List("C:\\S\\NEW*.*"), std::vector<std::string>{});
 }
 
+// A walk over A to E that changes the directory as it goes: after the entry
+// named at, one DOS call with the directory's path in front of its names.
+struct WalkChangeCase {
+  const char *label;
+  const char *at;
+  int (*change)(const std::string &dir);
+  std::vector<std::string> names;
+};
+
+int Delete(const std::string &path) { return _unlink(path.c_str()); }
+int Create(const std::string &path) {
+  int fd = _creat(path.c_str(), _S_IREAD | _S_IWRITE);
+  return fd < 0 ? -1 : _close(fd);
+}
+int Rename(const std::string &from, const std::string &to) { return _rename(from.c_str(), to.c_str()); }
+
+TEST_F(FindTest, ChangesDuringAWalkNeitherSkipNorRepeatEntries) {
+  const WalkChangeCase cases[] = {
+      {"delete the entry found", "B", [](const std::string &d) { return Delete(d + "B"); },
+       {"A", "B", "C", "D", "E"}},
+      {"delete a later entry", "B", [](const std::string &d) { return Delete(d + "D"); }, {"A", "B", "C", "E"}},
+      {"delete an earlier entry", "C", [](const std::string &d) { return Delete(d + "A"); },
+       {"A", "B", "C", "D", "E"}},
+      {"delete the last entry", "E", [](const std::string &d) { return Delete(d + "E"); }, {"A", "B", "C", "D", "E"}},
+      {"create one after the current name", "B", [](const std::string &d) { return Create(d + "BB"); },
+       {"A", "B", "BB", "C", "D", "E"}},
+      {"create one before the current name", "C", [](const std::string &d) { return Create(d + "AA"); },
+       {"A", "B", "C", "D", "E"}},
+      {"rename the entry found to a later name", "B", [](const std::string &d) { return Rename(d + "B", d + "F"); },
+       {"A", "B", "C", "D", "E", "F"}},
+      {"rename the entry found to an earlier name", "C",
+       [](const std::string &d) { return Rename(d + "C", d + "AA"); }, {"A", "B", "C", "D", "E"}},
+      {"rename a later entry to an earlier name", "B", [](const std::string &d) { return Rename(d + "D", d + "AA"); },
+       {"A", "B", "C", "E"}},
+  };
+  int nCase = 0;
+  for (const auto &c : cases) {
+    std::string dir = "C:\\WALK" + std::to_string(++nCase) + "\\";
+    for (const char *name : {"A", "B", "C", "D", "E"}) pc.Write(dir + name, "x");
+    std::vector<std::string> names;
+    struct find_t found;
+    std::string mask = dir + "*.*";
+    for (unsigned rc = _dos_findfirst(mask.c_str(), _A_NORMAL, &found); rc == 0; rc = _dos_findnext(&found)) {
+      names.emplace_back(found.name);
+      if (names.back() == c.at) {
+        ASSERT_EQ(c.change(dir), 0) << c.label;
+      }
+    }
+    EXPECT_EQ(names, c.names) << c.label;
+  }
+}
+
+TEST_F(FindTest, DotsAndSubdirectoriesGoOnAfterADeletion) {
+  pc.Write("C:\\S\\SUB\\ONE", "1");
+  pc.MkDir("C:\\S\\SUB\\TWO");
+  std::vector<std::string> names;
+  struct find_t found;
+  for (unsigned rc = _dos_findfirst("C:\\S\\SUB\\*.*", _A_SUBDIR, &found); rc == 0; rc = _dos_findnext(&found)) {
+    names.emplace_back(found.name);
+    if (names.back() == "ONE") {
+      ASSERT_EQ(_unlink("C:\\S\\SUB\\ONE"), 0);
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "ONE", "TWO"}));
+}
+
 class LabelTest : public DosTest {
  protected:
   void Configure() override { pc.Removable('A').Fixed('C'); }
