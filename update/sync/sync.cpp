@@ -197,65 +197,23 @@ void ListDeleted(HWND hwndStatus, LPCSTR lpszPath) {
   SendDlgItemMessage(hwndStatus, IDC_DELETEDLIST, LB_ADDSTRING, 0, (LPARAM)lpszPath);
 }
 
-// A search is a position in the directory's listing, which a deletion
-// shifts: after one, the search starts again and goes past the last entry
-// that is still there (none: from the start).
-struct SyncSearch {
-  char szMask[kWorkSize];
-  unsigned uAttrib;
-  struct find_t ft;
-  char szLastKept[NAME_SIZE];
-  BOOL fRemoved;  // an entry handled since the last step is gone
-};
-
-unsigned FirstEntry(SyncSearch *pSearch, LPCSTR lpszMask, unsigned uAttrib) {
-  lstrcpyn(pSearch->szMask, lpszMask, sizeof pSearch->szMask);
-  pSearch->uAttrib = uAttrib;
-  pSearch->szLastKept[0] = '\0';
-  pSearch->fRemoved = FALSE;
-  return _dos_findfirst(pSearch->szMask, uAttrib, &pSearch->ft);
-}
-
-unsigned NextEntry(SyncSearch *pSearch) {
-  if (!pSearch->fRemoved) {
-    lstrcpyn(pSearch->szLastKept, pSearch->ft.name, sizeof pSearch->szLastKept);
-    return _dos_findnext(&pSearch->ft);
-  }
-  pSearch->fRemoved = FALSE;
-  unsigned uFound = _dos_findfirst(pSearch->szMask, pSearch->uAttrib, &pSearch->ft);
-  if (pSearch->szLastKept[0] == '\0') return uFound;
-  while (uFound == 0) {
-    BOOL fLast = lstrcmp(pSearch->ft.name, pSearch->szLastKept) == 0;
-    uFound = _dos_findnext(&pSearch->ft);
-    if (fLast) break;
-  }
-  return uFound;
-}
-
 // The files of one directory that match the specification.
 void SyncFiles(LPCSTR lpszDir, LPCSTR lpszSpec, HWND hwndStatus, BOOL fExclude) {
   char szMask[kWorkSize];
   wnsprintf(szMask, sizeof szMask, "%s%s", lpszDir, lpszSpec);
-  SyncSearch search;
-  for (unsigned uFound = FirstEntry(&search, szMask, ATTR_FILES); uFound == 0 && !fAbort;
-       uFound = NextEntry(&search)) {
+  struct find_t ft;
+  for (unsigned uFound = _dos_findfirst(szMask, ATTR_FILES, &ft); uFound == 0 && !fAbort; uFound = _dos_findnext(&ft)) {
     PumpMessages();
     char szFile[kWorkSize];
-    wnsprintf(szFile, sizeof szFile, "%s%s", lpszDir, search.ft.name);
+    wnsprintf(szFile, sizeof szFile, "%s%s", lpszDir, ft.name);
     SetDlgItemText(hwndStatus, IDC_SEARCHPATH, szFile);
     if (fExclude && IsSyncExcluded(szFile)) continue;
     if (lstrcmpi(szFile, szRunDbPath) == 0) continue;
-    if (IsListed(lpszDir, search.ft.name)) continue;
+    if (IsListed(lpszDir, ft.name)) continue;
     if (!ChooseDelete(hwndStatus, szFile) || fAbort) continue;
     SetDlgItemText(hwndStatus, IDC_SEARCHPATH, szFile);
-    search.fRemoved = DeleteSyncFile(szFile);
-    if (search.fRemoved && !fAbort) ListDeleted(hwndStatus, szFile);
+    if (DeleteSyncFile(szFile) && !fAbort) ListDeleted(hwndStatus, szFile);
   }
-}
-
-BOOL Exists(LPCSTR lpszPath) {
-  unsigned uAttrib;
-  return _dos_getfileattr(lpszPath, &uAttrib) == 0;
 }
 
 }  // namespace
@@ -269,17 +227,15 @@ void SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lps
   char szWork[kWorkSize];
   wnsprintf(szWork, sizeof szWork, "%s*.*", szDir);
 
-  SyncSearch search;
-  for (unsigned uFound = fInclude ? FirstEntry(&search, szWork, _A_HIDDEN | _A_SYSTEM | _A_SUBDIR) : 1;
-       uFound == 0 && !fAbort; uFound = NextEntry(&search)) {
+  struct find_t ft;
+  for (unsigned uFound = fInclude ? _dos_findfirst(szWork, _A_HIDDEN | _A_SYSTEM | _A_SUBDIR, &ft) : 1;
+       uFound == 0 && !fAbort; uFound = _dos_findnext(&ft)) {
     PumpMessages();
     SetDlgItemText(hwndStatus, IDC_SEARCHPATH, szWork);
-    if ((search.ft.attrib & _A_SUBDIR) == 0 || search.ft.name[0] == '.') continue;
+    if ((ft.attrib & _A_SUBDIR) == 0 || ft.name[0] == '.') continue;
     char szSub[kWorkSize];
-    wnsprintf(szSub, sizeof szSub, "%s%s\\%s", szDir, search.ft.name, szSpec);
+    wnsprintf(szSub, sizeof szSub, "%s%s\\%s", szDir, ft.name, szSpec);
     SyncDirectory(szSub, fInclude, hwndStatus, szSpec, fExclude);
-    wnsprintf(szSub, sizeof szSub, "%s%s", szDir, search.ft.name);
-    search.fRemoved = !Exists(szSub);
   }
 
   SyncFiles(szDir, szSpec, hwndStatus, fExclude);
