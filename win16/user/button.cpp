@@ -1,6 +1,8 @@
 // Buttons: push and default push buttons, check boxes, radio buttons and
 // group boxes.  A push button shows as [ text ], the default one as
-// < text >, the focused one in reverse.
+// < text > (without the marks when the text fills the button), the
+// focused one's text in the highlight colours.
+#include <algorithm>
 #include <memory>
 
 #include "gdi/dc.h"
@@ -40,10 +42,14 @@ void PaintButton(Window *pWindow) {
     SetTextColor(hdc, GetSysColor(fDisabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     ExtTextOut(hdc, 0, y, ETO_OPAQUE, &rc, "", 0, nullptr);
     int cols = rc.right / gdi::kCellWidth;
-    TextOut(hdc, 0, y, fDefault ? "<" : "[", 1);
-    TextOut(hdc, (cols - 1) * gdi::kCellWidth, y, fDefault ? ">" : "]", 1);
     int cch = int(pWindow->text.size()) - (MnemonicOf(pWindow->text) ? 1 : 0);
-    int x = (rc.right - cch * gdi::kCellWidth) / 2;
+    // The marks go where the text leaves room for them; a text that does
+    // not fit begins at the left and is cut at the right.
+    if (cch + 2 <= cols) {
+      TextOut(hdc, 0, y, fDefault ? "<" : "[", 1);
+      TextOut(hdc, (cols - 1) * gdi::kCellWidth, y, fDefault ? ">" : "]", 1);
+    }
+    int x = std::max(0, (rc.right - cch * gdi::kCellWidth) / 2);
     if (fFocus) {
       SetBkColor(hdc, GetSysColor(COLOR_HIGHLIGHT));
       SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));

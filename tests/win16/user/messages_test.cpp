@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "display/backend.h"
 #include "win16.h"
 #include "win16/robot.h"
 
@@ -118,6 +119,31 @@ TEST_F(Windows, LongTextIsCutToTheBuffer) {
   EXPECT_EQ(GetDlgItemText(hwnd, 7, szBuffer, 6), 5);
   EXPECT_STREQ(szBuffer, "a tex");
   EXPECT_EQ(szBuffer[6], '#');
+}
+
+// A push button shows its marks around its text when both fit; a text
+// that fills the button shows whole, without marks.
+TEST_F(Windows, ButtonTextsShowWhole) {
+  struct Case {
+    LPCSTR pszText;
+    DWORD style;
+    int cx;
+    const char *pszShown;
+  } cases[] = {
+      {"Cancel", BS_PUSHBUTTON, 80, "[ Cancel ]"},
+      {"&OK", BS_DEFPUSHBUTTON, 64, "<  OK  >"},
+      {"Overwrite", BS_PUSHBUTTON, 88, "[Overwrite]"},
+      {"Overwrite", BS_PUSHBUTTON, 80, "|Overwrite  "},  // then the window's blank
+      {"A longer text", BS_PUSHBUTTON, 80, "|A longer t "},
+  };
+  for (const Case &c : cases) {
+    HWND hwndButton = CreateWindow("button", c.pszText, WS_CHILD | WS_VISIBLE | c.style, 0, 0, c.cx, 16, hwnd,
+                                   HMENU(1), 0, nullptr);
+    Drain();
+    std::string screen = win16::display::ComposeScreen().Text();
+    EXPECT_THAT(screen, ::testing::HasSubstr(c.pszShown)) << c.pszText << " in " << c.cx;
+    DestroyWindow(hwndButton);
+  }
 }
 
 TEST_F(Windows, ComboBoxMessages) {
