@@ -1,7 +1,10 @@
 // diskfile.cpp - free space, path cutting, directory creation, attributes,
-// the compressed-member test and the list of files updated under a new name.
+// the compressed-member test and the list of files updated under a new name;
+// and the messages and clean-up of a copy that the walk, the join and the
+// expansion share.
 #include "engine/engine.h"
 #include "expand/expand.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -54,6 +57,18 @@ LPSTR LastBackslash(LPSTR lpszPath) {
 LONG GetFreeBytes(int nDrive) { return DiskBytes(nDrive, TRUE); }
 
 LONG GetDiskBytes(int nDrive) { return DiskBytes(nDrive, FALSE); }
+
+int DriveNumberOf(LPCSTR lpszPath) { return (lpszPath[0] | 0x20) - 'a' + 1; }
+
+BOOL DriveNotReady(LPCSTR lpszPath) {
+  return GetFreeBytes(DriveNumberOf(lpszPath)) == -1 && errno == EINVAL;
+}
+
+TimeStamp StampOfFile(LPCSTR lpszPath) {
+  struct find_t ft;
+  if (_dos_findfirst(lpszPath, ATTR_FILES, &ft) != 0) return 0;
+  return MAKESTAMP(ft.wr_date, ft.wr_time);
+}
 
 void CutToDirectory(LPSTR lpszPath) {
   LPSTR lpLast = LastBackslash(lpszPath);
@@ -141,4 +156,60 @@ HGLOBAL AddRenamedFile(LPCSTR lpszPath, TimeStamp tsStamp) {
   }
   hRenamedLast = hNode;
   return hNode;
+}
+
+int CreateDestFile(LPCSTR lpszDest) {
+  return _open(lpszDest, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+void DeletePartialFile(LPCSTR lpszPath) {
+  if (_unlink(lpszPath) == 0) return;
+  ClearReadOnly(lpszPath);
+  _unlink(lpszPath);
+}
+
+BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {
+  char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
+  lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
+  lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
+  CutToDirectory(szDestDir);
+  CutToDirectory(szSourceDir);
+  int cchDestDir = lstrlen(szDestDir);
+  if (cchDestDir == 0 || szDestDir[cchDestDir - 1] != '\\') return FALSE;
+  if (cchDestDir <= 3) return TRUE;
+  // Both without their trailing back-slash.
+  szDestDir[cchDestDir - 1] = '\0';
+  if (lstrlen(szSourceDir) > 3) szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
+  return CreateDirPath(szDestDir, szSourceDir, 0) != 0;
+}
+
+void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath, UINT uType) {
+  MessageBeep(0);
+  wnsprintf(szMsg, sizeof szMsg, "%s%s%c%s", LoadMsgString(nWhat, 0), LoadMsgString(IDS_DRIVE, 1), lpszPath[0],
+            LoadMsgString(IDS_NOTREADY, 2));
+  MessageBox(hwndOwner, szMsg, nullptr, uType);
+}
+
+void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath) {
+  MessageBeep(0);
+  wnsprintf(szMsg, sizeof szMsg, "%s%s", LoadMsgString(IDS_SHARINGVIOLATION, 0), lpszPath);
+  MessageBox(hwndOwner, szMsg, LoadMsgString(IDS_FILEERROR, 1), MB_TASKMODAL | MB_ICONINFORMATION);
+}
+
+BOOL ConfirmCancel(LPCSTR lpszDest) {
+  wnsprintf(szMsg, sizeof szMsg, "%s %s %s", LoadMsgString(IDS_IFYOUCANCEL, 0), lpszDest,
+            LoadMsgString(IDS_WILLBEDELETED, 1));
+  return MessageBox(GetFocus(), szMsg, nullptr, MB_YESNO) != IDNO;
+}
+
+void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon) {
+  MessageBeep(0);
+  wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(nId, 0), lpszPath,
+            fAborted ? LoadMsgString(IDS_FUNCTIONABORTED, 1) : "");
+  MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | uIcon);
+}
+
+void ShowStampError(void) {
+  MessageBeep(0);
+  MessageBox(GetFocus(), LoadMsgString(IDS_TIMESTAMPERROR, 0), nullptr, MB_TASKMODAL | MB_ICONEXCLAMATION);
 }

@@ -27,6 +27,12 @@ typedef struct tagRenamedFile {
 // be queried, with errno EINVAL.
 LONG GetFreeBytes(int nDrive);
 LONG GetDiskBytes(int nDrive);
+// The DOS drive number (1 = A:) of a path's drive letter.
+int DriveNumberOf(LPCSTR lpszPath);
+// TRUE when the drive of lpszPath answers the free-space probe with EINVAL.
+BOOL DriveNotReady(LPCSTR lpszPath);
+// The file's date and time from its directory entry; 0 when it is not there.
+TimeStamp StampOfFile(LPCSTR lpszPath);
 // Cuts the path after its last back-slash.
 void CutToDirectory(LPSTR lpszPath);
 // Creates the directory lpszDest and its missing parents, giving each new
@@ -68,11 +74,25 @@ BOOL DLGRENAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 int ValidateNewName(HWND hwndOwner, LPCSTR lpszName, int nFlags);
 
 // ---------------------------------------------------------------------------
-// Messages and clean-up of a copy, shared by the walk and the join.
+// Messages and clean-up of a copy, shared by the walk, the join and the
+// expansion.
 
+// Creates (or truncates) the destination for writing; its handle or -1.
+int CreateDestFile(LPCSTR lpszDest);
 // Deletes a partial destination (closed); once more after clearing its
 // read-only attribute when the first delete fails.
 void DeletePartialFile(LPCSTR lpszPath);
+// Makes the missing directories of the destination's path, each new one
+// with the attributes of the source's directory at the same depth.  A file
+// in the root needs none; FALSE when they cannot be made or the path has no
+// directory part.
+BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest);
+// nWhat ("Source", "Destination", "Purge"), "drive ", the drive letter of
+// lpszPath and " is not ready.", after a beep, in a message box of style
+// uType owned by hwndOwner.
+void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath, UINT uType);
+// "A Sharing Violation has occurred opening " and the path, owned by hwndOwner.
+void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath);
 // "If you cancel the update process at this point <path> will be deleted ..."
 // TRUE unless the user answered No.
 BOOL ConfirmCancel(LPCSTR lpszDest);
@@ -80,10 +100,6 @@ BOOL ConfirmCancel(LPCSTR lpszDest);
 // fAborted; caption "File Error ", owned by the focus window.
 void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon);
 void ShowStampError(void);
-// Makes the missing directories of the destination's path, each new one
-// with the attributes of the source's directory.  FALSE when they cannot be
-// made.
-BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest);
 
 // ---------------------------------------------------------------------------
 // The walk and the pass.

@@ -13,7 +13,7 @@
 // piece's stamp, which an older later piece would otherwise take for a
 // newer destination.
 #include "engine/engine.h"
-#include "expand/state.h"
+#include "expand/expand.h"
 #include "resources/resources.h"
 #include "transfer/transfer.h"
 
@@ -39,8 +39,6 @@ PlainCopy copy;
 char szJoinedKey[PATH_SIZE];
 WORD nJoinedStart;
 
-int DriveOf(LPCSTR lpszPath) { return (lpszPath[0] | 0x20) - 'a' + 1; }
-
 void CloseCopy(void) {
   if (copy.hSource != -1) _close(copy.hSource);
   if (copy.hDest != -1) _close(copy.hDest);
@@ -57,12 +55,6 @@ void CloseCopySource(void) {
 DWORD SizeOf(LPCSTR lpszPath) {
   struct find_t ft;
   return _dos_findfirst(lpszPath, ATTR_FILES, &ft) == 0 ? ft.size : 0;
-}
-
-// Its date and time as a point in time; 0 when it is not there.
-DWORD TimeOf(LPCSTR lpszPath) {
-  struct find_t ft;
-  return _dos_findfirst(lpszPath, ATTR_FILES, &ft) == 0 ? (DWORD)MAKESTAMP(ft.wr_date, ft.wr_time) : 0;
 }
 
 BOOL IsControlFile(LPCSTR lpszName) {
@@ -86,7 +78,7 @@ BOOL PutName(LPSTR lpszPath, LPCSTR lpszName) {
 // Room for the member on the destination: TRUE, or FALSE with the run ended
 // as out of space (the source closed).
 BOOL HasRoom(LPCSTR lpszDest, DWORD cbSource) {
-  LONG lFree = GetFreeBytes(DriveOf(lpszDest));
+  LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
   DWORD cbDest = SizeOf(lpszDest);
   DWORD cbNeeded = (LONG)cbSource >= (LONG)cbDest ? cbSource - cbDest : 0;
   if (lFree != 0 && cbNeeded <= (DWORD)lFree) return TRUE;
@@ -94,10 +86,6 @@ BOOL HasRoom(LPCSTR lpszDest, DWORD cbSource) {
   fAbort = TRUE;
   CloseCopySource();
   return FALSE;
-}
-
-int CreateDest(LPCSTR lpszDest) {
-  return _open(lpszDest, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 // Opens both files of a plain copy.  NEXT_ENTRY with both open to copy;
@@ -114,7 +102,7 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
       return NEXT_ENTRY;
     }
     if (nError == ENOENT && DriveNotReady(lpszSource)) {
-      ShowDriveNotReady(hwndProgress, IDS_SOURCE, lpszSource);
+      ShowDriveNotReady(hwndProgress, IDS_SOURCE, lpszSource, MB_ICONEXCLAMATION);
       fAbort = TRUE;
       return NEXT_ENTRY;
     }
@@ -124,8 +112,8 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
   }
   SetErrorMode(0);
 
-  LONG lCapacity = GetDiskBytes(DriveOf(lpszDest));
-  if (GetFreeBytes(DriveOf(lpszDest)) != 0 && cbSource > (DWORD)lCapacity) {
+  LONG lCapacity = GetDiskBytes(DriveNumberOf(lpszDest));
+  if (GetFreeBytes(DriveNumberOf(lpszDest)) != 0 && cbSource > (DWORD)lCapacity) {
     MessageBeep(0);
     wnsprintf(szMsg, sizeof szMsg, "%s%s", lpszSource, LoadMsgString(IDS_TOOLARGE, 0));
     MessageBox(GetFocus(), szMsg, nullptr, MB_TASKMODAL);
@@ -136,17 +124,17 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
   if (!HasRoom(lpszDest, cbSource)) return END_LEVEL;
 
   SetErrorMode(1);
-  copy.hDest = CreateDest(lpszDest);
+  copy.hDest = CreateDestFile(lpszDest);
   if (copy.hDest == -1) {
     int nError = errno;
-    if (GetFreeBytes(DriveOf(lpszDest)) == 0) {
+    if (GetFreeBytes(DriveNumberOf(lpszDest)) == 0) {
       CloseCopySource();
       SetErrorMode(0);
       return NEXT_ENTRY;
     }
     if (nError == EACCES) ClearReadOnly(lpszDest);
     if (nError == ENOENT && DriveNotReady(lpszDest)) {
-      ShowDriveNotReady(hwndProgress, IDS_DESTINATION, lpszDest);
+      ShowDriveNotReady(hwndProgress, IDS_DESTINATION, lpszDest, MB_ICONEXCLAMATION);
       SetErrorMode(0);
       CloseCopySource();
       fAbort = TRUE;
@@ -161,13 +149,13 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
       SetErrorMode(0);
       return END_LEVEL;
     }
-    copy.hDest = CreateDest(lpszDest);
+    copy.hDest = CreateDestFile(lpszDest);
     if (copy.hDest == -1) {
       nError = errno;
       if (nError == EACCES) {
         ShowSharingViolation(GetFocus(), lpszDest);
       } else if (nError == ENOENT && DriveNotReady(lpszDest)) {
-        ShowDriveNotReady(hwndProgress, IDS_DESTINATION, lpszDest);
+        ShowDriveNotReady(hwndProgress, IDS_DESTINATION, lpszDest, MB_ICONEXCLAMATION);
       } else {
         ShowFileError(IDS_ERRORCREATING, lpszDest, TRUE, MB_ICONINFORMATION);
       }
@@ -352,7 +340,7 @@ Next ExamineMember(LPCSTR lpszSource, LPCSTR lpszDestIn, const struct find_t *pE
   if (IsJoinedPiece(lpszSource)) return NEXT_ENTRY;
 
   DWORD dwSource = (DWORD)MAKESTAMP(pEntry->wr_date, pEntry->wr_time);
-  DWORD dwDest = TimeOf(szDest);
+  DWORD dwDest = (DWORD)StampOfFile(szDest);
   if (LedgerChanged(szDest)) {
     nDlgResult = CONFLICT_BOTHCHANGED;
   } else if (dwSource > dwDest) {
@@ -418,43 +406,6 @@ void UpdateSubdirectories(LPSTR lpszSource, LPSTR lpszDest, LPCSTR lpszPattern) 
 }
 
 }  // namespace
-
-void DeletePartialFile(LPCSTR lpszPath) {
-  if (_unlink(lpszPath) == 0) return;
-  ClearReadOnly(lpszPath);
-  _unlink(lpszPath);
-}
-
-BOOL ConfirmCancel(LPCSTR lpszDest) {
-  wnsprintf(szMsg, sizeof szMsg, "%s %s %s", LoadMsgString(IDS_IFYOUCANCEL, 0), lpszDest,
-            LoadMsgString(IDS_WILLBEDELETED, 1));
-  return MessageBox(GetFocus(), szMsg, nullptr, MB_YESNO) != IDNO;
-}
-
-void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon) {
-  MessageBeep(0);
-  wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(nId, 0), lpszPath,
-            fAborted ? LoadMsgString(IDS_FUNCTIONABORTED, 1) : "");
-  MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | uIcon);
-}
-
-BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {
-  char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
-  lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
-  lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
-  CutToDirectory(szDestDir);
-  CutToDirectory(szSourceDir);
-  // A file in the root needs no directory made.
-  if (lstrlen(szDestDir) <= 3) return TRUE;
-  szDestDir[lstrlen(szDestDir) - 1] = '\0';
-  szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
-  return CreateDirPath(szDestDir, szSourceDir, 0) != 0;
-}
-
-void ShowStampError(void) {
-  MessageBeep(0);
-  MessageBox(GetFocus(), LoadMsgString(IDS_TIMESTAMPERROR, 0), nullptr, MB_TASKMODAL | MB_ICONEXCLAMATION);
-}
 
 void NoteJoinedMember(LPCSTR lpszSource, WORD nStartDisk) {
   lstrcpyn(szJoinedKey, lpszSource + 2, sizeof szJoinedKey);

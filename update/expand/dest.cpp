@@ -5,28 +5,6 @@
 
 namespace {
 
-int CreateDest(LPCSTR lpszDest) {
-  return _open(lpszDest, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-
-// Makes the destination's directory and its missing parents, each given the
-// attributes of the source directory at the same depth.  A file in the root
-// needs none.
-BOOL MakeDestDirectories(LPCSTR lpszDest, LPCSTR lpszSource) {
-  char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
-  lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
-  lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
-  CutToDirectory(szDestDir);
-  CutToDirectory(szSourceDir);
-  int cchDestDir = lstrlen(szDestDir);
-  if (cchDestDir == 0 || szDestDir[cchDestDir - 1] != '\\') return FALSE;
-  if (cchDestDir <= 3) return TRUE;
-  // Both without their trailing back-slash.
-  szDestDir[cchDestDir - 1] = '\0';
-  if (lstrlen(szSourceDir) > 3) szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
-  return CreateDirPath(szDestDir, szSourceDir, 0) != 0;
-}
-
 void ShowCreateError(HWND hwndOwner, LPCSTR lpszDest) {
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(IDS_ERRORCREATING, 0), lpszDest,
@@ -35,7 +13,7 @@ void ShowCreateError(HWND hwndOwner, LPCSTR lpszDest) {
 }
 
 int OpenDest(HWND hwndOwner, LPCSTR lpszDest, LPCSTR lpszSource) {
-  int hDest = CreateDest(lpszDest);
+  int hDest = CreateDestFile(lpszDest);
   if (hDest != -1) return hDest;
   int err = errno;
   if (GetFreeBytes(DriveNumberOf(lpszDest)) == 0) {
@@ -47,13 +25,13 @@ int OpenDest(HWND hwndOwner, LPCSTR lpszDest, LPCSTR lpszSource) {
   }
   if (err == EACCES) ClearReadOnly(lpszDest);
   if (err == ENOENT && DriveNotReady(lpszDest)) {
-    ShowDriveNotReady(hwndOwner, IDS_DESTINATION, lpszDest);
+    ShowDriveNotReady(hwndOwner, IDS_DESTINATION, lpszDest, MB_ICONEXCLAMATION);
     fAbort = TRUE;
     return -1;
   }
-  if (!MakeDestDirectories(lpszDest, lpszSource)) return -1;
+  if (!MakeDestDirectories(lpszSource, lpszDest)) return -1;
 
-  hDest = CreateDest(lpszDest);
+  hDest = CreateDestFile(lpszDest);
   if (hDest != -1) return hDest;
   err = errno;
   if (err == EACCES) {
@@ -64,7 +42,7 @@ int OpenDest(HWND hwndOwner, LPCSTR lpszDest, LPCSTR lpszSource) {
     LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
     if (lFree == 0) fOutOfSpace = TRUE;
     if (lFree == -1 && errno == EINVAL) {
-      ShowDriveNotReady(hwndOwner, IDS_DESTINATION, lpszDest);
+      ShowDriveNotReady(hwndOwner, IDS_DESTINATION, lpszDest, MB_ICONEXCLAMATION);
       fAbort = TRUE;
       return -1;
     }

@@ -72,13 +72,6 @@ BOOL AllocExpandBlocks(void) {
   return TRUE;
 }
 
-// The member's date and time from its directory entry.
-TimeStamp ReadMemberStamp(LPCSTR lpszPath) {
-  struct find_t ft;
-  if (_dos_findfirst(lpszPath, ATTR_FILES, &ft) != 0) return 0;
-  return MAKESTAMP(ft.wr_date, ft.wr_time);
-}
-
 // The DOS stamp as the host time that _utime takes, in local time.
 time_t TimeOfStamp(TimeStamp tsStamp) {
   WORD wDate = HIWORD(tsStamp);
@@ -102,7 +95,7 @@ void ResetExpansion(LPCSTR lpszSource, LPCSTR lpszDest, int nIndex, BOOL fSplit)
   ibReadNext = 0;
   lstrcpyn(szExpandSource, lpszSource, sizeof szExpandSource);
   lstrcpyn(szExpandDest, lpszDest, sizeof szExpandDest);
-  tsExpandMember = ReadMemberStamp(szExpandSource);
+  tsExpandMember = StampOfFile(szExpandSource);
   nSplitIndex = nIndex;
   fSplitMember = fSplit;
   nSplitStartDisk = fSplit ? SplitTable[nIndex].nStartDisk : 0;

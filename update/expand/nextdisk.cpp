@@ -40,7 +40,7 @@ void ReportPieceNotOpened(int err, LPCSTR lpszSource) {
   if (err == EACCES) {
     ShowSharingViolation(GetFocus(), lpszSource);
   } else if (err == ENOENT && DriveNotReady(lpszSource)) {
-    ShowDriveNotReady(hwndProgress, IDS_SOURCE, lpszSource);
+    ShowDriveNotReady(hwndProgress, IDS_SOURCE, lpszSource, MB_ICONEXCLAMATION);
     fAbort = TRUE;
   } else {
     MessageBeep(0);

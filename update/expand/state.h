@@ -29,12 +29,3 @@ void CloseExpandDest(void);
 // Closes and deletes the destination: once more after clearing its
 // read-only attribute when the first delete fails.
 void DeleteExpandDest(void);
-// "Sourcedrive A is not ready." (nWhat IDS_SOURCE) or "Destinationdrive ..."
-// (IDS_DESTINATION) for the drive of lpszPath, owned by hwndOwner.
-void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath);
-// "A Sharing Violation has occurred opening " and the path, owned by hwndOwner.
-void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath);
-// The DOS drive number (1 = A:) of a path's drive letter.
-int DriveNumberOf(LPCSTR lpszPath);
-// TRUE when the drive of lpszPath answers the free-space probe with EINVAL.
-BOOL DriveNotReady(LPCSTR lpszPath);

@@ -8,7 +8,6 @@
 #include "sync/sync.h"
 
 #include "engine/engine.h"
-#include "expand/state.h"
 #include "resources/resources.h"
 #include "transfer/transfer.h"
 
@@ -177,10 +176,7 @@ BOOL DeleteSyncFile(LPCSTR lpszPath) {
   _dos_setfileattr(lpszPath, _A_NORMAL);
   if (_unlink(lpszPath) == 0) return TRUE;
   if (errno == ENOENT && DriveNotReady(lpszPath)) {
-    MessageBeep(0);
-    wnsprintf(szMsg, sizeof szMsg, "%s%s%c%s", LoadMsgString(IDS_PURGE, 0), LoadMsgString(IDS_DRIVE, 1), lpszPath[0],
-              LoadMsgString(IDS_NOTREADY, 2));
-    MessageBox(GetFocus(), szMsg, nullptr, MB_TASKMODAL | MB_ICONEXCLAMATION);
+    ShowDriveNotReady(GetFocus(), IDS_PURGE, lpszPath, MB_TASKMODAL | MB_ICONEXCLAMATION);
     fAbort = TRUE;
   }
   return FALSE;

@@ -2,7 +2,6 @@
 // piece by piece: each next disk is asked for, checked to continue the same
 // member, and its piece appended.
 #include "engine/engine.h"
-#include "expand/state.h"
 #include "resources/resources.h"
 #include "transfer/transfer.h"
 
@@ -25,17 +24,7 @@ struct Join {
 Join join;
 BOOL fJoinUpdated;
 
-TimeStamp StampOfEntry(LPCSTR lpszPath) {
-  struct find_t ft;
-  if (_dos_findfirst(lpszPath, ATTR_FILES, &ft) != 0) return 0;
-  return MAKESTAMP(ft.wr_date, ft.wr_time);
-}
-
 int OpenSource(void) { return _open(join.szSource, _O_RDONLY | _O_BINARY); }
-
-int CreateDest(void) {
-  return _open(join.szDest, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
 
 void CloseSource(void) {
   if (join.hSource != -1) _close(join.hSource);
@@ -55,15 +44,13 @@ int Fail(void) {
   return -1;
 }
 
-int DestDrive(void) { return (join.szDest[0] | 0x20) - 'a' + 1; }
-
 // The source does not open: why, told to the user.  Always -1.
 int SourceOpenFailed(void) {
   int nError = errno;
   if (nError == EACCES) {
     ShowSharingViolation(GetFocus(), join.szSource);
   } else if (nError == ENOENT && DriveNotReady(join.szSource)) {
-    ShowDriveNotReady(hwndProgress, IDS_SOURCE, join.szSource);
+    ShowDriveNotReady(hwndProgress, IDS_SOURCE, join.szSource, MB_ICONEXCLAMATION);
     fAbort = TRUE;
   } else {
     ShowFileError(IDS_ERROROPENING, join.szSource, TRUE, MB_ICONEXCLAMATION);
@@ -76,10 +63,10 @@ int SourceOpenFailed(void) {
 // directories when the first try fails.  FALSE (the source closed, the user
 // told where there is something to tell) when it cannot be created.
 BOOL OpenDest(void) {
-  join.hDest = CreateDest();
+  join.hDest = CreateDestFile(join.szDest);
   if (join.hDest != -1) return TRUE;
   int nError = errno;
-  if (GetFreeBytes(DestDrive()) == 0) {
+  if (GetFreeBytes(DriveNumberOf(join.szDest)) == 0) {
     fOutOfSpace = TRUE;
     fAbort = TRUE;
     CloseSource();
@@ -87,7 +74,7 @@ BOOL OpenDest(void) {
   }
   if (nError == EACCES) ClearReadOnly(join.szDest);
   if (nError == ENOENT && DriveNotReady(join.szDest)) {
-    ShowDriveNotReady(hwndProgress, IDS_DESTINATION, join.szDest);
+    ShowDriveNotReady(hwndProgress, IDS_DESTINATION, join.szDest, MB_ICONEXCLAMATION);
     fAbort = TRUE;
     CloseSource();
     return FALSE;
@@ -96,13 +83,13 @@ BOOL OpenDest(void) {
     CloseSource();
     return FALSE;
   }
-  join.hDest = CreateDest();
+  join.hDest = CreateDestFile(join.szDest);
   if (join.hDest != -1) return TRUE;
   nError = errno;
   if (nError == EACCES) {
     ShowSharingViolation(GetFocus(), join.szDest);
   } else if (nError == ENOENT && DriveNotReady(join.szDest)) {
-    ShowDriveNotReady(hwndProgress, IDS_DESTINATION, join.szDest);
+    ShowDriveNotReady(hwndProgress, IDS_DESTINATION, join.szDest, MB_ICONEXCLAMATION);
     fAbort = TRUE;
   } else {
     ShowFileError(IDS_ERRORCREATING, join.szDest, TRUE, MB_ICONINFORMATION);
@@ -176,7 +163,7 @@ int OpenNextPiece(int *pnDisk) {
       return Fail();
     }
     if (nError == ENOENT && DriveNotReady(join.szSource)) {
-      ShowDriveNotReady(hwndProgress, IDS_SOURCE, join.szSource);
+      ShowDriveNotReady(hwndProgress, IDS_SOURCE, join.szSource, MB_ICONEXCLAMATION);
       SetErrorMode(0);
       fAbort = TRUE;
       return Fail();
@@ -192,7 +179,7 @@ int OpenNextPiece(int *pnDisk) {
   }
   // A newer piece belongs to another version of the member, whose record
   // on this disk is of no use any more.
-  if (StampOfEntry(join.szSource) > join.tsFirst) {
+  if (StampOfFile(join.szSource) > join.tsFirst) {
     if (FindSplitRecord(join.szSource, FALSE) == 1) DropFirstSplitRecord(join.szSource[0]);
     SetErrorMode(0);
     return Fail();
@@ -212,7 +199,7 @@ int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib
   join.nIndex = nIndex == 1 ? 1 : 0;
   join.hSource = -1;
   join.hDest = -1;
-  join.tsFirst = StampOfEntry(join.szSource);
+  join.tsFirst = StampOfFile(join.szSource);
   join.nStartDisk = SplitTable[join.nIndex].nStartDisk;
 
   SetDlgItemText(hwndProgress, IDC_FILESIZE, "0");
