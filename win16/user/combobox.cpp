@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "gdi/canvas.h"
 #include "user/controls.h"
@@ -173,9 +174,15 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       PaintCombo(pWindow);
       return 0;
-    case WM_GETDLGCODE:
+    case WM_GETDLGCODE: {
+      // While the list is down the box takes Enter and Esc (they close the
+      // list), but Tab still moves on, the list closing as the box loses
+      // the focus.
+      const MSG *pMsg = reinterpret_cast<const MSG *>(lParam);
+      bool fTab = pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB;
       return DLGC_WANTARROWS | (HasEdit(pWindow) ? DLGC_WANTCHARS : 0) |
-             (StateOf(pWindow)->hwndList ? DLGC_WANTALLKEYS : 0);
+             (StateOf(pWindow)->hwndList && !fTab ? DLGC_WANTALLKEYS : 0);
+    }
     case WM_SETFOCUS:
       // The edit field's text is selected, so that typing replaces it.
       StateOf(pWindow)->edit.SetSelection(0, -1);
@@ -306,6 +313,23 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     default:
       return DefWindowProc(hwnd, uMsg, wParam, lParam);
+  }
+}
+
+void CloseDroppedLists(HWND hwndClicked) {
+  std::vector<HWND> lists;
+  for (HWND hwnd : TopLevelWindows()) {
+    Window *pList = Lookup(hwnd);
+    if (pList && pList->pfnProc == ComboListProc && hwnd != hwndClicked) {
+      lists.push_back(hwnd);
+    }
+  }
+  for (HWND hwndList : lists) {
+    HWND hwndCombo = HWND(GetWindowWord(hwndList, 0));
+    Window *pCombo = Lookup(hwndCombo);
+    if (pCombo && pCombo->pfnProc == ComboBoxProc && hwndCombo != hwndClicked) {
+      Drop(pCombo, false);
+    }
   }
 }
 

@@ -94,6 +94,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // controls.
 LRESULT ComboListProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 constexpr LPCSTR kComboListClass = "ComboLBox";
+// A click anywhere but on a dropped list or its box closes the list.
+void CloseDroppedLists(HWND hwndClicked);
 
 // Clicks a push button as a user does: BN_CLICKED to its parent.
 void ClickButton(HWND hwnd);

@@ -10,6 +10,7 @@
 
 #include "display/backend.h"
 #include "gdi/canvas.h"
+#include "user/controls.h"
 #include "win16/kernel.h"
 #include "win16/user.h"
 
@@ -106,6 +107,7 @@ void QueueKey(const display::InputEvent &event) {
 
 void QueueClick(const display::InputEvent &event) {
   HWND hwnd = WindowFromScreenPoint(event.pt);
+  CloseDroppedLists(hwnd);
   Window *pWindow = Lookup(hwnd);
   if (pWindow == nullptr) {
     return;

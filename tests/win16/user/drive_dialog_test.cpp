@@ -210,3 +210,36 @@ TEST(DrivesLook, FieldsShowWhereToTypeAndListsWhereTheyAre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrivesDroppedList, TabOrAClickElsewhereClosesIt) {
+  win16::Robot robot;
+  std::vector<int> focus;
+  std::vector<bool> open;
+  RunDrives(robot, [&](win16::Robot &r) {
+    auto look = [&] {
+      focus.push_back(r.FocusId());
+      open.push_back(r.Screen().find("|D:   |") != std::string::npos);
+    };
+    r.ExpectDialog("Drives");
+    r.Key(VK_TAB, true);
+    r.Key(VK_TAB, true);
+    r.Key(VK_TAB, true);  // To
+    r.Key(VK_F4);
+    look();
+    r.Key(VK_TAB);  // on to Name, the list gone
+    look();
+    r.Key(VK_TAB, true);
+    r.Key(VK_F4);
+    r.ClickText("From");  // a label: the focus stays, the list goes
+    look();
+    r.Click(kIdOk);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_THAT(focus, ElementsAreArray({kIdTo, kIdName, kIdTo}));
+  EXPECT_THAT(open, ElementsAreArray({true, false, false}));
+}
+
+}  // namespace
