@@ -183,6 +183,11 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
         return TRUE;
       }
     }
+    if (fWait) {
+      // Before the program waits for the user, whatever its profiles hold
+      // reaches the disk: other programs see it, and a killed program keeps it.
+      Win16FlushProfiles();
+    }
     if (TakeInput(fWait)) {
       continue;
     }

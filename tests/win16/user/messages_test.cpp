@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "display/backend.h"
+#include "support/pc.h"
 #include "win16.h"
 #include "win16/robot.h"
 
@@ -275,6 +276,33 @@ TEST(DdeTranscript, RecordsEveryExecuteCommand) {
   EXPECT_THAT(robot.Transcript(),
               ::testing::ElementsAre("dde execute \"[CreateGroup(Fendral)]\"", "dde execute \"[ShowGroup(Fendral,1)]\"",
                                      "dde execute \"[AddItem(A)]\""));
+}
+
+}  // namespace
+
+namespace {
+
+// What a program's profiles hold is on the disk while it waits for the user,
+// so another program reads it and a program killed then keeps it.
+TEST(WaitingForTheUser, WritesHeldProfileChanges) {
+  fendral::test::TestPc pc;
+  pc.Fixed('C').Load();
+  win16::Robot robot;
+  std::string onDisk;
+  robot.Run(
+      [](HINSTANCE) {
+        WritePrivateProfileString("update.settings", "From", "A:", "C:\\FENDRAL.INI");
+        MessageBox(0, "Waiting", "Test", MB_OK);
+        return 0;
+      },
+      [&](win16::Robot &r) {
+        win16::RobotBox box = r.ExpectMessageBox();
+        onDisk = pc.Read("C:\\FENDRAL.INI");
+        box.Answer(IDOK);
+        r.ExpectEnd();
+      });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_EQ(onDisk, "[update.settings]\r\nFrom=A:\r\n");
 }
 
 }  // namespace

@@ -197,7 +197,8 @@ UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
 BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString);
 
 // Writes every profile change still held in memory.  Cheap when there is
-// none.  Win16Run calls it when the program returns, and it runs at exit.
+// none.  The message loop calls it before it waits for the user, Win16Run
+// when the program returns, and it runs at exit.
 void Win16FlushProfiles(void);
 
 // ---------------------------------------------------------------------------
