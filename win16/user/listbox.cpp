@@ -40,9 +40,13 @@ int VisibleRows(Window *pWindow) {
 void DrawFrame(HDC hdc, const RECT &rc, bool fFocus) {
   int cols = rc.right / gdi::kCellWidth;
   int rows = rc.bottom / gdi::kCellHeight;
+  if (cols < 2 || rows < 2) {
+    return;  // too small for a frame of its own
+  }
   SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
   SetTextColor(hdc, GetSysColor(COLOR_WINDOWFRAME));
-  std::string edge = "+" + std::string(size_t(cols - 2), fFocus ? '=' : '-') + "+";
+  std::string edge(size_t(cols), fFocus ? '=' : '-');
+  edge.front() = edge.back() = '+';
   TextOut(hdc, 0, 0, edge.c_str(), int(edge.size()));
   TextOut(hdc, 0, (rows - 1) * gdi::kCellHeight, edge.c_str(), int(edge.size()));
   for (int row = 1; row < rows - 1; ++row) {

@@ -147,6 +147,23 @@ TEST_F(Windows, ButtonTextsShowWhole) {
   }
 }
 
+TEST_F(Windows, BorderedListsOfAnySizeAreDrawn) {
+  // A list too small for a frame of its own shows its items without one.
+  struct Case {
+    int cx, cy;
+    const char *pszShown;  // at the top left of the main window's client area
+  } cases[] = {{64, 64, "\n|+------+"}, {8, 64, "\n|I  "}, {64, 16, "\n|Item  "}};
+  for (const Case &c : cases) {
+    HWND hwndList = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, c.cx, c.cy, hwnd,
+                                 HMENU(1), 0, nullptr);
+    SendMessage(hwndList, LB_ADDSTRING, 0, LPARAM("Item"));
+    Drain();
+    std::string screen = win16::display::ComposeScreen().Text();
+    EXPECT_THAT(screen, ::testing::HasSubstr(c.pszShown)) << c.cx << "x" << c.cy << "\n" << screen;
+    DestroyWindow(hwndList);
+  }
+}
+
 TEST_F(Windows, ComboBoxMessages) {
   HWND hwndCombo = Child("combobox", CBS_DROPDOWN | CBS_SORT, 359);
   for (LPCSTR item : {"C:", "A:", "D:", "B:"}) {
