@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "compressed.h"
 #include "engine/engine.h"
 #include "expand/expand.h"
 #include "transfer/transfer.h"
 #include "update_pc.h"
 #include "win16/faults.h"
-
-extern "C" unsigned int implode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
-                                void (*write_buf)(char *buf, unsigned int *size, void *param), char *work_buf,
-                                void *param, unsigned int *type, unsigned int *dsize);
 
 namespace fendral::test {
 namespace {
@@ -25,48 +22,9 @@ namespace {
 using win16::Robot;
 using win16::RobotBox;
 
-// 2002-01-01 12:00:00 and a day later.
-const FileMeta kMemberMeta{.date = 0x2C21, .time = 0x6000};
-const FileMeta kNewerMeta{.date = 0x2C22, .time = 0x6000};
-const FileMeta kOlderMeta{.date = 0x2C20, .time = 0x6000};
-
 const char kPartialQuestion[] =
     "If you cancel the update process at this point C:\\DATA\\BIG.DAT will be deleted because only a partial "
     "update has been done. Are you sure you want to cancel update now.";
-
-// The stream that libstorm's implode makes of data.
-std::string Implode(const std::string &data, unsigned mode, unsigned dictionary) {
-  struct Io {
-    const std::string &in;
-    size_t read;
-    std::string out;
-  } io{data, 0, {}};
-  auto readProc = [](char *buf, unsigned int *size, void *param) -> unsigned int {
-    auto *self = static_cast<Io *>(param);
-    size_t count = std::min<size_t>(*size, self->in.size() - self->read);
-    std::copy_n(self->in.data() + self->read, count, buf);
-    self->read += count;
-    return static_cast<unsigned int>(count);
-  };
-  auto writeProc = [](char *buf, unsigned int *size, void *param) {
-    static_cast<Io *>(param)->out.append(buf, *size);
-  };
-  // The kit asks for 36,312 bytes; libstorm's writes a little past them.
-  std::vector<char> work(65536);
-  unsigned int type = mode;
-  unsigned int dsize = dictionary;
-  EXPECT_EQ(implode(readProc, writeProc, work.data(), &io, &type, &dsize), 0u);
-  return io.out;
-}
-
-// A compressed member: the signature, then the stream.
-std::string Member(const std::string &stream) {
-  return std::string(reinterpret_cast<const char *>(MemberSignature), MEMBER_SIGNATURE_SIZE) + stream;
-}
-
-std::string Compressed(const std::string &data, unsigned mode = CMP_BINARY, unsigned dictionary = 1024) {
-  return Member(Implode(data, mode, dictionary));
-}
 
 std::string RandomData(size_t size, unsigned seed) {
   std::mt19937 random(seed);
@@ -115,11 +73,7 @@ struct Outcome {
 class ExpandTest : public UpdatePcTest {
  protected:
   void SetUp() override {
-    pc.Removable('A').Fixed('C').Fixed('D', "capacity=65536, cluster=512");
-    pc.System("cwd", "C:\\FENDRAL");
-    pc.MkDir("C:\\FENDRAL");
-    pc.Media('A', {"set1", "set2", "set3"});
-    pc.Load();
+    LoadPc("capacity=65536, cluster=512", {"set1", "set2", "set3"});
     StartModule();
   }
 
@@ -176,10 +130,10 @@ class ExpandTest : public UpdatePcTest {
   void SplitMember(const std::vector<std::string> &pieces) {
     int cDisks = static_cast<int>(pieces.size());
     set.Disk(1).Split("\\DATA\\OTHER.DAT", 1, 0).Split("\\DATA\\BIG.DAT", 1, 2);
-    set.Disk(1).Member("\\DATA\\BIG.DAT", pieces[0], kMemberMeta);
+    set.Disk(1).Member("\\DATA\\BIG.DAT", pieces[0], kMid);
     for (int n = 2; n <= cDisks; ++n) {
       set.Disk(n).Split("\\DATA\\BIG.DAT", 1, n < cDisks ? n + 1 : 0);
-      set.Disk(n).Member("\\DATA\\BIG.DAT", pieces[static_cast<size_t>(n - 1)], kOlderMeta);
+      set.Disk(n).Member("\\DATA\\BIG.DAT", pieces[static_cast<size_t>(n - 1)], kOld);
     }
     set.Insert(1);
     ASSERT_EQ(LoadSplitTable('A'), 1);
@@ -213,7 +167,7 @@ TEST_P(ExpandStreamTest, ExpandsToTheDataWithTheMemberStampAndAttributes) {
   if (std::string(c.kind) == "random") {
     ASSERT_GT(member.size(), static_cast<size_t>(EXPAND_BUF_SIZE));
   }
-  set.Disk(1).Member("\\DATA\\X.DAT", member, kMemberMeta);
+  set.Disk(1).Member("\\DATA\\X.DAT", member, kMid);
 
   Outcome outcome = Expand("A:\\DATA\\X.DAT", "C:\\DATA\\X.DAT", _A_ARCH | _A_HIDDEN);
   EXPECT_EQ(outcome.nResult, 1);
@@ -221,7 +175,7 @@ TEST_P(ExpandStreamTest, ExpandsToTheDataWithTheMemberStampAndAttributes) {
   EXPECT_EQ(outcome.bytesShown, std::to_string(data.size()));
   EXPECT_EQ(BoxCount(outcome), 0);
   EXPECT_TRUE(pc.Read("C:\\DATA\\X.DAT") == data);
-  ExpectStampAndAttrib("C:\\DATA\\X.DAT", kMemberMeta, _A_ARCH | _A_HIDDEN);
+  ExpectStampAndAttrib("C:\\DATA\\X.DAT", kMid, _A_ARCH | _A_HIDDEN);
 }
 
 std::vector<StreamCase> AllStreams() {
@@ -246,7 +200,7 @@ class ExpandSizeTest : public ExpandTest, public ::testing::WithParamInterface<s
 // either side of that.
 TEST_P(ExpandSizeTest, OutputAroundTheBufferSizeIsWrittenWhole) {
   std::string data = TextData(GetParam(), 4);
-  set.Disk(1).Member("\\X.DAT", Compressed(data, CMP_ASCII, 4096), kMemberMeta);
+  set.Disk(1).Member("\\X.DAT", Compressed(data, CMP_ASCII, 4096), kMid);
   Outcome outcome = Expand("A:\\X.DAT", "C:\\X.DAT");
   EXPECT_TRUE(outcome.fUpdated);
   EXPECT_EQ(outcome.bytesShown, std::to_string(data.size()));
@@ -259,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ExpandSizeTest,
 
 TEST_F(ExpandTest, LongerDestinationEndsAtTheExpandedLength) {
   std::string data = TextData(5000, 5);
-  set.Disk(1).Member("\\DATA\\X.DAT", Compressed(data), kMemberMeta);
+  set.Disk(1).Member("\\DATA\\X.DAT", Compressed(data), kMid);
   pc.Write("C:\\DATA\\X.DAT", std::string(100000, 'x'));
   Outcome outcome = Expand("A:\\DATA\\X.DAT", "C:\\DATA\\X.DAT");
   EXPECT_TRUE(outcome.fUpdated);
@@ -272,19 +226,19 @@ TEST_F(ExpandTest, ReadOnlyDestinationIsReplaced) {
   std::string data = TextData(7000, 6);
   for (const char *path : {"\\DATA\\RO.DAT", "\\RO.DAT"}) {
     std::string source = std::string("A:") + path, dest = std::string("C:") + path;
-    set.Disk(1).Member(path, Compressed(data), kMemberMeta);
+    set.Disk(1).Member(path, Compressed(data), kMid);
     pc.Write(dest, "old", {.date = 0x2A21, .time = 0, .attrib = _A_RDONLY | _A_HIDDEN});
     Outcome outcome = Expand(source, dest, _A_RDONLY | _A_ARCH);
     EXPECT_TRUE(outcome.fUpdated) << path;
     EXPECT_EQ(BoxCount(outcome), 0) << path;
     EXPECT_TRUE(pc.Read(dest) == data) << path;
-    ExpectStampAndAttrib(dest.c_str(), kMemberMeta, _A_RDONLY | _A_ARCH);
+    ExpectStampAndAttrib(dest.c_str(), kMid, _A_RDONLY | _A_ARCH);
   }
 }
 
 TEST_F(ExpandTest, MissingDirectoriesAreMadeWithTheSourceAttributes) {
   std::string data = TextData(3000, 7);
-  set.Disk(1).Member("\\NEW\\SUB\\X.DAT", Compressed(data), kMemberMeta);
+  set.Disk(1).Member("\\NEW\\SUB\\X.DAT", Compressed(data), kMid);
   ASSERT_EQ(_dos_setfileattr("A:\\NEW\\SUB", _A_HIDDEN), 0u);
   Outcome outcome = Expand("A:\\NEW\\SUB\\X.DAT", "C:\\NEW\\SUB\\X.DAT");
   EXPECT_TRUE(outcome.fUpdated);
@@ -314,7 +268,7 @@ TEST_P(ExpandStopTest, StopDeletesTheDestinationAndTheMemberIsNotUpdated) {
   if (name == "truncated") member.resize(member.size() / 2);
   if (name == "baddictionary") member[MEMBER_SIGNATURE_SIZE + 1] = 7;
   if (name == "badmode") member[MEMBER_SIGNATURE_SIZE] = 2;
-  set.Disk(1).Member("\\DATA\\X.DAT", member, kMemberMeta);
+  set.Disk(1).Member("\\DATA\\X.DAT", member, kMid);
   pc.Write(c.dest, "the old file");
   if (name == "readerror") Win16InjectFault(WIN16_FAULT_READ, 0, EACCES);
   if (name == "writeerror") Win16InjectFault(WIN16_FAULT_WRITE, 0, EACCES);
@@ -354,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExpandTest, DamagedStreamMessageIsCaptionedAsAFileError) {
   std::string member = Compressed(TextData(9000, 9));
   member.resize(member.size() - 40);
-  set.Disk(1).Member("\\DATA\\X.DAT", member, kMemberMeta);
+  set.Disk(1).Member("\\DATA\\X.DAT", member, kMid);
   std::vector<RobotBox> boxes;
   Outcome outcome = Expand("A:\\DATA\\X.DAT", "C:\\DATA\\X.DAT", _A_ARCH, 0, FALSE, Boxes(&boxes, 1));
   ASSERT_EQ(boxes.size(), 1u);
@@ -381,7 +335,7 @@ TEST_F(ExpandTest, MissingMemberCreatesNothing) {
 }
 
 TEST_F(ExpandTest, FullDestinationDiskKeepsTheExistingDestination) {
-  set.Disk(1).Member("\\DATA\\X.DAT", Compressed(TextData(3000, 10)), kMemberMeta);
+  set.Disk(1).Member("\\DATA\\X.DAT", Compressed(TextData(3000, 10)), kMid);
   pc.Write("D:\\DATA\\X.DAT", "the old file", {.attrib = _A_RDONLY});
   Win16InjectDriveFault(3, WIN16_DRIVE_FULL, 0);
   std::vector<RobotBox> boxes;
@@ -408,8 +362,8 @@ TEST_F(ExpandTest, DestinationThatCannotBeOpenedIsReported) {
       {"C:\\RO\\X.DAT", {"A Sharing Violation has occurred opening C:\\RO\\X.DAT", "Unable to open output file. "},
        FALSE},
   };
-  set.Disk(1).Member("\\RO\\X.DAT", Compressed(TextData(3000, 11)), kMemberMeta);
-  set.Disk(1).Member("\\X.DAT", Compressed(TextData(3000, 11)), kMemberMeta);
+  set.Disk(1).Member("\\RO\\X.DAT", Compressed(TextData(3000, 11)), kMid);
+  set.Disk(1).Member("\\X.DAT", Compressed(TextData(3000, 11)), kMid);
   pc.MkDir("C:\\RO");
   chmod(pc.Host("C:\\RO").c_str(), 0555);
   for (const Case &c : cases) {
@@ -429,7 +383,7 @@ TEST_F(ExpandTest, DestinationThatCannotBeOpenedIsReported) {
 }
 
 TEST_F(ExpandTest, ShortMemoryKeepsTheExistingDestination) {
-  set.Disk(1).Member("\\X.DAT", Compressed(TextData(3000, 12)), kMemberMeta);
+  set.Disk(1).Member("\\X.DAT", Compressed(TextData(3000, 12)), kMid);
   pc.Write("C:\\X.DAT", "the old file");
   RobotBox box;
   int nResult = 0;
@@ -469,7 +423,7 @@ TEST_F(ExpandTest, UpdatedFollowsTheLastExpansion) {
   std::string data = TextData(4000, 13);
   std::string damaged = Compressed(data);
   damaged.resize(damaged.size() / 2);
-  set.Disk(1).Member("\\GOOD.DAT", Compressed(data), kMemberMeta).Member("\\BAD.DAT", damaged, kMemberMeta);
+  set.Disk(1).Member("\\GOOD.DAT", Compressed(data), kMid).Member("\\BAD.DAT", damaged, kMid);
   std::vector<BOOL> updated;
   Robot robot;
   robot.Run(
@@ -520,7 +474,7 @@ TEST_P(ExpandSplitTest, MemberIsFollowedAcrossTheDisks) {
   EXPECT_EQ(outcome.nResult, cDisks);
   EXPECT_TRUE(outcome.fUpdated);
   EXPECT_TRUE(pc.Read("C:\\DATA\\BIG.DAT") == data);
-  ExpectStampAndAttrib("C:\\DATA\\BIG.DAT", kMemberMeta, _A_ARCH);
+  ExpectStampAndAttrib("C:\\DATA\\BIG.DAT", kMid, _A_ARCH);
   // "Bytes Updated" counts up, and ends at the expanded size.
   ASSERT_EQ(shownAtPrompts.size(), static_cast<size_t>(cDisks - 1));
   EXPECT_GT(shownAtPrompts.front(), 0);
@@ -567,14 +521,14 @@ TEST_P(ExpandNextDiskTest, StopOnTheNextDiskDeletesTheDestination) {
   std::string name = c.name;
   std::string member = Compressed(RandomData(50000, 16));
   std::vector<std::string> pieces = Pieces(member, {member.size() / 2});
-  set.Disk(1).Split("\\DATA\\BIG.DAT", 1, 2).Member("\\DATA\\BIG.DAT", pieces[0], kMemberMeta);
+  set.Disk(1).Split("\\DATA\\BIG.DAT", 1, 2).Member("\\DATA\\BIG.DAT", pieces[0], kMid);
   TransferDisk &disk2 = set.Disk(2);
   if (name == "otherfile") disk2.Split("\\DATA\\OTHER.DAT", 1, 0).Split("\\DATA\\BIG.DAT", 1, 0);
   if (name == "otherstart") disk2.Split("\\DATA\\BIG.DAT", 2, 0);
   if (name == "newer" || name == "missing" || name == "sharing") {
     disk2.Split("\\DATA\\BIG.DAT", 1, 0).Split("\\DATA\\NEXT.DAT", 2, 3);
   }
-  if (name != "missing") disk2.Member("\\DATA\\BIG.DAT", pieces[1], name == "newer" ? kNewerMeta : kOlderMeta);
+  if (name != "missing") disk2.Member("\\DATA\\BIG.DAT", pieces[1], name == "newer" ? kNew : kOld);
   set.Insert(1);
   ASSERT_EQ(LoadSplitTable('A'), 1);
 

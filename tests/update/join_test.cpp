@@ -23,22 +23,19 @@ const char kKey[] = "\\DATA\\BIG.DAT";
 
 struct JoinOutcome {
   int nResult = 0;
-  std::string files, total;
+  ProgressShown shown;
 };
 
 class JoinTest : public UpdatePcTest {
  protected:
   void SetUp() override {
-    pc.Removable('A').Fixed('C').Fixed('D', "capacity=1457664, cluster=512").System("cwd", "C:\\FENDRAL");
-    pc.MkDir("C:\\FENDRAL");
-    pc.Media('A', {"set1", "set2", "set3"});
-    pc.Load();
+    LoadPc("capacity=1457664, cluster=512", {"set1", "set2", "set3"});
     StartModule();
   }
 
-  // Joins record iRecord of the disk in A: under a progress dialog whose
-  // counters start at 4 files and 100 bytes.
-  JoinOutcome Join(int iRecord, const Robot::Script &script, BYTE bAttrib = _A_ARCH) {
+  // Joins record iRecord of the disk in A: in robot, under a progress dialog
+  // whose counters start at 4 files and 100 bytes.
+  static JoinOutcome JoinIn(Robot &robot, int iRecord, const Robot::Script &script, BYTE bAttrib = _A_ARCH) {
     JoinOutcome outcome;
     robot.Run(
         [&](HINSTANCE) {
@@ -48,11 +45,7 @@ class JoinTest : public UpdatePcTest {
           AllocCopyBuffer();
           LoadSplitTable('A');
           outcome.nResult = JoinSplitMember(iRecord, kSource, kDest, bAttrib);
-          char szText[PATH_SIZE];
-          GetDlgItemText(hwndProgress, IDC_FILESUPDATED, szText, sizeof szText);
-          outcome.files = szText;
-          GetDlgItemText(hwndProgress, IDC_TOTALBYTES, szText, sizeof szText);
-          outcome.total = szText;
+          outcome.shown = ReadProgress();
           FreeCopyBuffer();
           DestroyWindow(hwndProgress);
           return 0;
@@ -62,12 +55,8 @@ class JoinTest : public UpdatePcTest {
     return outcome;
   }
 
-  // The prompt for disk n, answered with disk n in the drive.
-  static void InsertWhenAsked(Robot &r, int n) {
-    RobotBox ask = r.ExpectMessageBox();
-    EXPECT_EQ(ask.text, "Please insert disk #" + std::to_string(n) + " into drive A:.");
-    r.Insert('A', n - 1);
-    ask.Answer(IDOK);
+  JoinOutcome Join(int iRecord, const Robot::Script &script, BYTE bAttrib = _A_ARCH) {
+    return JoinIn(robot, iRecord, script, bAttrib);
   }
 
   // Disk 1 holds a piece of another member first, then BIG.DAT's first
@@ -98,8 +87,8 @@ TEST_F(JoinTest, ThreePiecesMakeOneFileWithTheFirstStamp) {
   EXPECT_EQ(outcome.nResult, 3);
   EXPECT_TRUE(JoinSplitMemberUpdated());
   EXPECT_EQ(pc.Read(kDest), "first-second-third");
-  EXPECT_EQ(outcome.files, "5");
-  EXPECT_EQ(outcome.total, std::to_string(100 + 18));
+  EXPECT_EQ(outcome.shown.files, "5");
+  EXPECT_EQ(outcome.shown.total, std::to_string(100 + 18));
   struct find_t ft;
   ASSERT_EQ(_dos_findfirst(kDest, ATTR_FILES, &ft), 0u);
   EXPECT_EQ(ft.wr_date, kFirst.date);
@@ -130,20 +119,10 @@ TEST_F(JoinTest, NextDiskThatDoesNotContinueTheMemberStopsTheJoin) {
     set.Disk(2).Member(kKey, "second", c.meta);
     set.Insert(1);
     Robot one;
-    int nResult = 0;
-    one.Run(
-        [&](HINSTANCE) {
-          AllocCopyBuffer();
-          LoadSplitTable('A');
-          nResult = JoinSplitMember(1, kSource, kDest, _A_ARCH);
-          FreeCopyBuffer();
-          return 0;
-        },
-        [](Robot &r) {
-          InsertWhenAsked(r, 2);
-          r.ExpectEnd();
-        });
-    EXPECT_FALSE(one.Failed()) << one.Failure();
+    int nResult = JoinIn(one, 1, [](Robot &r) {
+      InsertWhenAsked(r, 2);
+      r.ExpectEnd();
+    }).nResult;
     EXPECT_EQ(nResult, c.nResult);
     EXPECT_FALSE(JoinSplitMemberUpdated());
     EXPECT_FALSE(pc.Exists(kDest));
@@ -174,7 +153,7 @@ TEST_F(JoinTest, MissingNextPieceIsToldAndGivesTheDiskNumber) {
   EXPECT_EQ(outcome.nResult, 2);
   EXPECT_FALSE(JoinSplitMemberUpdated());
   EXPECT_FALSE(pc.Exists(kDest));
-  EXPECT_EQ(outcome.files, "4");
+  EXPECT_EQ(outcome.shown.files, "4");
 }
 
 TEST_F(JoinTest, CancelAtThePromptAsksAndNoAsksForTheDiskAgain) {
@@ -184,27 +163,17 @@ TEST_F(JoinTest, CancelAtThePromptAsksAndNoAsksForTheDiskAgain) {
     fAbort = FALSE;
     set.Insert(1);
     Robot one;
-    int nResult = 0;
-    one.Run(
-        [&](HINSTANCE) {
-          AllocCopyBuffer();
-          LoadSplitTable('A');
-          nResult = JoinSplitMember(1, kSource, kDest, _A_ARCH);
-          FreeCopyBuffer();
-          return 0;
-        },
-        [&](Robot &r) {
-          r.ExpectMessageBox().Answer(IDCANCEL);
-          RobotBox question = r.ExpectMessageBox();
-          EXPECT_EQ(question.text,
-                    "If you cancel the update process at this point D:\\DATA\\BIG.DAT will be deleted because only "
-                    "a partial update has been done. Are you sure you want to cancel update now.");
-          EXPECT_EQ(question.flags, (UINT)MB_YESNO);
-          question.Answer(nAnswer);
-          if (nAnswer == IDNO) InsertWhenAsked(r, 2);
-          r.ExpectEnd();
-        });
-    EXPECT_FALSE(one.Failed()) << one.Failure();
+    int nResult = JoinIn(one, 1, [&](Robot &r) {
+      r.ExpectMessageBox().Answer(IDCANCEL);
+      RobotBox question = r.ExpectMessageBox();
+      EXPECT_EQ(question.text,
+                "If you cancel the update process at this point D:\\DATA\\BIG.DAT will be deleted because only "
+                "a partial update has been done. Are you sure you want to cancel update now.");
+      EXPECT_EQ(question.flags, (UINT)MB_YESNO);
+      question.Answer(nAnswer);
+      if (nAnswer == IDNO) InsertWhenAsked(r, 2);
+      r.ExpectEnd();
+    }).nResult;
     if (nAnswer == IDNO) {
       EXPECT_EQ(nResult, 2);
       EXPECT_EQ(pc.Read(kDest), "first-second");
@@ -225,26 +194,14 @@ TEST_F(JoinTest, CancelDuringTheCopyNoGoesOnYesDeletes) {
     fAbort = FALSE;
     set.Insert(1);
     Robot one;
-    int nResult = 0;
-    one.Run(
-        [&](HINSTANCE) {
-          hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
-          AllocCopyBuffer();
-          LoadSplitTable('A');
-          nResult = JoinSplitMember(0, kSource, kDest, _A_ARCH);
-          FreeCopyBuffer();
-          DestroyWindow(hwndProgress);
-          return 0;
-        },
-        [&](Robot &r) {
-          r.ExpectDialog("Update Status");
-          r.Click(IDC_CANCEL);
-          RobotBox question = r.ExpectMessageBox();
-          EXPECT_EQ(question.flags, (UINT)MB_YESNO);
-          question.Answer(nAnswer);
-          r.ExpectEnd();
-        });
-    EXPECT_FALSE(one.Failed()) << one.Failure();
+    int nResult = JoinIn(one, 0, [&](Robot &r) {
+      r.ExpectDialog("Update Status");
+      r.Click(IDC_CANCEL);
+      RobotBox question = r.ExpectMessageBox();
+      EXPECT_EQ(question.flags, (UINT)MB_YESNO);
+      question.Answer(nAnswer);
+      r.ExpectEnd();
+    }).nResult;
     if (nAnswer == IDNO) {
       EXPECT_EQ(nResult, 1);
       EXPECT_EQ(pc.Read(kDest), big);
@@ -280,9 +237,7 @@ TEST_F(JoinTest, SourceDriveNotReadyIsToldWithTheWordsRunTogether) {
       },
       [](Robot &r) {
         // Reading the member's stamp meets the empty drive first.
-        RobotBox critical = r.ExpectMessageBox();
-        EXPECT_EQ(critical.caption, "System Error");
-        critical.Answer(IDCANCEL);
+        CancelCriticalError(r);
         RobotBox box = r.ExpectMessageBox();
         EXPECT_EQ(box.text, "Sourcedrive A is not ready.");
         EXPECT_EQ(box.caption, "Error");

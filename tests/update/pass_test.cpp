@@ -13,13 +13,6 @@ namespace {
 using win16::Robot;
 using win16::RobotBox;
 
-const FileMeta kMid = {.date = 0x2C21, .time = 0x6000};
-
-struct PassOutcome {
-  std::string files, total;
-  std::vector<std::string> list;
-};
-
 class PassTest : public UpdatePcTest {
  protected:
   void SetUp() override {
@@ -30,23 +23,14 @@ class PassTest : public UpdatePcTest {
     StartModule();
   }
 
-  PassOutcome Pass(const Robot::Script &script, const char *lpszTo = "C:\\") {
-    PassOutcome outcome;
+  ProgressShown Pass(const Robot::Script &script, const char *lpszTo = "C:\\") {
+    ProgressShown outcome;
     set.Insert(1);
     robot.Run(
         [&](HINSTANCE) {
           hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
           UpdatePass("A:\\*.*", lpszTo);
-          char szText[PATH_SIZE];
-          GetDlgItemText(hwndProgress, IDC_FILESUPDATED, szText, sizeof szText);
-          outcome.files = szText;
-          GetDlgItemText(hwndProgress, IDC_TOTALBYTES, szText, sizeof szText);
-          outcome.total = szText;
-          LRESULT cLines = SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETCOUNT, 0, 0);
-          for (LRESULT i = 0; i < cLines; ++i) {
-            SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETTEXT, (WPARAM)i, (LPARAM)szText);
-            outcome.list.emplace_back(szText);
-          }
+          outcome = ReadProgress();
           DestroyWindow(hwndProgress);
           return 0;
         },
@@ -69,11 +53,8 @@ class PassTest : public UpdatePcTest {
 
 TEST_F(PassTest, MemberBeginningHereIsJoinedAfterTheWalkAndAsksForAnotherPass) {
   SplitOntoDiskTwo();
-  PassOutcome outcome = Pass([](Robot &r) {
-    RobotBox ask = r.ExpectMessageBox();
-    EXPECT_EQ(ask.text, "Please insert disk #2 into drive A:.");
-    r.Insert('A', 1);
-    ask.Answer(IDOK);
+  ProgressShown outcome = Pass([](Robot &r) {
+    InsertWhenAsked(r, 2);
     r.ExpectEnd();
   });
   EXPECT_EQ(pc.Read("C:\\BIG.DAT"), "first-second");
@@ -89,7 +70,7 @@ TEST_F(PassTest, MemberBeginningHereIsJoinedAfterTheWalkAndAsksForAnotherPass) {
 
 TEST_F(PassTest, CancelledJoinIsNotCountedAndAsksForNoPass) {
   SplitOntoDiskTwo();
-  PassOutcome outcome = Pass([](Robot &r) {
+  ProgressShown outcome = Pass([](Robot &r) {
     r.ExpectMessageBox().Answer(IDCANCEL);
     r.ExpectMessageBox().Answer(IDYES);
     r.ExpectEnd();
@@ -105,9 +86,7 @@ TEST_F(PassTest, DestinationThatCannotBeEnteredEndsTheRun) {
   set.Disk(1).Member("\\A.TXT", "aa", kMid);
   Pass(
       [](Robot &r) {
-        RobotBox critical = r.ExpectMessageBox();
-        EXPECT_EQ(critical.caption, "System Error");
-        critical.Answer(IDCANCEL);
+        CancelCriticalError(r);
         RobotBox box = r.ExpectMessageBox();
         EXPECT_EQ(box.text, "Destination drive not available.\rUpdate aborted.");
         EXPECT_EQ(box.flags, (UINT)(MB_TASKMODAL | MB_ICONINFORMATION));

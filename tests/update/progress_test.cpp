@@ -24,12 +24,7 @@ TEST_F(ProgressTest, ListKeepsTheLatestFourteenNames) {
       [&](HINSTANCE) {
         hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
         for (int i = 1; i <= 20; ++i) AddUpdatedName(("C:\\DATA\\SUB\\FILE" + std::to_string(i) + ".TXT").c_str());
-        LRESULT cLines = SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < cLines; ++i) {
-          char szLine[PATH_SIZE] = "";
-          SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETTEXT, (WPARAM)i, (LPARAM)szLine);
-          shown.emplace_back(szLine);
-        }
+        shown = ProgressList();
         DestroyWindow(hwndProgress);
         return 0;
       },

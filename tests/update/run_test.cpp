@@ -13,11 +13,6 @@ namespace {
 using win16::Robot;
 using win16::RobotBox;
 
-// 1/1/2002 12:00 and the days around it.
-const FileMeta kOld = {.date = 0x2C20, .time = 0x6000};
-const FileMeta kMid = {.date = 0x2C21, .time = 0x6000};
-const FileMeta kNew = {.date = 0x2C22, .time = 0x6000};
-
 struct Summary {
   std::string files, bytes;
   std::vector<std::string> list;
@@ -26,10 +21,7 @@ struct Summary {
 class RunTest : public UpdatePcTest {
  protected:
   void SetUp() override {
-    pc.Removable('A').Fixed('C').Fixed('D', "capacity=1457664, cluster=512").System("cwd", "C:\\FENDRAL");
-    pc.MkDir("C:\\FENDRAL");
-    pc.Media('A', {"set1", "set2", "set3"});
-    pc.Load();
+    LoadPc("capacity=1457664, cluster=512", {"set1", "set2", "set3"});
   }
 
   // Picks A: and D:, presses Start and answers the first disk's prompt with
@@ -42,13 +34,6 @@ class RunTest : public UpdatePcTest {
     InsertWhenAsked(r, 1, "\n");
   }
 
-  static void InsertWhenAsked(Robot &r, int n, const std::string &end = "") {
-    RobotBox ask = r.ExpectMessageBox();
-    EXPECT_EQ(ask.text, "Please insert disk #" + std::to_string(n) + " into drive A:." + end);
-    r.Insert('A', n - 1);
-    ask.Answer(IDOK);
-  }
-
   // Waits for the completion dialog under its caption, reads it and the
   // progress list, closes the dialog and the program.
   static Summary Finish(Robot &r, const std::string &caption) {
@@ -56,12 +41,7 @@ class RunTest : public UpdatePcTest {
     r.ExpectDialog(caption);
     summary.files = r.Text(IDC_SUMMARYFILES);
     summary.bytes = r.Text(IDC_SUMMARYBYTES);
-    LRESULT cLines = SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < cLines; ++i) {
-      char szLine[PATH_SIZE] = "";
-      SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETTEXT, (WPARAM)i, (LPARAM)szLine);
-      summary.list.emplace_back(szLine);
-    }
+    summary.list = ProgressList();
     r.Click(IDC_SUMMARYOK);
     r.ExpectDialog("Fendral Update Utility");
     r.Click(IDC_OK);

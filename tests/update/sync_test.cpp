@@ -188,11 +188,7 @@ TEST_F(SyncTest, FileThatCannotBeDeletedIsNeitherCountedNorListed) {
         Answer(r, IDC_VERIFYYES, 1);
         // The system asks about the write-protected disk at each attempt:
         // two deletions and the attributes, then the directory's removal.
-        for (int i = 0; i < 4; ++i) {
-          RobotBox critical = r.ExpectMessageBox();
-          EXPECT_EQ(critical.caption, "System Error");
-          critical.Answer(IDCANCEL);
-        }
+        for (int i = 0; i < 4; ++i) CancelCriticalError(r);
         r.ExpectDialog("Synchronizing Files");
         HWND hwndStatus = FindWindow(nullptr, "Synchronization Status");
         char szText[PATH_SIZE];

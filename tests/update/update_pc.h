@@ -1,10 +1,14 @@
 // update_pc.h - the PC that the Update Utility's tests run on: a removable
-// A:, fixed C: and D:, the program in C:\FENDRAL.
+// A:, fixed C: and D:, the program in C:\FENDRAL; and what the tests of a
+// run read off it: the stamps they give members, the disk prompts they
+// answer, the progress dialog's counters and list.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/shell.h"
 #include "resources/resources.h"
@@ -14,11 +18,53 @@
 
 namespace fendral::test {
 
+// 1/1/2002 12:00 and the days around it.
+inline const FileMeta kOld = {.date = 0x2C20, .time = 0x6000};
+inline const FileMeta kMid = {.date = 0x2C21, .time = 0x6000};
+inline const FileMeta kNew = {.date = 0x2C22, .time = 0x6000};
+
+// What the progress dialog shows: "Files Updated", "Total Bytes Updated"
+// and the list of updated files.
+struct ProgressShown {
+  std::string files, total;
+  std::vector<std::string> list;
+};
+
+inline std::vector<std::string> ProgressList() {
+  std::vector<std::string> list;
+  LRESULT cLines = SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < cLines; ++i) {
+    char szLine[PATH_SIZE] = "";
+    SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETTEXT, (WPARAM)i, (LPARAM)szLine);
+    list.emplace_back(szLine);
+  }
+  return list;
+}
+
+inline ProgressShown ReadProgress() {
+  ProgressShown shown;
+  char szText[PATH_SIZE];
+  GetDlgItemText(hwndProgress, IDC_FILESUPDATED, szText, sizeof szText);
+  shown.files = szText;
+  GetDlgItemText(hwndProgress, IDC_TOTALBYTES, szText, sizeof szText);
+  shown.total = szText;
+  shown.list = ProgressList();
+  return shown;
+}
+
 class UpdatePcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc.Removable('A').Fixed('C').Fixed('D').System("cwd", "C:\\FENDRAL");
     pc.MkDir("C:\\FENDRAL");
+    pc.Load();
+  }
+
+  // The PC with D: of the given options and disks for A: in the Drives menu.
+  void LoadPc(std::string_view dOptions, const std::vector<std::string> &disks) {
+    pc.Removable('A').Fixed('C').Fixed('D', dOptions).System("cwd", "C:\\FENDRAL");
+    pc.MkDir("C:\\FENDRAL");
+    pc.Media('A', disks);
     pc.Load();
   }
 
@@ -29,6 +75,22 @@ class UpdatePcTest : public ::testing::Test {
     _getcwd(szAppDir, sizeof szAppDir);
     wnsprintf(szIniPath, sizeof szIniPath, "%s\\%s", szAppDir, "fendral.ini");
     wnsprintf(szLedgerPath, sizeof szLedgerPath, "%s\\%s", szAppDir, "fendral.db");
+  }
+
+  // The prompt for disk n (its text ending in end), answered with disk n in
+  // A:.
+  static void InsertWhenAsked(win16::Robot &r, int n, const std::string &end = "") {
+    win16::RobotBox ask = r.ExpectMessageBox();
+    EXPECT_EQ(ask.text, "Please insert disk #" + std::to_string(n) + " into drive A:." + end);
+    r.Insert('A', n - 1);
+    ask.Answer(IDOK);
+  }
+
+  // The system's critical-error box, answered Cancel.
+  static void CancelCriticalError(win16::Robot &r) {
+    win16::RobotBox critical = r.ExpectMessageBox();
+    EXPECT_EQ(critical.caption, "System Error");
+    critical.Answer(IDCANCEL);
   }
 
   // The robot's transcript holds a line with this text.

@@ -4,15 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "compressed.h"
 #include "engine/engine.h"
 #include "expand/expand.h"
 #include "transfer/transfer.h"
 #include "update_pc.h"
 #include "win16/faults.h"
-
-extern "C" unsigned int implode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
-                                void (*write_buf)(char *buf, unsigned int *size, void *param), char *work_buf,
-                                void *param, unsigned int *type, unsigned int *dsize);
 
 namespace fendral::test {
 namespace {
@@ -20,52 +17,18 @@ namespace {
 using win16::Robot;
 using win16::RobotBox;
 
-// 1/1/2002 12:00 and the days around it.
-const FileMeta kOld = {.date = 0x2C20, .time = 0x6000};
-const FileMeta kMid = {.date = 0x2C21, .time = 0x6000};
-const FileMeta kNew = {.date = 0x2C22, .time = 0x6000};
-
 const char kLedger[] = "C:\\FENDRAL\\fendral.db";
-
-// A compressed member of data, made by libstorm's implode.
-std::string CompressedMember(const std::string &data) {
-  struct Io {
-    const std::string &in;
-    size_t read;
-    std::string out;
-  } io{data, 0, std::string(reinterpret_cast<const char *>(MemberSignature), MEMBER_SIGNATURE_SIZE)};
-  auto readProc = [](char *buf, unsigned int *size, void *param) -> unsigned int {
-    auto *self = static_cast<Io *>(param);
-    size_t count = std::min<size_t>(*size, self->in.size() - self->read);
-    std::copy_n(self->in.data() + self->read, count, buf);
-    self->read += count;
-    return static_cast<unsigned int>(count);
-  };
-  auto writeProc = [](char *buf, unsigned int *size, void *param) { static_cast<Io *>(param)->out.append(buf, *size); };
-  std::vector<char> work(65536);
-  unsigned int type = CMP_BINARY, dsize = 1024;
-  EXPECT_EQ(implode(readProc, writeProc, work.data(), &io, &type, &dsize), 0u);
-  return io.out;
-}
-
-struct WalkOutcome {
-  std::string files, total;
-  std::vector<std::string> list;
-};
 
 class WalkTest : public UpdatePcTest {
  protected:
   void SetUp() override {
-    pc.Removable('A').Fixed('C').Fixed('D', "capacity=65536, cluster=512").System("cwd", "C:\\FENDRAL");
-    pc.MkDir("C:\\FENDRAL");
-    pc.Media('A', {"set1", "set2"});
-    pc.Load();
+    LoadPc("capacity=65536, cluster=512", {"set1", "set2"});
     StartModule();
   }
 
   // Walks the disk in A: into lpszTo under a progress dialog.
-  WalkOutcome Walk(const Robot::Script &script, const char *lpszTo = "C:\\", int nDiskIn = 1) {
-    WalkOutcome outcome;
+  ProgressShown Walk(const Robot::Script &script, const char *lpszTo = "C:\\", int nDiskIn = 1) {
+    ProgressShown outcome;
     set.Insert(nDiskIn);
     Robot robot;
     robot.Run(
@@ -74,16 +37,7 @@ class WalkTest : public UpdatePcTest {
           AllocCopyBuffer();
           LoadSplitTable('A');
           UpdateDirectory("A:\\*.*", lpszTo, "*.*");
-          char szText[PATH_SIZE];
-          GetDlgItemText(hwndProgress, IDC_FILESUPDATED, szText, sizeof szText);
-          outcome.files = szText;
-          GetDlgItemText(hwndProgress, IDC_TOTALBYTES, szText, sizeof szText);
-          outcome.total = szText;
-          LRESULT cLines = SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETCOUNT, 0, 0);
-          for (LRESULT i = 0; i < cLines; ++i) {
-            SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_GETTEXT, (WPARAM)i, (LPARAM)szText);
-            outcome.list.emplace_back(szText);
-          }
+          outcome = ReadProgress();
           FreeCopyBuffer();
           DestroyWindow(hwndProgress);
           return 0;
@@ -114,7 +68,7 @@ TEST_F(WalkTest, TreeIsCopiedWithoutControlFilesWithStampsAndAttributes) {
       .Member("\\DATA\\EMPTY.DAT", "", kMid);
   pc.MkDir("A:\\NOTHING");
   pc.Write("C:\\README.TXT", "old, read-only", {.date = kOld.date, .time = kOld.time, .attrib = _A_RDONLY});
-  WalkOutcome outcome = Walk(NoQuestions);
+  ProgressShown outcome = Walk(NoQuestions);
   EXPECT_EQ(pc.Read("C:\\README.TXT"), "read me");
   EXPECT_EQ(pc.Read("C:\\DATA\\SUB\\DEEP.DAT"), "deep");
   EXPECT_EQ(pc.Read("C:\\DATA\\EMPTY.DAT"), "");
@@ -178,7 +132,7 @@ TEST_F(WalkTest, TimesAndTheLedgerDecide) {
 TEST_F(WalkTest, RenameCopiesUnderTheNewNameAndRecordsIt) {
   set.Disk(1).Member("\\DATA\\X.TXT", "transfer", kMid);
   pc.Write("C:\\DATA\\X.TXT", "destination", kNew);
-  WalkOutcome outcome = Walk([](Robot &r) {
+  ProgressShown outcome = Walk([](Robot &r) {
     r.ExpectDialog("Warning");
     r.Click(IDC_RENAME);
     r.ExpectDialog("File Rename");
@@ -199,7 +153,7 @@ TEST_F(WalkTest, RenameCopiesUnderTheNewNameAndRecordsIt) {
 TEST_F(WalkTest, MemberBegunOnAnEarlierDiskIsJoinedFromItsFirstPiece) {
   set.Disk(1).NextDisk().Split("\\BIG.DAT", 1, 2).Member("\\BIG.DAT", "first-", kMid);
   set.Disk(2).Split("\\BIG.DAT", 1, 0).Member("\\BIG.DAT", "second", kOld).Member("\\C.TXT", "c", kMid);
-  WalkOutcome outcome = Walk(
+  ProgressShown outcome = Walk(
       [](Robot &r) {
         RobotBox fetch = r.ExpectMessageBox();
         EXPECT_EQ(fetch.text,
@@ -207,10 +161,7 @@ TEST_F(WalkTest, MemberBegunOnAnEarlierDiskIsJoinedFromItsFirstPiece) {
                   "file.");
         r.Insert('A', 0);
         fetch.Answer(IDOK);
-        RobotBox next = r.ExpectMessageBox();
-        EXPECT_EQ(next.text, "Please insert disk #2 into drive A:.");
-        r.Insert('A', 1);
-        next.Answer(IDOK);
+        InsertWhenAsked(r, 2);
         r.ExpectEnd();
       },
       "C:\\", 2);
@@ -288,7 +239,7 @@ TEST_F(WalkTest, WriteFailuresRemoveThePartialFile) {
     set.Disk(1).Member("\\A.DAT", std::string(100000, 'a'), kMid).Member("\\B.DAT", "b", kMid);
     pc.Write("C:\\B.DAT", "", kOld);
     Win16InjectFault(WIN16_FAULT_WRITE, 1, c.err);
-    WalkOutcome outcome = Walk([&](Robot &r) {
+    ProgressShown outcome = Walk([&](Robot &r) {
       RobotBox box = r.ExpectMessageBox();
       EXPECT_EQ(box.text, c.text);
       box.Answer(IDOK);
@@ -319,9 +270,9 @@ TEST_F(WalkTest, CancelInTheMiddleOfAFileAnsweredNoGoesOn) {
 TEST_F(WalkTest, CompressedMemberCountsOnlyWhenExpanded) {
   const std::string text(5000, 't');
   set.Disk(1)
-      .Member("\\GOOD.DAT", CompressedMember(text), kMid)
-      .Member("\\HURT.DAT", CompressedMember(text).substr(0, 40), kMid);
-  WalkOutcome outcome = Walk([](Robot &r) {
+      .Member("\\GOOD.DAT", Compressed(text), kMid)
+      .Member("\\HURT.DAT", Compressed(text).substr(0, 40), kMid);
+  ProgressShown outcome = Walk([](Robot &r) {
     RobotBox damaged = r.ExpectMessageBox();
     EXPECT_NE(damaged.text.find("A:\\HURT.DAT"), std::string::npos) << damaged.text;
     damaged.Answer(IDOK);
