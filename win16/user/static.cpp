@@ -30,6 +30,22 @@ void PaintIcon(Window *pWindow, HDC hdc) {
   }
 }
 
+// On cells a frame's edges are whole cells, so they fall on the controls it
+// surrounds: those are painted again over it, and what they show stays whole.
+void RepaintFramedSiblings(HWND hwndFrame) {
+  RECT rcFrame;
+  GetWindowRect(hwndFrame, &rcFrame);
+  for (HWND hwnd = GetWindow(GetParent(hwndFrame), GW_CHILD); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+    RECT rc, rcCommon;
+    GetWindowRect(hwnd, &rc);
+    const Window *pSibling = Lookup(hwnd);
+    bool fFrame = pSibling && pSibling->pfnProc == StaticProc && IsFrame(Kind(pSibling));
+    if (!fFrame && IsWindowVisible(hwnd) && IntersectRect(&rcCommon, &rcFrame, &rc)) {
+      InvalidateRect(hwnd, nullptr, TRUE);
+    }
+  }
+}
+
 void PaintStatic(Window *pWindow) {
   PAINTSTRUCT ps;
   HDC hdc = BeginControlPaint(pWindow->hwnd, &ps, !IsReachable(pWindow));
@@ -69,6 +85,9 @@ void PaintStatic(Window *pWindow) {
       break;
   }
   EndPaint(pWindow->hwnd, &ps);
+  if (IsFrame(kind) && (pWindow->style & WS_CHILD)) {
+    RepaintFramedSiblings(pWindow->hwnd);
+  }
 }
 
 }  // namespace

@@ -164,6 +164,20 @@ TEST_F(Windows, BorderedListsOfAnySizeAreDrawn) {
   }
 }
 
+TEST_F(Windows, AFrameLeavesWhatItSurroundsWhole) {
+  // A right-aligned number in a black frame one cell larger, the frame made
+  // last, and both frames of two that overlap.
+  HWND hwndNumber = CreateWindow("static", "40000", WS_CHILD | WS_VISIBLE | SS_RIGHT, 2, 4, 86, 16, hwnd,
+                                 HMENU(1), 0, nullptr);
+  CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 0, 0, 90, 24, hwnd, HMENU(2), 0, nullptr);
+  CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 0, 0, 60, 24, hwnd, HMENU(3), 0, nullptr);
+  Drain();
+  EXPECT_THAT(win16::display::ComposeScreen().Text(), ::testing::HasSubstr("40000"));
+  SetWindowText(hwndNumber, "65104");
+  Drain();
+  EXPECT_THAT(win16::display::ComposeScreen().Text(), ::testing::HasSubstr("65104"));
+}
+
 TEST_F(Windows, ComboBoxMessages) {
   HWND hwndCombo = Child("combobox", CBS_DROPDOWN | CBS_SORT, 359);
   for (LPCSTR item : {"C:", "A:", "D:", "B:"}) {
