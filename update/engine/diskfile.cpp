@@ -44,6 +44,21 @@ int MakeDirectory(LPCSTR lpszDest, LPCSTR lpszSource, int nDepth) {
   return IsDirectory(lpszDest) ? 1 : 0;
 }
 
+// A file that another holds (a sharing violation) or a drive that is not
+// ready (nWhat names the drive's role), told to the user; OPEN_FAILED, with
+// nothing told, when the error was neither.
+OpenFailure ShowLockedOrNotReady(int nError, LPCSTR lpszPath, UINT nWhat) {
+  if (nError == EACCES) {
+    ShowSharingViolation(GetFocus(), lpszPath);
+    return OPEN_SHARING;
+  }
+  if (nError == ENOENT && DriveNotReady(lpszPath)) {
+    ShowDriveNotReady(hwndProgress, nWhat, lpszPath, MB_ICONEXCLAMATION);
+    return OPEN_NOTREADY;
+  }
+  return OPEN_FAILED;
+}
+
 LPSTR LastBackslash(LPSTR lpszPath) {
   LPSTR lpLast = nullptr;
   for (LPSTR p = lpszPath; *p; ++p) {
@@ -194,6 +209,27 @@ void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath) {
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg, "%s%s", LoadMsgString(IDS_SHARINGVIOLATION, 0), lpszPath);
   MessageBox(hwndOwner, szMsg, LoadMsgString(IDS_FILEERROR, 1), MB_TASKMODAL | MB_ICONINFORMATION);
+}
+
+OpenFailure ShowOpenFailure(int nError, LPCSTR lpszPath, BOOL fDest) {
+  OpenFailure failure = ShowLockedOrNotReady(nError, lpszPath, fDest ? IDS_DESTINATION : IDS_SOURCE);
+  if (failure != OPEN_FAILED) return failure;
+  if (fDest) {
+    ShowFileError(IDS_ERRORCREATING, lpszPath, TRUE, MB_ICONINFORMATION);
+  } else {
+    ShowFileError(IDS_ERROROPENING, lpszPath, TRUE, MB_ICONEXCLAMATION);
+  }
+  return OPEN_FAILED;
+}
+
+OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource) {
+  OpenFailure failure = ShowLockedOrNotReady(nError, lpszSource, IDS_SOURCE);
+  if (failure != OPEN_FAILED) return failure;
+  MessageBeep(0);
+  wnsprintf(szMsg, sizeof szMsg, "%s\n%s%s", lpszSource, LoadMsgString(IDS_PIECEMISSING, 0),
+            LoadMsgString(IDS_DESTDELETED, 1));
+  MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | MB_ICONEXCLAMATION);
+  return OPEN_FAILED;
 }
 
 BOOL ConfirmCancel(LPCSTR lpszDest) {

@@ -93,6 +93,15 @@ BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest);
 void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath, UINT uType);
 // "A Sharing Violation has occurred opening " and the path, owned by hwndOwner.
 void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath);
+// Tells the user why a copy's source did not open, or its destination
+// (fDest) could not be created, after the error nError: a sharing
+// violation, the drive not ready, or the file error with "Function
+// aborted."; and returns which of them it was.
+typedef enum { OPEN_SHARING, OPEN_NOTREADY, OPEN_FAILED } OpenFailure;
+OpenFailure ShowOpenFailure(int nError, LPCSTR lpszPath, BOOL fDest);
+// The same for the next piece of a split member, where any other failure
+// means that the piece is missing and the destination has been deleted.
+OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource);
 // "If you cancel the update process at this point <path> will be deleted ..."
 // TRUE unless the user answered No.
 BOOL ConfirmCancel(LPCSTR lpszDest);

@@ -97,18 +97,10 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
   if (copy.hSource == -1) {
     int nError = errno;
     SetErrorMode(0);
-    if (nError == EACCES) {
-      ShowSharingViolation(GetFocus(), lpszSource);
-      return NEXT_ENTRY;
-    }
-    if (nError == ENOENT && DriveNotReady(lpszSource)) {
-      ShowDriveNotReady(hwndProgress, IDS_SOURCE, lpszSource, MB_ICONEXCLAMATION);
-      fAbort = TRUE;
-      return NEXT_ENTRY;
-    }
-    ShowFileError(IDS_ERROROPENING, lpszSource, TRUE, MB_ICONEXCLAMATION);
+    OpenFailure failure = ShowOpenFailure(nError, lpszSource, FALSE);
+    if (failure == OPEN_SHARING) return NEXT_ENTRY;
     fAbort = TRUE;
-    return END_LEVEL;
+    return failure == OPEN_NOTREADY ? NEXT_ENTRY : END_LEVEL;
   }
   SetErrorMode(0);
 
@@ -151,14 +143,7 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
     }
     copy.hDest = CreateDestFile(lpszDest);
     if (copy.hDest == -1) {
-      nError = errno;
-      if (nError == EACCES) {
-        ShowSharingViolation(GetFocus(), lpszDest);
-      } else if (nError == ENOENT && DriveNotReady(lpszDest)) {
-        ShowDriveNotReady(hwndProgress, IDS_DESTINATION, lpszDest, MB_ICONEXCLAMATION);
-      } else {
-        ShowFileError(IDS_ERRORCREATING, lpszDest, TRUE, MB_ICONINFORMATION);
-      }
+      ShowOpenFailure(errno, lpszDest, TRUE);
       CloseCopySource();
       SetErrorMode(0);
       fAbort = TRUE;

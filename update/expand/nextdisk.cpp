@@ -35,21 +35,6 @@ BOOL PieceIsNewer(void) {
   return MAKESTAMP(uDate, uTime) > tsExpandMember;
 }
 
-// The next piece could not be opened (the error in err): the user is told why.
-void ReportPieceNotOpened(int err, LPCSTR lpszSource) {
-  if (err == EACCES) {
-    ShowSharingViolation(GetFocus(), lpszSource);
-  } else if (err == ENOENT && DriveNotReady(lpszSource)) {
-    ShowDriveNotReady(hwndProgress, IDS_SOURCE, lpszSource, MB_ICONEXCLAMATION);
-    fAbort = TRUE;
-  } else {
-    MessageBeep(0);
-    wnsprintf(szMsg, sizeof szMsg, "%s\n%s%s", lpszSource, LoadMsgString(IDS_PIECEMISSING, 0),
-              LoadMsgString(IDS_DESTDELETED, 1));
-    MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | MB_ICONEXCLAMATION);
-  }
-}
-
 }  // namespace
 
 int ContinueOnNextDisk(LPCSTR lpszSource, LPCSTR lpszDest) {
@@ -69,8 +54,7 @@ int ContinueOnNextDisk(LPCSTR lpszSource, LPCSTR lpszDest) {
   SetErrorMode(1);
   hExpandSource = _open(lpszSource, _O_RDONLY | _O_BINARY);
   if (hExpandSource == -1) {
-    int err = errno;
-    ReportPieceNotOpened(err, lpszSource);
+    if (ShowPieceNotOpened(errno, lpszSource) == OPEN_NOTREADY) fAbort = TRUE;
     SetErrorMode(0);
     DeleteExpandDest();
     fExpandStop = TRUE;

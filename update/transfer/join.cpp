@@ -46,16 +46,7 @@ int Fail(void) {
 
 // The source does not open: why, told to the user.  Always -1.
 int SourceOpenFailed(void) {
-  int nError = errno;
-  if (nError == EACCES) {
-    ShowSharingViolation(GetFocus(), join.szSource);
-  } else if (nError == ENOENT && DriveNotReady(join.szSource)) {
-    ShowDriveNotReady(hwndProgress, IDS_SOURCE, join.szSource, MB_ICONEXCLAMATION);
-    fAbort = TRUE;
-  } else {
-    ShowFileError(IDS_ERROROPENING, join.szSource, TRUE, MB_ICONEXCLAMATION);
-    fAbort = TRUE;
-  }
+  if (ShowOpenFailure(errno, join.szSource, FALSE) != OPEN_SHARING) fAbort = TRUE;
   return -1;
 }
 
@@ -85,16 +76,7 @@ BOOL OpenDest(void) {
   }
   join.hDest = CreateDestFile(join.szDest);
   if (join.hDest != -1) return TRUE;
-  nError = errno;
-  if (nError == EACCES) {
-    ShowSharingViolation(GetFocus(), join.szDest);
-  } else if (nError == ENOENT && DriveNotReady(join.szDest)) {
-    ShowDriveNotReady(hwndProgress, IDS_DESTINATION, join.szDest, MB_ICONEXCLAMATION);
-    fAbort = TRUE;
-  } else {
-    ShowFileError(IDS_ERRORCREATING, join.szDest, TRUE, MB_ICONINFORMATION);
-    fAbort = TRUE;
-  }
+  if (ShowOpenFailure(errno, join.szDest, TRUE) != OPEN_SHARING) fAbort = TRUE;
   CloseSource();
   return FALSE;
 }
@@ -156,24 +138,11 @@ int OpenNextPiece(int *pnDisk) {
   SetErrorMode(1);
   join.hSource = OpenSource();
   if (join.hSource == -1) {
-    int nError = errno;
-    if (nError == EACCES) {
-      ShowSharingViolation(GetFocus(), join.szSource);
-      SetErrorMode(0);
-      return Fail();
-    }
-    if (nError == ENOENT && DriveNotReady(join.szSource)) {
-      ShowDriveNotReady(hwndProgress, IDS_SOURCE, join.szSource, MB_ICONEXCLAMATION);
-      SetErrorMode(0);
-      fAbort = TRUE;
-      return Fail();
-    }
-    MessageBeep(0);
-    wnsprintf(szMsg, sizeof szMsg, "%s\n%s%s", join.szSource, LoadMsgString(IDS_PIECEMISSING, 0),
-              LoadMsgString(IDS_DESTDELETED, 1));
-    MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 2), MB_TASKMODAL | MB_ICONEXCLAMATION);
+    OpenFailure failure = ShowPieceNotOpened(errno, join.szSource);
     SetErrorMode(0);
+    if (failure == OPEN_NOTREADY) fAbort = TRUE;
     Fail();
+    if (failure != OPEN_FAILED) return -1;
     *pnDisk = ProbeDiskNumber(join.szSource[0]);
     return 0;
   }
