@@ -72,6 +72,29 @@ TEST_F(ConflictTest, DestinationNewerShowsDestinationDateFirst) {
   EXPECT_EQ(nDlgResult, CHOICE_CANCEL);
 }
 
+TEST_F(ConflictTest, TheWholeQuestionIsOnTheScreen) {
+  // Dates of this century make the longest text. Over the progress dialog, as
+  // a run shows it, the text's place in the dialog has one row too few for it
+  // on a terminal.
+  pc.Write("A:\\DATA\\REPORT.TXT", "transfer", {.date = (46 << 9) | (11 << 5) | 22, .time = (21 << 11) | (45 << 5)});
+  pc.Write("C:\\DATA\\REPORT.TXT", "destination", {.date = (46 << 9) | (12 << 5) | 21, .time = (8 << 11)});
+  nDlgResult = CONFLICT_DESTNEWER;
+  robot.Run(
+      [](HINSTANCE) {
+        hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
+        return DialogBox(hInstUpdate, "UPDATEWARN", hwndProgress, UPDATEERRORCHECK);
+      },
+      [&](Robot &r) {
+        r.ExpectDialog("Warning");
+        std::string screen = r.Screen();
+        EXPECT_NE(screen.find("destination disk?"), std::string::npos) << screen;
+        EXPECT_LT(screen.find("destination disk?"), screen.find("[ Cancel ]")) << screen;
+        r.Click(IDC_WARNCANCEL);
+        r.ExpectEnd();
+      });
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+}
+
 TEST_F(ConflictTest, NoonAndMidnightOnTheTwelveHourClock) {
   pc.Write("A:\\DATA\\REPORT.TXT", "t", {.date = kTransferMeta.date, .time = (12 << 11) | (5 << 5)});
   pc.Write("C:\\DATA\\REPORT.TXT", "d", {.date = kDestMeta.date, .time = (23 << 11) | (59 << 5)});

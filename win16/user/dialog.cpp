@@ -90,6 +90,9 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
       hwndFirstTab = hwndItem;
     }
   }
+  for (HWND hwndItem = GetWindow(hwnd, GW_CHILD); hwndItem; hwndItem = GetWindow(hwndItem, GW_HWNDNEXT)) {
+    FitStaticText(hwndItem);
+  }
   if (hwndFirstTab == 0) {
     std::vector<HWND> stops = TabStops(pDialog);
     hwndFirstTab = stops.empty() ? 0 : stops.front();

@@ -1,5 +1,7 @@
 // Static controls: text (left with word wrap, centred, right, or left
 // without wrap), frames and rectangles, and icons.
+#include <algorithm>
+
 #include "gdi/dc.h"
 #include "user/controls.h"
 #include "user/message_queue.h"
@@ -44,6 +46,30 @@ void RepaintFramedSiblings(HWND hwndFrame) {
       InvalidateRect(hwnd, nullptr, TRUE);
     }
   }
+}
+
+bool IsWrappedText(DWORD kind) { return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT; }
+
+// The lowest bottom, in screen pixels, that a control may grow to: the top
+// of the first control below it that shares its columns, or its parent's edge.
+int FreeBottom(HWND hwnd, const RECT &rc) {
+  HWND hwndParent = GetParent(hwnd);
+  RECT rcParent;
+  GetClientRect(hwndParent, &rcParent);
+  POINT ptBottom{0, rcParent.bottom};
+  ClientToScreen(hwndParent, &ptBottom);
+  int yLimit = ptBottom.y;
+  for (HWND hwndSibling = GetWindow(hwndParent, GW_CHILD); hwndSibling;
+       hwndSibling = GetWindow(hwndSibling, GW_HWNDNEXT)) {
+    RECT rcSibling;
+    GetWindowRect(hwndSibling, &rcSibling);
+    bool fBelow = rcSibling.top >= rc.bottom && rcSibling.left < rc.right && rcSibling.right > rc.left;
+    const Window *pSibling = Lookup(hwndSibling);
+    if (hwndSibling != hwnd && fBelow && pSibling && (pSibling->style & WS_VISIBLE)) {
+      yLimit = std::min(yLimit, int(rcSibling.top));
+    }
+  }
+  return yLimit;
 }
 
 void PaintStatic(Window *pWindow) {
@@ -92,6 +118,26 @@ void PaintStatic(Window *pWindow) {
 
 }  // namespace
 
+void FitStaticText(HWND hwnd) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr || !(pWindow->style & WS_CHILD) || !IsWrappedText(Kind(pWindow))) {
+    return;
+  }
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  RECT rcText{0, 0, rc.right - rc.left, 0};
+  HDC hdc = GetDC(hwnd);
+  UINT prefix = (pWindow->style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+  DrawText(hdc, pWindow->text.c_str(), -1, &rcText, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | prefix);
+  ReleaseDC(hwnd, hdc);
+  int cy = std::min(int(rcText.bottom), FreeBottom(hwnd, rc) - int(rc.top));
+  if (cy > rc.bottom - rc.top) {
+    POINT ptTopLeft{rc.left, rc.top};
+    ScreenToClient(GetParent(hwnd), &ptTopLeft);
+    MoveWindow(hwnd, ptTopLeft.x, ptTopLeft.y, rc.right - rc.left, cy, TRUE);
+  }
+}
+
 LRESULT StaticProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   Window *pWindow = Lookup(hwnd);
   if (pWindow == nullptr) {
@@ -106,6 +152,7 @@ LRESULT StaticProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return IsFrame(Kind(pWindow)) ? 1 : DefWindowProc(hwnd, uMsg, wParam, lParam);
     case WM_SETTEXT:
       DefWindowProc(hwnd, uMsg, wParam, lParam);
+      FitStaticText(hwnd);
       Invalidate(pWindow, nullptr, true);
       return TRUE;
     case WM_ENABLE:
