@@ -144,15 +144,6 @@ void PaintList(HWND hwndList, Window *pCombo) {
   EndPaint(hwndList, &ps);
 }
 
-LRESULT CopyItem(ItemList &items, int nIndex, LPSTR lpBuffer) {
-  if (!items.Valid(nIndex) || lpBuffer == nullptr) {
-    return CB_ERR;
-  }
-  const std::string &text = items.At(nIndex);
-  memcpy(lpBuffer, text.c_str(), text.size() + 1);
-  return LRESULT(text.size());
-}
-
 }  // namespace
 
 LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -285,7 +276,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return items.Valid(nIndex) ? nIndex : CB_ERR;
     }
     case CB_GETLBTEXT:
-      return CopyItem(StateOf(pWindow)->items, short(wParam), reinterpret_cast<LPSTR>(lParam));
+      return StateOf(pWindow)->items.CopyText(short(wParam), reinterpret_cast<LPSTR>(lParam));
     case CB_GETLBTEXTLEN: {
       ItemList &items = StateOf(pWindow)->items;
       return items.Valid(short(wParam)) ? LRESULT(items.At(short(wParam)).size()) : CB_ERR;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "gdi/dc.h"
 #include "user/dialog.h"
@@ -193,6 +194,15 @@ int ItemList::Delete(int nIndex) {
     nTop_ = std::max(0, Count() - 1);
   }
   return Count();
+}
+
+LRESULT ItemList::CopyText(int nIndex, LPSTR lpBuffer) const {
+  if (!Valid(nIndex) || lpBuffer == nullptr) {
+    return -1;
+  }
+  const std::string &text = At(nIndex);
+  memcpy(lpBuffer, text.c_str(), text.size() + 1);
+  return LRESULT(text.size());
 }
 
 void ItemList::Clear() {

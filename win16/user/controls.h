@@ -58,6 +58,10 @@ class ItemList {
   int Count() const { return int(items_.size()); }
   bool Valid(int nIndex) const { return nIndex >= 0 && nIndex < Count(); }
   const std::string &At(int nIndex) const { return items_[size_t(nIndex)]; }
+  // Copies an item's text with its terminator (the caller's buffer holds
+  // it, as LB_GETTEXTLEN and CB_GETLBTEXTLEN tell); its length, or -1
+  // (LB_ERR, CB_ERR).
+  LRESULT CopyText(int nIndex, LPSTR lpBuffer) const;
   // The first item after nStart (-1: from the top, wrapping round) that
   // begins with the prefix, without regard to case; -1 for none.
   int FindPrefix(int nStart, const std::string &prefix) const;

@@ -106,15 +106,6 @@ void PaintList(Window *pWindow) {
   EndPaint(pWindow->hwnd, &ps);
 }
 
-LRESULT CopyItem(ItemList &items, int nIndex, LPSTR lpBuffer) {
-  if (!items.Valid(nIndex) || lpBuffer == nullptr) {
-    return LB_ERR;
-  }
-  const std::string &text = items.At(nIndex);
-  memcpy(lpBuffer, text.c_str(), text.size() + 1);
-  return LRESULT(text.size());
-}
-
 }  // namespace
 
 LRESULT ListBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -205,7 +196,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return items.Valid(nIndex) ? nIndex : LB_ERR;
     }
     case LB_GETTEXT:
-      return CopyItem(ItemsOf(pWindow), short(wParam), reinterpret_cast<LPSTR>(lParam));
+      return ItemsOf(pWindow).CopyText(short(wParam), reinterpret_cast<LPSTR>(lParam));
     case LB_GETTEXTLEN: {
       ItemList &items = ItemsOf(pWindow);
       return items.Valid(short(wParam)) ? LRESULT(items.At(short(wParam)).size()) : LB_ERR;
