@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "fixture.h"
 
@@ -64,7 +65,19 @@ TEST_F(ConfineTest, DotDotStopsAtTheRootForWritesToo) {
   EXPECT_FALSE(fs::exists(pc.Root() + "/drives/EVIL.TXT"));
   EXPECT_EQ(_unlink("C:\\OUTFILE.TXT"), -1);
   EXPECT_EQ(_rename("C:\\OUTFILE.TXT", "C:\\IN\\X.TXT"), -1);
-  EXPECT_TRUE(fs::exists(pc.Root() + "/outside/SECRET.TXT"));
+  // Creating or truncating a file by a link's name writes nothing outside.
+  for (const char *path : {"C:\\OUTFILE.TXT", "C:\\OUTDIR\\SECRET.TXT", "C:\\RELOUT\\NEW.TXT"}) {
+    int hFile = _creat(path, _S_IREAD | _S_IWRITE);
+    if (hFile != -1) {
+      _write(hFile, "x", 1);
+      _close(hFile);
+    }
+    hFile = _open(path, _O_WRONLY | _O_TRUNC);
+    EXPECT_EQ(hFile, -1) << path;
+  }
+  std::ifstream secret(pc.Root() + "/outside/SECRET.TXT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "secret");
+  EXPECT_FALSE(fs::exists(pc.Root() + "/outside/NEW.TXT"));
 }
 
 TEST_F(ConfineTest, SymlinksThatStayInsideTheDriveWork) {
