@@ -17,7 +17,7 @@ int main() {
   std::vector<char> buffer(copy_loop::kChunk);
   copy_loop::Copy("dialog_copy", 0, buffer);  // warm the host's cache
   double best[2] = {1e9, 1e9};
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     best[0] = std::min(best[0], copy_loop::Copy("dialog_copy", hwndProgress, buffer));
     best[1] = std::min(best[1], copy_loop::Copy("dialog_copy", 0, buffer));
   }

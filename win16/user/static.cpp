@@ -125,10 +125,16 @@ void FitStaticText(HWND hwnd) {
   }
   RECT rc;
   GetWindowRect(hwnd, &rc);
+  const std::string &text = pWindow->text;
+  bool fOneLine = text.find_first_of("\r\n\t") == std::string::npos &&
+                  int(text.size()) * gdi::kCellWidth <= rc.right - rc.left;
+  if (fOneLine && rc.bottom - rc.top >= gdi::kCellHeight) {
+    return;  // the common case, a short text, costs no measuring
+  }
   RECT rcText{0, 0, rc.right - rc.left, 0};
   HDC hdc = GetDC(hwnd);
   UINT prefix = (pWindow->style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
-  DrawText(hdc, pWindow->text.c_str(), -1, &rcText, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | prefix);
+  DrawText(hdc, text.c_str(), -1, &rcText, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | prefix);
   ReleaseDC(hwnd, hdc);
   int cy = std::min(int(rcText.bottom), FreeBottom(hwnd, rc) - int(rc.top));
   if (cy > rc.bottom - rc.top) {
