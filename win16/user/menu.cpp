@@ -154,9 +154,11 @@ void OpenPopup(Tracking &t, int nPopup) {
   int col = TitleColumns(*t.pBar)[size_t(nPopup)];
   int x = t.pOwner->rcWindow.left + col * gdi::kCellWidth;
   int y = t.pOwner->rcWindow.top + insets.top + gdi::kCellHeight;
-  int cx = int(widest + 3) * gdi::kCellWidth;
-  int cy = int(pMenu->items.size()) * gdi::kCellHeight;
-  t.hwndPopup = CreateWindow(kPopupClass, "", WS_POPUP, x, y, cx, cy, 0, 0, 0, nullptr);
+  // Framed, so that the items stand apart from what lies under them.
+  RECT frame = NonClientInsets(WS_POPUP | WS_BORDER, false);
+  int cx = int(widest + 3) * gdi::kCellWidth + frame.left + frame.right;
+  int cy = int(pMenu->items.size()) * gdi::kCellHeight + frame.top + frame.bottom;
+  t.hwndPopup = CreateWindow(kPopupClass, "", WS_POPUP | WS_BORDER, x, y, cx, cy, 0, 0, 0, nullptr);
   ShowSystemPopup(t.hwndPopup);  // the owner keeps the focus
 }
 

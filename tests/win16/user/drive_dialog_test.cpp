@@ -85,7 +85,9 @@ TEST(DrivesMenu, AClickOnTheBarOpensThePopupAndOneOnAnItemChoosesIt) {
     r.ExpectEnd();
   });
   ASSERT_FALSE(robot.Failed()) << robot.Failure();
-  EXPECT_THAT(open, ::testing::HasSubstr("Help on Drives..."));
+  // The popup is framed, so that its items stand apart from the dialog's.
+  EXPECT_THAT(open, ::testing::HasSubstr("| Help on Drives...  |"));
+  EXPECT_THAT(open, ::testing::HasSubstr("+--------------------+"));
   EXPECT_THAT(g_commands, ElementsAreArray({Command{kIdAbout, false}, Command{kIdOk, true}}));
 }
 
@@ -241,5 +243,57 @@ TEST(DrivesDroppedList, TabOrAClickElsewhereClosesIt) {
   EXPECT_THAT(focus, ElementsAreArray({kIdTo, kIdName, kIdTo}));
   EXPECT_THAT(open, ElementsAreArray({true, false, false}));
 }
+
+}  // namespace
+
+namespace {
+
+// A click on the arrow as the screen shows it opens the box's list, and a
+// click on an item of the list picks that item, wherever the box sits
+// between the cells.
+struct ArrowCase {
+  const char *name;
+  int nId;
+  const char *arrow;     // the text the arrow's cell starts on the screen
+  const char *lastItem;  // the list's last item
+  int xDialog;           // the dialog's left edge in pixels
+};
+
+class ArrowClick : public ::testing::TestWithParam<ArrowCase> {};
+
+TEST_P(ArrowClick, OpensTheListAndAClickOnAnItemPicksIt) {
+  const ArrowCase &c = GetParam();
+  win16::Robot robot;
+  bool fOpen = false;
+  int nFocus = 0;
+  std::string picked;
+  RunDrives(robot, [&](win16::Robot &r) {
+    r.ExpectDialog("Drives");
+    RECT rc;
+    GetWindowRect(r.Active(), &rc);
+    MoveWindow(r.Active(), c.xDialog, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    r.Idle();
+    r.ClickText(c.arrow);
+    fOpen = r.Screen().find(std::string("|") + c.lastItem + "   |") != std::string::npos;
+    nFocus = r.FocusId();
+    if (fOpen) {
+      r.ClickText(std::string("|") + c.lastItem);
+    }
+    picked = r.Text(c.nId);
+    r.Click(kIdOk);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_TRUE(fOpen);
+  EXPECT_EQ(nFocus, c.nId);
+  EXPECT_EQ(picked, c.lastItem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, ArrowClick,
+                         ::testing::Values(ArrowCase{"From", kIdFrom, "v ", "B:", 40},
+                                           ArrowCase{"To", kIdTo, "v        |", "D:", 40},
+                                           ArrowCase{"FromOffTheCells", kIdFrom, "v ", "B:", 130},
+                                           ArrowCase{"ToOffTheCells", kIdTo, "v        |", "D:", 130}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 }  // namespace
