@@ -334,12 +334,15 @@ LRESULT ComboListProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       PaintList(hwnd, pCombo);
       return 0;
     case WM_LBUTTONDOWN: {
-      // An item picked closes the list (this window with it).
+      // An item picked closes the list (this window with it); a click on
+      // the frame picks nothing.
       HWND hwndCombo = pCombo->hwnd;
-      int row = short(HIWORD(lParam)) / gdi::kCellHeight;
-      if (row >= 0) {
-        SelectByUser(pCombo, StateOf(pCombo)->items.Top() + row);
+      RECT rc = ClientRect(hwnd);
+      POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
+      if (!PtInRect(&rc, pt)) {
+        return 0;
       }
+      SelectByUser(pCombo, StateOf(pCombo)->items.Top() + pt.y / gdi::kCellHeight);
       if ((pCombo = Lookup(hwndCombo)) != nullptr) {
         Drop(pCombo, false);
       }

@@ -108,9 +108,13 @@ LRESULT PopupProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_LBUTTONDOWN: {
+      // A click on the frame picks nothing.
       Menu *pMenu = CurrentPopup();
-      int nItem = short(HIWORD(lParam)) / gdi::kCellHeight;
-      if (pMenu && nItem >= 0 && nItem < int(pMenu->items.size()) && Selectable(pMenu->items[size_t(nItem)])) {
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
+      int nItem = pt.y / gdi::kCellHeight;
+      if (pMenu && PtInRect(&rc, pt) && nItem < int(pMenu->items.size()) && Selectable(pMenu->items[size_t(nItem)])) {
         g_pTracking->wChosen = pMenu->items[size_t(nItem)].wId;
         g_pTracking->fDone = true;
       }

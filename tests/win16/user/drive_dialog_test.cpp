@@ -277,7 +277,7 @@ TEST_P(ArrowClick, OpensTheListAndAClickOnAnItemPicksIt) {
     fOpen = r.Screen().find(std::string("|") + c.lastItem + "   |") != std::string::npos;
     nFocus = r.FocusId();
     if (fOpen) {
-      r.ClickText(std::string("|") + c.lastItem);
+      r.ClickText(c.lastItem);
     }
     picked = r.Text(c.nId);
     r.Click(kIdOk);
@@ -295,5 +295,37 @@ INSTANTIATE_TEST_SUITE_P(Drives, ArrowClick,
                                            ArrowCase{"FromOffTheCells", kIdFrom, "v ", "B:", 130},
                                            ArrowCase{"ToOffTheCells", kIdTo, "v        |", "D:", 130}),
                          [](const auto &param) { return std::string(param.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A click on the frame of a menu's popup or of a dropped list picks no item.
+TEST(DrivesFrames, AClickOnAPopupsFramePicksNothing) {
+  win16::Robot robot;
+  std::string to;
+  RunDrives(robot, [&](win16::Robot &r) {
+    r.ExpectDialog("Drives");
+    RECT rc;
+    GetWindowRect(r.Active(), &rc);
+    MoveWindow(r.Active(), rc.left, 64, rc.right - rc.left, rc.bottom - rc.top, TRUE);  // on a cell's edge
+    r.Idle();
+    r.ClickText("Help");
+    r.ClickText("---+");  // the popup's top edge
+    r.Key(VK_ESCAPE);
+    r.Key(VK_ESCAPE);
+    r.Key(VK_TAB, true);
+    r.Key(VK_TAB, true);
+    r.Key(VK_TAB, true);  // To
+    r.Key(VK_F4);
+    r.ClickText("----+");  // the dropped list's top edge
+    to = r.Text(kIdTo);
+    r.Click(kIdOk);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_THAT(g_commands, ElementsAreArray({Command{kIdOk, true}}));
+  EXPECT_EQ(to, "");
+}
 
 }  // namespace
