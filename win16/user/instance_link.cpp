@@ -33,10 +33,12 @@ struct Reply {
 
 int g_link = -1;
 
-bool WriteAll(int fd, const void *pData, size_t cb) {
-  const char *p = static_cast<const char *>(pData);
+// Moves a whole record through a stream: read(2) or write(2), repeated
+// until every byte has gone, or false when the stream ends or fails.
+template <typename Byte, typename Io>
+bool TransferAll(Io io, int fd, Byte *p, size_t cb) {
   while (cb > 0) {
-    ssize_t n = write(fd, p, cb);
+    ssize_t n = io(fd, p, cb);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -49,21 +51,11 @@ bool WriteAll(int fd, const void *pData, size_t cb) {
   return true;
 }
 
-bool ReadAll(int fd, void *pData, size_t cb) {
-  char *p = static_cast<char *>(pData);
-  while (cb > 0) {
-    ssize_t n = read(fd, p, cb);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    p += n;
-    cb -= size_t(n);
-  }
-  return true;
+bool WriteAll(int fd, const void *pData, size_t cb) {
+  return TransferAll(write, fd, static_cast<const char *>(pData), cb);
 }
+
+bool ReadAll(int fd, void *pData, size_t cb) { return TransferAll(read, fd, static_cast<char *>(pData), cb); }
 
 void CopyBounded(char *dest, size_t cbDest, LPCSTR src) {
   size_t n = strnlen(src, cbDest - 1);
