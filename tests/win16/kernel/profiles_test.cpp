@@ -213,6 +213,33 @@ TEST(ProfilesAsWindows, QuotesLineEndsDefaultsAndWritesThatCannotSucceed) {
   EXPECT_FALSE(pc.Exists("C:\\NODIR"));
 }
 
+// A rewrite goes to a new file beside the old one: on a disk without room
+// for both, the write of the new one is short, and the file must stay as it
+// was rather than be replaced by the part that fitted.
+TEST(ProfilesOnAFullDisk, ARewriteThatDoesNotFitLeavesTheFileAsItWas) {
+  TestPc pc;
+  pc.Fixed('C', "capacity=16384, cluster=512");
+  pc.Load();
+  std::string ledger = "[\\DATA]\r\n";
+  for (int i = 0; i < 500; ++i) {
+    ledger += "F" + std::to_string(1000 + i) + ".TXT=416247215\r\n";
+  }
+  pc.Write("C:\\FENDRAL.DB", ledger);
+  ASSERT_TRUE(WritePrivateProfileString("\\DATA", "F1000.TXT", "1", "C:\\FENDRAL.DB"));
+  diskfree_t free{};
+  ASSERT_EQ(_dos_getdiskfree(3, &free), 0u);
+  unsigned room = free.avail_clusters * free.sectors_per_cluster * free.bytes_per_sector;
+  ASSERT_GT(room, 0u);
+  ASSERT_LT(room, ledger.size());  // the new file fits in part
+  EXPECT_FALSE(WritePrivateProfileString(nullptr, nullptr, nullptr, "C:\\FENDRAL.DB"));
+  EXPECT_EQ(pc.Read("C:\\FENDRAL.DB"), ledger);
+  char buf[16];
+  EXPECT_EQ(GetPrivateProfileString("\\DATA", "F1000.TXT", "", buf, sizeof buf, "C:\\FENDRAL.DB"), 9);
+  EXPECT_STREQ(buf, "416247215");
+  find_t found{};
+  EXPECT_NE(_dos_findfirst("C:\\*.TMP", _A_NORMAL, &found), 0u);  // nothing left of the new file
+}
+
 struct WriteCase {
   const char *name;
   const char *before;  // null: no file
