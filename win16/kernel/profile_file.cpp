@@ -1,5 +1,7 @@
 #include "kernel/profile_file.h"
 
+#include <algorithm>
+
 namespace win16 {
 
 namespace {
@@ -63,12 +65,12 @@ void ProfileFile::Parse(std::string_view text) {
   hasDuplicateSections_ = false;
   Section *current = nullptr;
   while (!text.empty()) {
-    size_t eol = text.find('\n');
-    std::string_view raw = text.substr(0, eol);
-    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    if (!raw.empty() && raw.back() == '\r') {
-      raw.remove_suffix(1);
-    }
+    // CR, LF and CR LF each end a line, in any mix.
+    auto eol = std::find_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
+    size_t length = static_cast<size_t>(eol - text.begin());
+    std::string_view raw = text.substr(0, length);
+    size_t ending = length == text.size() ? 0 : (text.substr(length, 2) == "\r\n" ? 2 : 1);
+    text.remove_prefix(length + ending);
     std::string_view trimmed = Trim(raw);
     std::string_view name;
     if (ParseHeader(trimmed, &name)) {
@@ -132,6 +134,14 @@ const std::string *ProfileFile::Find(std::string_view section, std::string_view 
   }
   auto k = s->second->keys.find(key);
   return k != s->second->keys.end() ? &k->second->value : nullptr;
+}
+
+std::string_view ProfileFile::Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    value.remove_prefix(1);
+    value.remove_suffix(1);
+  }
+  return value;
 }
 
 bool ProfileFile::HasSection(std::string_view section) const { return index_.count(section) != 0; }

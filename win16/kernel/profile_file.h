@@ -22,13 +22,19 @@ class ProfileFile {
   ProfileFile(const ProfileFile &) = delete;
   ProfileFile &operator=(const ProfileFile &) = delete;
 
-  // Replaces the contents by the text of a file.
+  // Replaces the contents by the text of a file, whose lines end in CR, LF
+  // or CR LF.
   void Parse(std::string_view text);
   // The file's text, lines ended by CR LF.
   std::string Text() const;
 
-  // The value of a key (blanks trimmed), null when there is none.
+  // The value of a key as the file holds it (blanks trimmed), null when
+  // there is none.
   const std::string *Find(std::string_view section, std::string_view key) const;
+  // A value as a program reads it: without the pair of quotation marks, both
+  // '"' or both '\'', that delimit it.  Only the first and the last character
+  // go, so a doubled pair keeps one pair and a lone mark or marks inside stay.
+  static std::string_view Unquote(std::string_view value);
   bool HasSection(std::string_view section) const;
 
   template <typename F>

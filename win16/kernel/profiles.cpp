@@ -10,7 +10,9 @@
 // Changes are kept as a list of pending writes: a re-read replays them, so
 // that a change made meanwhile by another program and the changes of this
 // one both survive.  A file on a removable disk is written at once.  On a
-// fixed disk a write call does not look at the file at all: it is written
+// fixed disk a write call looks at the disk only once after each read of the
+// file, to make sure that a new file can be made beside it (the rewrite
+// needs one), and fails when it cannot; otherwise the file is written
 // when Win16FlushProfiles or WritePrivateProfileString(NULL, NULL, NULL,
 // file) asks, before any other DOS call reaches it by its path (the DOS
 // layer's file access hook, set while changes are held), when the PC is
@@ -82,6 +84,7 @@ struct CachedProfile {
   bool loaded = false;
   bool exists = false;
   bool readOnly = false;
+  bool writable = false;  // a new file was made beside it since it was read
   bool dirty = false;  // the file in memory differs from the one read
   Win16FileVersion version{};
   ProfileFile file;
@@ -220,6 +223,7 @@ bool Refresh(CachedProfile &profile) {
   unsigned attrib = 0;
   profile.readOnly = exists && _dos_getfileattr(profile.path.c_str(), &attrib) == 0 && (attrib & _A_RDONLY);
   profile.file.Parse(text);
+  profile.writable = false;
   profile.exists = exists;
   profile.version = version;
   profile.loaded = true;
@@ -242,6 +246,26 @@ int CreateTempBeside(const std::string &path, std::string *pTemp) {
     }
   }
   return -1;
+}
+
+// Whether the file's directory takes a new file now, as its rewrite needs:
+// false when the directory is missing, the disk write-protected, the
+// directory read-only or the file itself read-only.  Asked once after each
+// read of the file, so that a held write fails at the call when the file
+// cannot be written.
+bool CanWrite(CachedProfile &profile) {
+  if (profile.readOnly) {
+    return false;
+  }
+  if (!profile.writable) {
+    std::string probe;
+    int fd = CreateTempBeside(profile.path, &probe);
+    if (fd >= 0) {
+      _close(fd);
+      profile.writable = _unlink(probe.c_str()) == 0;
+    }
+  }
+  return profile.writable;
 }
 
 bool WriteFileAtomically(const CachedProfile &profile) {
@@ -352,7 +376,7 @@ BOOL Write(LPCSTR lpszFilename, const PendingWrite &write) {
     profile->dirty = true;
     return Flush(*profile);
   }
-  if ((!profile->loaded && !Refresh(*profile)) || profile->readOnly) {
+  if ((!profile->loaded && !Refresh(*profile)) || !CanWrite(*profile)) {
     return FALSE;
   }
   // Kept even when it changes nothing here: the disk may hold another value
@@ -407,6 +431,14 @@ class ListWriter {
 
 const char kWinIni[] = "WIN.INI";
 
+std::string_view DefaultWithoutTrailingBlanks(LPCSTR lpszDefault) {
+  std::string_view def = lpszDefault != nullptr ? lpszDefault : "";
+  while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) {
+    def.remove_suffix(1);
+  }
+  return def;
+}
+
 }  // namespace
 
 int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault,
@@ -427,8 +459,12 @@ int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDef
     return list.Finish();
   }
   const std::string *value = file != nullptr ? file->Find(lpszSection, lpszEntry) : nullptr;
-  lstrcpyn(lpszReturnBuffer, value != nullptr ? value->c_str() : lpszDefault, cbReturnBuffer);
-  return lstrlen(lpszReturnBuffer);
+  std::string_view copied = value != nullptr ? ProfileFile::Unquote(*value) : DefaultWithoutTrailingBlanks(lpszDefault);
+  copied = copied.substr(0, copied.find('\0'));  // a program sees a C string
+  size_t cch = std::min(copied.size(), static_cast<size_t>(cbReturnBuffer) - 1);
+  copied.copy(lpszReturnBuffer, cch);
+  lpszReturnBuffer[cch] = '\0';
+  return static_cast<int>(cch);
 }
 
 UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LPCSTR lpszFilename) {
@@ -443,7 +479,7 @@ UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LP
     return static_cast<UINT>(nDefault);
   }
   UINT n = 0;
-  for (char ch : *value) {
+  for (char ch : ProfileFile::Unquote(*value)) {
     if (ch < '0' || ch > '9') {
       break;
     }

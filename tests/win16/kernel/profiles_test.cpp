@@ -65,7 +65,7 @@ TEST_F(Profiles, Lookups) {
   } cases[] = {
       {"", "autoexec.bat", "416247215"},
       {"\\data\\SUB", "REPORT.TXT", "-12"},
-      {"\\DATA\\SUB", "quoted", "\"  a b  \""},
+      {"\\DATA\\SUB", "quoted", "  a b  "},
       {"\\DATA\\SUB", "empty", ""},
       {"\\DATA\\SUB", "twice", "first"},
       {"\\DATA\\SUB", "eq", "a=b"},
@@ -122,14 +122,122 @@ TEST_F(Profiles, SmallBuffers) {
 }
 
 TEST_F(Profiles, Integers) {
-  pc_.Write("C:\\TEST.INI", "[s]\r\na=42\r\nb=-5\r\nc=12abc\r\nd=x\r\ne=70000\r\nf=\r\n");
+  pc_.Write("C:\\TEST.INI", "[s]\r\na=42\r\nb=-5\r\nc=12abc\r\nd=x\r\ne=70000\r\nf=\r\ng=\"42\"\r\n");
   struct Case {
     const char *key;
     UINT value;
-  } cases[] = {{"a", 42}, {"b", 0}, {"c", 12}, {"d", 0}, {"e", 70000 - 65536}, {"f", 0}, {"none", 7}};
+  } cases[] = {{"a", 42}, {"b", 0}, {"c", 12}, {"d", 0}, {"e", 70000 - 65536}, {"f", 0}, {"g", 42}, {"none", 7}};
   for (const Case &c : cases) {
     EXPECT_EQ(GetPrivateProfileInt("s", c.key, 7, "C:\\TEST.INI"), c.value) << c.key;
   }
+}
+
+// Calls on small files as Windows 3.x answers them.  A row writes its value
+// (when it has one) to key k of [s], then reads its key twice: at once and
+// after the file's changes were written, so that a write which cannot reach
+// the disk shows at the call and never as a value that later disappears.
+struct WindowsCase {
+  const char *what;
+  const char *file;
+  const char *ini;  // the file's text before the call; null: no file
+  const char *section;
+  const char *key;
+  const char *def;
+  int result;          // what GetPrivateProfileString returns
+  const char *buffer;  // and what it copies
+  const char *write = nullptr;
+  BOOL written = FALSE;  // what WritePrivateProfileString returned
+};
+
+const char kLineEnds[] = "[s]\ra=1\nb=2\r\nc=3\n\rd=4\r[t]\ne=5";
+
+const WindowsCase kAsWindows[] = {
+    {"a pair of double quotes goes", "C:\\TEST.INI", "[s]\r\nname2=\"val2\"\r\n", "s", "name2", "", 4, "val2"},
+    {"a pair of single quotes goes", "C:\\TEST.INI", "[s]\r\nk='val'\r\n", "s", "k", "", 3, "val"},
+    {"blanks inside the quotes stay", "C:\\TEST.INI", "[s]\r\nkey = \" string\"\r\n", "s", "key", "", 7, " string"},
+    {"a doubled pair keeps one pair", "C:\\TEST.INI", "[s]\r\nkey = \"\"string\"\"\r\n", "s", "key", "", 8,
+     "\"string\""},
+    {"an empty pair is an empty value", "C:\\TEST.INI", "[s]\r\nk=\"\"\r\n", "s", "k", "def", 0, ""},
+    {"a lone quote stays", "C:\\TEST.INI", "[s]\r\nk=\"\r\n", "s", "k", "", 1, "\""},
+    {"a lone opening quote stays", "C:\\TEST.INI", "[s]\r\nk=\"abc\r\n", "s", "k", "", 4, "\"abc"},
+    {"a lone closing quote stays", "C:\\TEST.INI", "[s]\r\nk=abc'\r\n", "s", "k", "", 4, "abc'"},
+    {"quotes of two kinds are no pair", "C:\\TEST.INI", "[s]\r\nk=\"abc'\r\n", "s", "k", "", 5, "\"abc'"},
+    {"quotes inside stay", "C:\\TEST.INI", "[s]\r\nk=say \"hi\" now\r\n", "s", "k", "", 12, "say \"hi\" now"},
+    {"only the delimiting pair goes", "C:\\TEST.INI", "[s]\r\nk=\"a\" or \"b\"\r\n", "s", "k", "", 8, "a\" or \"b"},
+    {"a line ended by CR", "C:\\TEST.INI", kLineEnds, "s", "a", "", 1, "1"},
+    {"a line ended by LF", "C:\\TEST.INI", kLineEnds, "s", "b", "", 1, "2"},
+    {"a line ended by CR LF", "C:\\TEST.INI", kLineEnds, "s", "c", "", 1, "3"},
+    {"LF CR ends a line and an empty one", "C:\\TEST.INI", kLineEnds, "s", "d", "", 1, "4"},
+    {"a header after CR, a last line without an end", "C:\\TEST.INI", kLineEnds, "t", "e", "", 1, "5"},
+    {"a default loses its trailing blanks", "C:\\TEST.INI", nullptr, "s", "k", "default  ", 7, "default"},
+    {"and keeps its leading ones", "C:\\TEST.INI", nullptr, "s", "k", "  d \t ", 3, "  d"},
+    {"a default of blanks is empty", "C:\\TEST.INI", nullptr, "s", "k", "   ", 0, ""},
+    {"a written value is read as a value of the file", "C:\\TEST.INI", nullptr, "s", "k", "def", 2, " x",
+     "\" x\"", TRUE},
+    {"a write into a directory that does not exist", "C:\\NODIR\\TMP.INI", nullptr, "s", "k", "def", 3, "def",
+     "new", FALSE},
+    {"a write onto a write-protected disk", "A:\\CTRL.INI", "[s]\r\nk=old\r\n", "s", "k", "def", 3, "old", "new",
+     FALSE},
+    {"a new file on a write-protected disk", "A:\\NEW.INI", nullptr, "s", "k", "def", 3, "def", "new", FALSE},
+    {"a held write onto a write-protected fixed disk", "D:\\CTRL.INI", "[s]\r\nk=old\r\n", "s", "k", "def", 3,
+     "old", "new", FALSE},
+};
+
+TEST(ProfilesAsWindows, QuotesLineEndsDefaultsAndWritesThatCannotSucceed) {
+  TestPc pc;
+  pc.Removable('A').Fixed('C').Fixed('D', "writeprotect=1");
+  pc.Disk("locked", "writeprotect=1");
+  pc.Load();
+  pc.Insert('A', "locked");
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  for (const WindowsCase &c : kAsWindows) {
+    if (c.ini != nullptr) {
+      pc.Write(c.file, c.ini);
+    }
+    if (c.write != nullptr) {
+      EXPECT_EQ(WritePrivateProfileString(c.section, c.key, c.write, c.file), c.written) << c.what;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      char buf[64];
+      memset(buf, 'Z', sizeof buf);
+      EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, buf, sizeof buf, c.file), c.result) << c.what;
+      EXPECT_EQ(std::string(buf, strnlen(buf, sizeof buf)), c.buffer) << c.what;
+      Win16FlushProfiles();
+    }
+    EXPECT_EQ(pc.Exists(c.file), c.ini != nullptr || c.written) << c.what;
+    if (c.ini != nullptr) {
+      EXPECT_EQ(pc.Read(c.file), c.ini) << c.what;
+    }
+    _unlink(c.file);
+  }
+  EXPECT_FALSE(pc.Exists("C:\\NODIR"));
+}
+
+// A rewrite goes to a new file beside the old one: on a disk without room
+// for both, the write of the new one is short, and the file must stay as it
+// was rather than be replaced by the part that fitted.
+TEST(ProfilesOnAFullDisk, ARewriteThatDoesNotFitLeavesTheFileAsItWas) {
+  TestPc pc;
+  pc.Fixed('C', "capacity=16384, cluster=512");
+  pc.Load();
+  std::string ledger = "[\\DATA]\r\n";
+  for (int i = 0; i < 500; ++i) {
+    ledger += "F" + std::to_string(1000 + i) + ".TXT=416247215\r\n";
+  }
+  pc.Write("C:\\FENDRAL.DB", ledger);
+  ASSERT_TRUE(WritePrivateProfileString("\\DATA", "F1000.TXT", "1", "C:\\FENDRAL.DB"));
+  diskfree_t free{};
+  ASSERT_EQ(_dos_getdiskfree(3, &free), 0u);
+  unsigned room = free.avail_clusters * free.sectors_per_cluster * free.bytes_per_sector;
+  ASSERT_GT(room, 0u);
+  ASSERT_LT(room, ledger.size());  // the new file fits in part
+  EXPECT_FALSE(WritePrivateProfileString(nullptr, nullptr, nullptr, "C:\\FENDRAL.DB"));
+  EXPECT_EQ(pc.Read("C:\\FENDRAL.DB"), ledger);
+  char buf[16];
+  EXPECT_EQ(GetPrivateProfileString("\\DATA", "F1000.TXT", "", buf, sizeof buf, "C:\\FENDRAL.DB"), 9);
+  EXPECT_STREQ(buf, "416247215");
+  find_t found{};
+  EXPECT_NE(_dos_findfirst("C:\\*.TMP", _A_NORMAL, &found), 0u);  // nothing left of the new file
 }
 
 struct WriteCase {
@@ -339,7 +447,7 @@ TEST_F(Profiles, JunkAndEnormousLinesAreKeptAndNeverBreakTheFile) {
   std::string junk;
   for (int i = 0; i < 4096; ++i) {
     char ch = static_cast<char>((i * 7919) & 0xFF);
-    junk += ch == '\n' ? '\0' : ch;  // one line of every other byte
+    junk += ch == '\n' || ch == '\r' ? '\0' : ch;  // one line of every other byte
   }
   std::string text = "[s]\r\n" + junk + "\r\n" + std::string(100000, 'k') + "=" + std::string(200000, 'v') +
                      "\r\n[\r\n]\r\n[unclosed\r\nk=v\r\n";

@@ -154,15 +154,21 @@ int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpszBuffer, int cchBuffer);
 // ---------------------------------------------------------------------------
 // Profiles (INI files).
 //
-// Sections and keys are found without regard to case; "[]" is a section
-// whose name is empty.  Lines before the first section, lines without '='
-// and comments (';') are kept as they are when the file is rewritten and are
-// never found.  A value is the text after the first '=', without leading and
-// trailing blanks; quotes are part of it.  The first of two sections (or
-// keys) of the same name is the one that is found and written.
+// Lines end in CR, LF or CR LF, mixed as they come; a rewrite ends each in
+// CR LF.  Sections and keys are found without regard to case; "[]" is a
+// section whose name is empty.  Lines before the first section, lines
+// without '=' and comments (';') are kept as they are when the file is
+// rewritten and are never found.  A value is the text after the first '=',
+// without leading and trailing blanks; when what is left begins and ends
+// with the same quotation mark (' or "), those two marks delimit the value
+// and are not part of it: key = " string" reads " string", key = ""s""
+// reads "s" with one pair of quotes, and a lone mark or marks inside are
+// kept.  The first of two sections (or keys) of the same name is the one
+// that is found and written.
 //
-// GetPrivateProfileString copies the value, or the default when the key is
-// absent, and returns the number of characters copied; a value too long for
+// GetPrivateProfileString copies the value, or the default without its
+// trailing blanks when the key is absent (a null default is empty), and
+// returns the number of characters copied; a value too long for
 // the buffer is cut to cbReturnBuffer - 1 characters.  A null section gives
 // the list of sections and a null key the list of a section's keys: names
 // each followed by a NUL, and one more NUL at the end; a list that does not
@@ -170,8 +176,11 @@ int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpszBuffer, int cchBuffer);
 //
 // WritePrivateProfileString adds or replaces a key; a null value deletes the
 // key, a null key deletes the section.  New keys go after the last key of
-// their section, new sections at the end of the file.  With all three null
-// it writes the file's pending changes now.
+// their section, new sections at the end of the file.  The value is written
+// as given, so quotes around it delimit it when it is read.  With all three
+// null it writes the file's pending changes now.  It returns FALSE, and
+// keeps nothing of the change, when the file cannot be written: its
+// directory is missing, the disk is write-protected, the file read-only.
 //
 // A file named without a drive or directory lives in the Windows directory.
 // Each file is read once and kept; it is read again when it changed on disk
@@ -180,12 +189,14 @@ int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpszBuffer, int cchBuffer);
 // Win16FlushProfiles), before any other DOS call reaches the file or a
 // directory above it by its path, when the PC is unloaded, and at exit.  A
 // file is rewritten whole: a new file, then a replace, so that it is never
-// found half written.
+// found half written.  A rewrite that does not fit (the disk filled up since
+// the write call) leaves the file as it was: the held changes are dropped,
+// the file is read again, and a write of all null returns FALSE.
 
 int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault,
                             LPSTR lpszReturnBuffer, int cbReturnBuffer, LPCSTR lpszFilename);
-// The value's leading decimal digits; 0 for a negative value or none; the
-// default when the key is absent.
+// The value's leading decimal digits (after the quotes that delimit it); 0
+// for a negative value or none; the default when the key is absent.
 UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LPCSTR lpszFilename);
 BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString,
                                LPCSTR lpszFilename);
