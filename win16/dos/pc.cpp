@@ -97,9 +97,9 @@ void RunAccessHook(Pc &pc, const char *dosPath) {
   int savedErrno = errno;
   int savedLastError = pc.lastError;
   g_fInAccessHook = true;
-  pc.faults.Hold(true);
+  host::HoldCallFaults(true);
   g_accessHook(dosPath);
-  pc.faults.Hold(false);
+  host::HoldCallFaults(false);
   g_fInAccessHook = false;
   pc.lastError = savedLastError;
   errno = savedErrno;
