@@ -300,7 +300,7 @@ int WatchAdd(int inotifyFd, int dirFd) {
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
   alignas(struct inotify_event) char buffer[16384];
   for (;;) {
-    ssize_t n = sys::read(inotifyFd, buffer, sizeof buffer);
+    ssize_t n = sys::inotify_read(inotifyFd, buffer, sizeof buffer);
     if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : Errno();
     for (ssize_t at = 0; at < n;) {
       const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);

@@ -30,6 +30,8 @@
 #include "host/system_calls.h"
 
 // X(name, result, parameters, arguments, the real call, the result of a failed call)
+// The watch descriptor is read as "inotify_read", so that the calls named
+// "read" are the reads of files alone.
 #define WIN16_HOST_SYSTEM_CALLS(X)                                                                              \
   X(openat2, long, (int d, const char *p, struct open_how *h, size_t n), (d, p, h, n),                          \
     ::syscall(SYS_openat2, d, p, h, n), -1)                                                                     \
@@ -73,6 +75,7 @@
   X(dup, int, (int fd), (fd), ::fcntl(fd, F_DUPFD_CLOEXEC, 0), -1)                                              \
   X(flock, int, (int fd, int op), (fd, op), ::flock(fd, op), -1)                                                \
   X(inotify_init1, int, (int f), (f), ::inotify_init1(f), -1)                                                   \
+  X(inotify_read, ssize_t, (int fd, void *b, size_t n), (fd, b, n), ::read(fd, b, n), -1)                      \
   X(inotify_add_watch, int, (int fd, const char *p, uint32_t m), (fd, p, m), ::inotify_add_watch(fd, p, m), -1) \
   X(getcwd, char *, (char *b, size_t n), (b, n), ::getcwd(b, n), nullptr)                                       \
   X(realpath, char *, (const char *p, char *b), (p, b), ::realpath(p, b), nullptr)                              \
