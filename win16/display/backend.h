@@ -7,17 +7,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gdi/canvas.h"
+#include "host/host.h"
 #include "win16/types.h"
 
 namespace win16::display {
 
 // One thing the user did.  Keys carry the virtual key and the character the
 // key types (0 for none); a click is a point on the screen in pixels.  A
-// wake is no input: something the layer did for the user (a call from a
-// later instance served, the Drives menu closed) left the program windows
-// to paint or messages to look at.
+// wake is no input: something the layer did for the user (the Drives menu
+// closed) left the program windows to paint, or something the message loop
+// waits on besides the user (a call from a later instance) has come.
 struct InputEvent {
   enum class Kind { kKey, kClick, kWake };
   Kind kind = Kind::kKey;
@@ -33,9 +35,10 @@ class Backend {
  public:
   virtual ~Backend() = default;
   // The program has nothing left to do.  With fWait the back end blocks
-  // until the user does something (GetMessage); without, it only looks
-  // (PeekMessage).  False: no event.
-  virtual bool NextInput(bool fWait, InputEvent *pEvent) = 0;
+  // until the user does something (GetMessage) or one of wakeOn is ready to
+  // read (a wake: the message loop has something to serve); without, it
+  // only looks (PeekMessage).  False: no event.
+  virtual bool NextInput(bool fWait, const std::vector<host::PollFd> &wakeOn, InputEvent *pEvent) = 0;
   // False when nobody can ever give input: a program that waits for it is
   // then told to end (WM_QUIT) rather than wait for ever.
   virtual bool HasUser() const { return true; }

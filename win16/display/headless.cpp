@@ -9,7 +9,7 @@ namespace {
 
 class HeadlessBackend final : public Backend {
  public:
-  bool NextInput(bool, InputEvent *) override { return false; }
+  bool NextInput(bool, const std::vector<host::PollFd> &, InputEvent *) override { return false; }
   bool HasUser() const override { return false; }
   void ScreenChanged() override {}
   void Beep(UINT) override {}

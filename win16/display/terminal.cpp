@@ -9,10 +9,6 @@
 #include "display/terminal.h"
 
 #include <curses.h>
-#include <poll.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -25,8 +21,8 @@
 #include "display/backend.h"
 #include "display/terminal_keys.h"
 #include "display/terminal_look.h"
+#include "host/host.h"
 #include "shell/drives_menu.h"
-#include "user/second_instance.h"
 #include "user/window.h"
 
 namespace win16::display {
@@ -44,14 +40,15 @@ constexpr char kBusyMark[] = "(busy)";
 // async-signal-safe calls, on data made ready when the terminal opened.
 struct CrashRestore {
   int fd = -1;
-  struct termios saved {};
+  host::TerminalModes saved{};
   char szReset[256] = "";
   size_t cchReset = 0;
 };
 CrashRestore g_crash;
 
-constexpr int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_previousActions[sizeof kRestoreSignals / sizeof kRestoreSignals[0]];
+constexpr int kRestoreSignals[] = {host::kSigInt,  host::kSigTerm, host::kSigHup, host::kSigQuit, host::kSigSegv,
+                                   host::kSigBus, host::kSigFpe,  host::kSigIll, host::kSigAbrt};
+host::SignalAction g_previousActions[sizeof kRestoreSignals / sizeof kRestoreSignals[0]];
 
 void AppendReset(const char *psz) {
   if (psz == nullptr || psz == reinterpret_cast<const char *>(-1)) {
@@ -66,18 +63,17 @@ void AppendReset(const char *psz) {
 
 void RestoreAfterSignal(int nSignal) {
   if (g_crash.fd >= 0) {
-    ssize_t ignored = write(g_crash.fd, g_crash.szReset, g_crash.cchReset);
-    (void)ignored;
-    tcsetattr(g_crash.fd, TCSANOW, &g_crash.saved);
+    host::WriteOnce(g_crash.fd, g_crash.szReset, g_crash.cchReset);
+    host::SetTerminalModes(g_crash.fd, g_crash.saved);
     g_crash.fd = -1;
   }
   // The signal goes on to whoever had it before (the default ends us).
   for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
     if (kRestoreSignals[i] == nSignal) {
-      sigaction(nSignal, &g_previousActions[i], nullptr);
+      host::RestoreSignal(nSignal, g_previousActions[i]);
     }
   }
-  raise(nSignal);
+  host::RaiseSignal(nSignal);
 }
 
 class TerminalBackend final : public Backend {
@@ -87,7 +83,7 @@ class TerminalBackend final : public Backend {
   bool IsOpen() const { return screen_ != nullptr; }
   long Redraws() const { return nRedraws_; }
 
-  bool NextInput(bool fWait, InputEvent *pEvent) override;
+  bool NextInput(bool fWait, const std::vector<host::PollFd> &wakeOn, InputEvent *pEvent) override;
   void ScreenChanged() override;
   void Beep(UINT) override { beep(); }
   void SetBusy(bool fBusy) override;
@@ -102,7 +98,7 @@ class TerminalBackend final : public Backend {
   void DrawIfDue();
   void PutCell(int row, int col, const gdi::Cell &cell);
   short PairOf(short fg, short bg);
-  void WaitForInput();
+  bool WaitForInput(const std::vector<host::PollFd> &wakeOn);
 
   SCREEN *screen_ = nullptr;
   int fdIn_ = -1;
@@ -120,7 +116,7 @@ class TerminalBackend final : public Backend {
 bool TerminalBackend::Open(FILE *in, FILE *out) {
   fdIn_ = fileno(in);
   int fdOut = fileno(out);
-  if (!isatty(fdIn_) || !isatty(fdOut) || tcgetattr(fdOut, &g_crash.saved) != 0) {
+  if (!host::IsTerminal(fdIn_) || !host::IsTerminal(fdOut) || host::GetTerminalModes(fdOut, g_crash.saved) != 0) {
     return false;
   }
   setlocale(LC_CTYPE, "");
@@ -154,10 +150,7 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
   }
   g_crash.fd = fdOut;
   for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
-    struct sigaction action {};
-    action.sa_handler = RestoreAfterSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(kRestoreSignals[i], &action, &g_previousActions[i]);
+    host::CatchSignal(kRestoreSignals[i], RestoreAfterSignal, &g_previousActions[i]);
   }
   fDirty_ = true;
   return true;
@@ -168,7 +161,7 @@ void TerminalBackend::Close() {
     return;
   }
   for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
-    sigaction(kRestoreSignals[i], &g_previousActions[i], nullptr);
+    host::RestoreSignal(kRestoreSignals[i], g_previousActions[i]);
   }
   g_crash.fd = -1;
   endwin();
@@ -342,15 +335,22 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
   return Read::kEvent;
 }
 
-// Until a key, a click, a resize or a call from another instance comes.
-void TerminalBackend::WaitForInput() {
-  std::vector<pollfd> fds;
-  fds.push_back(pollfd{fdIn_, POLLIN, 0});
-  user::AddInstancePollFds(&fds);
-  poll(fds.data(), nfds_t(fds.size()), -1);
+// Until a key, a click, a resize or one of wakeOn comes; true for wakeOn.
+bool TerminalBackend::WaitForInput(const std::vector<host::PollFd> &wakeOn) {
+  std::vector<host::PollFd> fds{host::PollFd{fdIn_, host::kPollIn, 0}};
+  fds.insert(fds.end(), wakeOn.begin(), wakeOn.end());
+  if (host::Poll(fds, -1) <= 0) {
+    return false;
+  }
+  for (size_t i = 1; i < fds.size(); ++i) {
+    if (fds[i].revents != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
-bool TerminalBackend::NextInput(bool fWait, InputEvent *pEvent) {
+bool TerminalBackend::NextInput(bool fWait, const std::vector<host::PollFd> &wakeOn, InputEvent *pEvent) {
   if (!fWait) {
     Clock::time_point now = Clock::now();
     if (now - lastPoll_ < std::chrono::milliseconds(kInputPollMs)) {
@@ -366,13 +366,6 @@ bool TerminalBackend::NextInput(bool fWait, InputEvent *pEvent) {
     if (read == Read::kHandled) {
       continue;
     }
-    if (user::ServeInstanceCalls()) {
-      // A later instance asked for one of our windows: the program has
-      // to look at its queue (and paint) again.
-      *pEvent = InputEvent{};
-      pEvent->kind = InputEvent::Kind::kWake;
-      return true;
-    }
     if (!fWait) {
       DrawIfDue();
       return false;
@@ -381,7 +374,11 @@ bool TerminalBackend::NextInput(bool fWait, InputEvent *pEvent) {
     if (fDirty_) {
       Draw();
     }
-    WaitForInput();
+    if (WaitForInput(wakeOn)) {
+      *pEvent = InputEvent{};
+      pEvent->kind = InputEvent::Kind::kWake;
+      return true;
+    }
   }
 }
 

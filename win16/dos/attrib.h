@@ -8,7 +8,7 @@
 // stop DOS from making files in a directory.
 #pragma once
 
-#include "dos/host.h"
+#include "host/host.h"
 
 namespace win16::dos {
 

@@ -1,5 +1,4 @@
 // The C run-time's file and directory calls, on the file services' core.
-#include <fcntl.h>
 
 #include <climits>
 #include <cstdarg>
@@ -10,6 +9,7 @@
 #include "dos/resolve.h"
 
 using namespace win16::dos;
+namespace host = win16::host;
 
 namespace {
 
@@ -118,7 +118,7 @@ int _unlink(const char *path) {
     if (!target.fExists || target.path.fTrailingSeparator) return static_cast<int>(DOSERR_FILE_NOT_FOUND);
     if (target.IsDir() || (target.entry.attrib & _A_RDONLY)) return static_cast<int>(DOSERR_ACCESS_DENIED);
     host::UniqueFd parent;
-    if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, O_PATH | O_DIRECTORY, 0, parent))
+    if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0, parent))
       return DosErrorOfHost(err, true);
     int err = host::UnlinkAt(parent.Get(), target.hostName, false);
     return err ? DosErrorOfHost(err, false) : 0;

@@ -1,6 +1,5 @@
 #include "dos/drive.h"
 
-#include <fcntl.h>
 
 #include <cctype>
 #include <charconv>
@@ -74,7 +73,7 @@ int Drive::Refresh(bool *pfChanged) {
   }
   if (root_.Valid() && st.dev == rootDev_ && st.ino == rootIno_) return 0;
   host::UniqueFd root;
-  if (host::OpenHost(hostDir_, O_PATH | O_DIRECTORY, root) != 0 || host::Stat(root.Get(), st) != 0) {
+  if (host::OpenHost(hostDir_, host::kOpenPath | host::kOpenDirectory, root) != 0 || host::Stat(root.Get(), st) != 0) {
     Unmount();
     return DOSERR_NOT_READY;
   }

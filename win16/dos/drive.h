@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "dos/host.h"
+#include "host/host.h"
 #include "dos/names.h"
 
 namespace win16::dos {

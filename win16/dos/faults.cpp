@@ -7,7 +7,7 @@
 namespace win16::dos {
 
 void Faults::Inject(Win16FaultOp op, int nSkip, int err) {
-  calls_[static_cast<size_t>(op)] = {nSkip < 0 ? 0 : nSkip, DosErrorOfErrno(err)};
+  calls_[static_cast<size_t>(op)].Fail(static_cast<unsigned long>(nSkip < 0 ? 0 : nSkip) + 1, err, 1);
 }
 
 void Faults::InjectDrive(int nDrive, Win16DriveFault fault, int nOps) {
@@ -20,22 +20,16 @@ void Faults::InjectDrive(int nDrive, Win16DriveFault fault, int nOps) {
 void Faults::Clear() {
   calls_ = {};
   drives_ = {};
+  host::ClearCallFaults();
 }
 
 int Faults::Take(Win16FaultOp op) {
-  CallFault &fault = calls_[static_cast<size_t>(op)];
-  if (fHeld_ || fault.nSkip < 0) return 0;
-  if (fault.nSkip > 0) {
-    --fault.nSkip;
-    return 0;
-  }
-  int dosError = fault.dosError;
-  fault = {};
-  return dosError;
+  int err = calls_[static_cast<size_t>(op)].Take();
+  return err ? DosErrorOfErrno(err) : 0;
 }
 
 void Faults::CountAccess(int nDrive) {
-  if (fHeld_ || nDrive < 0 || nDrive >= 26) return;
+  if (host::CallFaultsHeld() || nDrive < 0 || nDrive >= 26) return;
   for (DriveFault &fault : drives_[static_cast<size_t>(nDrive)]) {
     if (fault.nOps > 0 && --fault.nOps == 0) fault.fActive = true;
   }
@@ -69,5 +63,17 @@ void Win16InjectDriveFault(int nDrive, Win16DriveFault fault, int nOps) {
 }
 
 void Win16ClearFaults(void) {
-  if (auto *pc = win16::dos::Pc::Get()) pc->faults.Clear();
+  if (auto *pc = win16::dos::Pc::Get()) {
+    pc->faults.Clear();
+  } else {
+    win16::host::ClearCallFaults();
+  }
 }
+
+BOOL Win16FailSystemCall(LPCSTR lpszCall, DWORD dwCall, int err, DWORD dwTimes) {
+  return win16::host::FailCall(lpszCall, dwCall, err, dwTimes) ? TRUE : FALSE;
+}
+
+DWORD Win16SystemCallCount(LPCSTR lpszCall) { return static_cast<DWORD>(win16::host::CallCount(lpszCall)); }
+
+void Win16ResetSystemCallCounts(void) { win16::host::ResetCallCounts(); }

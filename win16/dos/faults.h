@@ -1,8 +1,11 @@
-// dos/faults.h - the faults tests inject (win16/faults.h).
+// dos/faults.h - the faults tests inject (win16/faults.h): the program's
+// DOS calls of a kind, counted and failed as the host seam counts and fails
+// its system calls, and drives that go not ready or full.
 #pragma once
 
 #include <array>
 
+#include "host/system_calls.h"
 #include "win16/faults.h"
 
 namespace win16::dos {
@@ -18,24 +21,18 @@ class Faults {
   void CountAccess(int nDrive);
   bool NotReady(int nDrive) const { return Active(nDrive, WIN16_DRIVE_NOT_READY); }
   bool Full(int nDrive) const { return Active(nDrive, WIN16_DRIVE_FULL); }
-  // While held, calls and accesses are not counted and no call fault is
-  // taken: the faults are meant for the program's own calls.
-  void Hold(bool fHold) { fHeld_ = fHold; }
 
  private:
-  struct CallFault {
-    int nSkip = -1;  // -1: none
-    int dosError = 0;
-  };
   struct DriveFault {
     int nOps = -1;  // accesses left before it starts; -1: none
     bool fActive = false;
   };
   bool Active(int nDrive, Win16DriveFault fault) const;
 
-  std::array<CallFault, 4> calls_;
+  // While the host seam's faults are held (host::HoldCallFaults), calls
+  // and accesses are not counted and no call fails either.
+  std::array<host::CallFault, 4> calls_;
   std::array<std::array<DriveFault, 2>, 26> drives_;
-  bool fHeld_ = false;
 };
 
 // The DOS error of one of the run time's errno values.

@@ -1,7 +1,6 @@
 // Opening, reading, writing and closing files; directories.
 #include "dos/files.h"
 
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -18,7 +17,7 @@ constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;
 
 // The parent directory of target, open for changing its entries.
 int OpenParent(const Target &target, host::UniqueFd &out) {
-  if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, O_PATH | O_DIRECTORY, 0, out))
+  if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0, out))
     return DosErrorOfHost(err, true);
   // A directory without write bits is read-only, even for a superuser.
   host::FileStat st;
@@ -82,8 +81,8 @@ int OpenFileAt(Pc &pc, const char *path, const OpenRequest &request, int &handle
     if (int err = OpenParent(target, parent)) return err;
   }
   auto file = std::make_unique<OpenFile>();
-  int flags = request.fWrite ? (request.fRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-  if (fMake) flags |= O_CREAT | O_EXCL;
+  int flags = request.fWrite ? (request.fRead ? host::kOpenReadWrite : host::kOpenWrite) : host::kOpenRead;
+  if (fMake) flags |= host::kOpenCreate | host::kOpenExclusive;
   if (int err = host::OpenBeneath(target.drive->RootFd(), target.Rel(), flags, 0666, file->fd))
     return DosErrorOfHost(err, false);
   host::FileStat st;

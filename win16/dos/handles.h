@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "dos/host.h"
+#include "host/host.h"
 #include "win16/dos.h"
 
 namespace win16::dos {

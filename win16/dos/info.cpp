@@ -1,5 +1,4 @@
 // File status, attributes, times, free space, and the _dos_ file calls.
-#include <fcntl.h>
 
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "dos/times.h"
 
 using namespace win16::dos;
+namespace host = win16::host;
 
 namespace {
 
@@ -55,7 +55,7 @@ void FillStat(int nDrive, bool fDir, unsigned attrib, const std::string &name, u
 
 // Opens the existing file or directory of target without reading it.
 int OpenTarget(const Target &target, host::UniqueFd &fd, host::FileStat &st) {
-  if (int err = host::OpenBeneath(target.drive->RootFd(), target.Rel(), O_PATH, 0, fd)) return DosErrorOfHost(err, false);
+  if (int err = host::OpenBeneath(target.drive->RootFd(), target.Rel(), host::kOpenPath, 0, fd)) return DosErrorOfHost(err, false);
   return host::Stat(fd.Get(), st) == 0 ? 0 : static_cast<int>(DOSERR_ACCESS_DENIED);
 }
 

@@ -1,7 +1,6 @@
 // Directory listings in the DOS name view, and their cache.
 #include "dos/listing.h"
 
-#include <fcntl.h>
 
 #include <algorithm>
 
@@ -33,7 +32,7 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
   if (st.IsLink()) {
     // A symlink is seen as what it points to, as long as that is inside the drive.
     fCacheable = false;
-    if (host::OpenBeneath(rootFd, Join(rel, hostEntry.name), O_PATH, 0, target) != 0) return false;
+    if (host::OpenBeneath(rootFd, Join(rel, hostEntry.name), host::kOpenPath, 0, target) != 0) return false;
     if (host::Stat(target.Get(), st) != 0) return false;
   }
   if (!st.IsDir() && !st.IsReg()) return false;
@@ -65,7 +64,7 @@ const Entry *Listing::Find(std::string_view dosName) const {
 
 int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd) {
   host::UniqueFd dir;
-  if (int err = host::OpenBeneath(rootFd, rel, O_RDONLY | O_DIRECTORY, 0, dir)) return err;
+  if (int err = host::OpenBeneath(rootFd, rel, host::kOpenRead | host::kOpenDirectory, 0, dir)) return err;
   wd = inotifyFd >= 0 ? host::WatchAdd(inotifyFd, dir.Get()) : -1;
   std::vector<host::DirEntry> hostEntries;
   if (int err = host::ReadDir(dir.Get(), hostEntries)) return err;

@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dos/host.h"
+#include "host/host.h"
 #include "dos/names.h"
 #include "dos/times.h"
 

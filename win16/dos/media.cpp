@@ -5,6 +5,7 @@
 #include "dos/pc.h"
 
 using namespace win16::dos;
+namespace host = win16::host;
 
 namespace {
 

@@ -1,11 +1,10 @@
 // Path helpers of the run time: _splitpath and _searchenv.
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 
 #include "dos/pc.h"
 #include "dos/resolve.h"
+#include "host/ascii.h"
 
 using namespace win16::dos;
 
@@ -21,7 +20,7 @@ void CopyPart(char *out, size_t size, std::string_view part) {
 std::string EnvValue(const Pc &pc, const char *name) {
   size_t nameLen = std::strlen(name);
   for (const char *at = pc.environment.c_str(); *at; at += std::strlen(at) + 1) {
-    if (strncasecmp(at, name, nameLen) == 0 && at[nameLen] == '=') return at + nameLen + 1;
+    if (win16::ascii::CompareNoCase(at, name, nameLen) == 0 && at[nameLen] == '=') return at + nameLen + 1;
   }
   return {};
 }

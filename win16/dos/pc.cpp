@@ -2,11 +2,10 @@
 // the KERNEL calls that the PC answers.
 #include "dos/pc.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "dos/pcini.h"
+#include "host/ascii.h"
 
 namespace win16::dos {
 namespace {
@@ -98,9 +97,9 @@ void RunAccessHook(Pc &pc, const char *dosPath) {
   int savedErrno = errno;
   int savedLastError = pc.lastError;
   g_fInAccessHook = true;
-  pc.faults.Hold(true);
+  host::HoldCallFaults(true);
   g_accessHook(dosPath);
-  pc.faults.Hold(false);
+  host::HoldCallFaults(false);
   g_fInAccessHook = false;
   pc.lastError = savedLastError;
   errno = savedErrno;
@@ -219,7 +218,7 @@ UINT Win16GetPcSetting(LPCSTR lpszKey, LPCSTR lpszDefault, LPSTR lpBuffer, UINT 
   std::string value = lpszDefault ? lpszDefault : "";
   if (pc && lpszKey) {
     for (const auto &[key, text] : pc->settings) {
-      if (strcasecmp(key.c_str(), lpszKey) == 0) value = text;
+      if (win16::ascii::CompareNoCase(key.c_str(), lpszKey) == 0) value = text;
     }
   }
   return win16::dos::CopyOut(value, lpBuffer, cbBuffer);

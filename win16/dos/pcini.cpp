@@ -1,12 +1,11 @@
 #include "dos/pcini.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "dos/pc.h"
+#include "host/ascii.h"
 
 namespace win16::dos {
 namespace {
@@ -94,9 +93,9 @@ void AddDrive(Pc &pc, const std::string &ini, int nDrive, const std::string &val
   std::vector<std::string> items = SplitCommas(value);
   if (items.size() < 2 || items[1].empty()) return Warn(ini, "drive " + value + " needs a kind and a directory");
   DriveKind kind;
-  if (strcasecmp(items[0].c_str(), "fixed") == 0) kind = DriveKind::Fixed;
-  else if (strcasecmp(items[0].c_str(), "removable") == 0) kind = DriveKind::Removable;
-  else if (strcasecmp(items[0].c_str(), "remote") == 0) kind = DriveKind::Remote;
+  if (ascii::CompareNoCase(items[0].c_str(), "fixed") == 0) kind = DriveKind::Fixed;
+  else if (ascii::CompareNoCase(items[0].c_str(), "removable") == 0) kind = DriveKind::Removable;
+  else if (ascii::CompareNoCase(items[0].c_str(), "remote") == 0) kind = DriveKind::Remote;
   else return Warn(ini, "unknown drive kind " + items[0]);
   MediumOptions options;
   for (size_t i = 2; i < items.size(); ++i) {
@@ -200,11 +199,11 @@ bool LoadPcIni(Pc &pc) {
   std::string path;
   for (const auto &section : ParseIni(text)) {
     for (const auto &[key, value] : section.values) {
-      if (strcasecmp(section.name.c_str(), "drives") == 0) {
+      if (ascii::CompareNoCase(section.name.c_str(), "drives") == 0) {
         int nDrive = DriveIndex(key);
         if (nDrive < 0) Warn(ini, "not a drive letter: " + key);
         else AddDrive(pc, ini, nDrive, value);
-      } else if (strcasecmp(section.name.c_str(), "media") == 0) {
+      } else if (ascii::CompareNoCase(section.name.c_str(), "media") == 0) {
         int nDrive = DriveIndex(key);
         if (Drive *drive = nDrive >= 0 ? pc.DriveAt(nDrive) : nullptr) {
           for (auto &disk : SplitCommas(value)) {
@@ -215,11 +214,11 @@ bool LoadPcIni(Pc &pc) {
         } else {
           Warn(ini, "media for a drive that is not there: " + key);
         }
-      } else if (strcasecmp(section.name.c_str(), "system") == 0) {
+      } else if (ascii::CompareNoCase(section.name.c_str(), "system") == 0) {
         pc.settings.emplace_back(key, value);
-        if (strcasecmp(key.c_str(), "windows") == 0) pc.windowsDir = value;
-        if (strcasecmp(key.c_str(), "cwd") == 0) cwd = value;
-        if (strcasecmp(key.c_str(), "path") == 0) path = value;
+        if (ascii::CompareNoCase(key.c_str(), "windows") == 0) pc.windowsDir = value;
+        if (ascii::CompareNoCase(key.c_str(), "cwd") == 0) cwd = value;
+        if (ascii::CompareNoCase(key.c_str(), "path") == 0) path = value;
       }
     }
   }

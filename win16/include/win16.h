@@ -1,7 +1,8 @@
 // win16.h - the Windows 3.x API that Fendral's programs are written against:
 // SDK names, the C run-time's DOS file services, INT 21h and the compression
-// kit.  Each part has a header of its own under win16/; the robot
-// (win16/robot.h) and fault injection (win16/faults.h) are for tests only.
+// kit.  Each part has a header of its own under win16/; fault injection
+// (win16/faults.h) is for tests only, and so is the robot, a library of its
+// own (win16/robot) that the programs never link.
 #pragma once
 
 #include "win16/types.h"

@@ -1,10 +1,9 @@
 // Instances and the resource tables of their modules.
 #include "win16/boot.h"
 
-#include <strings.h>
-
 #include <cstring>
 
+#include "host/ascii.h"
 #include "kernel/module.h"
 #include "win16/dos.h"
 
@@ -20,7 +19,7 @@ bool NameMatches(const ResourceName &name, LPCSTR lpName) {
   if (IS_INTRESOURCE(lpName)) {
     return name.pszName == nullptr && name.wId == (WORD)(uintptr_t)lpName;
   }
-  return name.pszName != nullptr && strcasecmp(name.pszName, lpName) == 0;
+  return name.pszName != nullptr && win16::ascii::CompareNoCase(name.pszName, lpName) == 0;
 }
 
 template <typename Resource>

@@ -1,8 +1,7 @@
 // Modules, the version and the task calls.
-#include <strings.h>
-
 #include <cstring>
 
+#include "host/ascii.h"
 #include "kernel/module.h"
 #include "win16/kernel.h"
 
@@ -20,10 +19,10 @@ bool NamesModule(LPCSTR lpszName, const char *pszModule) {
     }
   }
   size_t len = strlen(base);
-  if (len > 4 && strcasecmp(base + len - 4, ".EXE") == 0) {
+  if (len > 4 && win16::ascii::CompareNoCase(base + len - 4, ".EXE") == 0) {
     len -= 4;
   }
-  return len == strlen(pszModule) && strncasecmp(base, pszModule, len) == 0;
+  return len == strlen(pszModule) && win16::ascii::CompareNoCase(base, pszModule, len) == 0;
 }
 
 }  // namespace

@@ -3,13 +3,12 @@
 // system's classes.
 #include "user/controls.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "gdi/dc.h"
+#include "host/ascii.h"
 #include "user/dialog.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
@@ -156,7 +155,7 @@ int ItemList::Add(const std::string &text) {
     return Count() - 1;
   }
   auto it = std::upper_bound(items_.begin(), items_.end(), text, [](const std::string &a, const std::string &b) {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
+    return ascii::CompareNoCase(a.c_str(), b.c_str()) < 0;
   });
   int nIndex = int(it - items_.begin());
   items_.insert(it, text);
@@ -216,7 +215,7 @@ int ItemList::FindPrefix(int nStart, const std::string &prefix) const {
   int nFirst = (nStart < 0 || nStart >= n) ? 0 : nStart + 1;
   for (int k = 0; k < n; ++k) {
     int i = (nFirst + k) % n;
-    if (strncasecmp(items_[size_t(i)].c_str(), prefix.c_str(), prefix.size()) == 0) {
+    if (ascii::CompareNoCase(items_[size_t(i)].c_str(), prefix.c_str(), prefix.size()) == 0) {
       return i;
     }
   }

@@ -1,11 +1,9 @@
 // The second-instance calls over a stream.
 #include "user/instance_link.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "host/host.h"
 #include "user/window.h"
 #include "win16/user.h"
 
@@ -33,29 +31,17 @@ struct Reply {
 
 int g_link = -1;
 
-// Moves a whole record through a stream: read(2) or write(2), repeated
-// until every byte has gone, or false when the stream ends or fails.
-template <typename Byte, typename Io>
-bool TransferAll(Io io, int fd, Byte *p, size_t cb) {
-  while (cb > 0) {
-    ssize_t n = io(fd, p, cb);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    p += n;
-    cb -= size_t(n);
-  }
-  return true;
-}
-
+// Moves a whole record through a stream, or false when the stream ends
+// or fails first.
 bool WriteAll(int fd, const void *pData, size_t cb) {
-  return TransferAll(write, fd, static_cast<const char *>(pData), cb);
+  size_t done = 0;
+  return host::Write(fd, pData, cb, done) == 0 && done == cb;
 }
 
-bool ReadAll(int fd, void *pData, size_t cb) { return TransferAll(read, fd, static_cast<char *>(pData), cb); }
+bool ReadAll(int fd, void *pData, size_t cb) {
+  size_t done = 0;
+  return host::Read(fd, pData, cb, done) == 0 && done == cb;
+}
 
 void CopyBounded(char *dest, size_t cbDest, LPCSTR src) {
   size_t n = strnlen(src, cbDest - 1);

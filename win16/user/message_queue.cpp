@@ -7,10 +7,12 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "display/backend.h"
 #include "gdi/canvas.h"
 #include "user/controls.h"
+#include "user/second_instance.h"
 #include "win16/kernel.h"
 #include "win16/user.h"
 
@@ -36,6 +38,10 @@ BYTE g_modifiers = 0;
 DWORD g_dwLastPos = 0;
 LONG g_lLastTime = 0;
 int g_nSendDepth = 0;
+// A busy program (one that only peeks) serves later instances' calls at
+// most this often.
+constexpr auto kServeInterval = std::chrono::milliseconds(2);
+std::chrono::steady_clock::time_point g_lastServe;
 
 DWORD Now() {
   using namespace std::chrono;
@@ -131,13 +137,31 @@ void QueueClick(const display::InputEvent &event) {
   Push(hwnd, WM_LBUTTONUP, 0, lParam, 0);
 }
 
+// Calls from later instances of the program, whatever the back end: true
+// when one was served (the windows may have changed).
+bool ServeLaterInstances(bool fWait) {
+  auto now = std::chrono::steady_clock::now();
+  if (!fWait && now - g_lastServe < kServeInterval) {
+    return false;
+  }
+  g_lastServe = now;
+  return ServeInstanceCalls();
+}
+
 bool TakeInput(bool fWait) {
   if (g_fScreenDirty) {
     g_fScreenDirty = false;
     display::CurrentBackend().ScreenChanged();
   }
+  if (ServeLaterInstances(fWait)) {
+    return true;
+  }
+  std::vector<host::PollFd> wakeOn;
+  if (fWait) {
+    AddInstancePollFds(&wakeOn);
+  }
   display::InputEvent event;
-  if (!display::CurrentBackend().NextInput(fWait, &event)) {
+  if (!display::CurrentBackend().NextInput(fWait, wakeOn, &event)) {
     return false;
   }
   if (event.kind == display::InputEvent::Kind::kWake) {

@@ -7,17 +7,11 @@
 // taken over.
 #include "user/second_instance.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/host.h"
 #include "user/instance_link.h"
 #include "user/message_queue.h"
 #include "win16/dos.h"
@@ -35,7 +29,7 @@ constexpr size_t kMaxModuleChars = 16;
 constexpr int kListenBacklog = 8;
 
 struct Instances {
-  pid_t owner = 0;  // the process that listens; a child it forks does not
+  int owner = 0;  // the process that listens; a child it forks does not
   int dirFd = -1;
   std::string directory;
   std::string name;
@@ -54,9 +48,9 @@ std::string PcDirectory() {
 // The user's runtime directory when it is really theirs, else the PC's.
 std::string SocketDirectory() {
   const char *pszRuntime = getenv("XDG_RUNTIME_DIR");
-  struct stat st;
-  if (pszRuntime && pszRuntime[0] == '/' && stat(pszRuntime, &st) == 0 && S_ISDIR(st.st_mode) &&
-      st.st_uid == geteuid()) {
+  host::FileStat st;
+  if (pszRuntime && pszRuntime[0] == '/' && host::StatHost(pszRuntime, true, st) == 0 && st.IsDir() &&
+      st.uid == host::EffectiveUid()) {
     return pszRuntime;
   }
   return PcDirectory();
@@ -73,88 +67,57 @@ std::string SocketName(LPCSTR lpszModule) {
     module += isalnum(BYTE(*p)) ? char(tolower(BYTE(*p))) : '_';
   }
   char szName[96];
-  snprintf(szName, sizeof szName, "fendral-%u-%016llx-%s.sock", unsigned(geteuid()), hash, module.c_str());
+  snprintf(szName, sizeof szName, "fendral-%u-%016llx-%s.sock", unsigned(host::EffectiveUid()), hash, module.c_str());
   return szName;
 }
 
-// The socket's address; a directory too deep for sun_path is reached
-// through its descriptor.
-bool Address(sockaddr_un *pAddress) {
-  *pAddress = sockaddr_un{};
-  pAddress->sun_family = AF_UNIX;
-  std::string path = g_instances.directory + "/" + g_instances.name;
-  if (path.size() >= sizeof pAddress->sun_path) {
-    path = "/proc/self/fd/" + std::to_string(g_instances.dirFd) + "/" + g_instances.name;
+// The socket's path; a directory too deep for a socket's address is
+// reached through its descriptor.
+bool SocketPath(std::string *pPath) {
+  *pPath = g_instances.directory + "/" + g_instances.name;
+  if (pPath->size() > host::kMaxSocketPathChars) {
+    *pPath = "/proc/self/fd/" + std::to_string(g_instances.dirFd) + "/" + g_instances.name;
   }
-  if (path.size() >= sizeof pAddress->sun_path) {
-    return false;
-  }
-  path.copy(pAddress->sun_path, path.size());
-  return true;
+  return pPath->size() <= host::kMaxSocketPathChars;
 }
 
 bool PeerIsUs(int fd) {
-  struct ucred cred {};
-  socklen_t cb = sizeof cred;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cb) == 0 && cred.uid == geteuid();
-}
-
-void SetTimeouts(int fd, int nSeconds) {
-  struct timeval tv {};
-  tv.tv_sec = nSeconds;
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  uint32_t uid = 0;
+  return host::PeerUid(fd, uid) == 0 && uid == host::EffectiveUid();
 }
 
 // The first instance, if one listens and runs as this user; else -1.
-int ConnectToFirst(const sockaddr_un &address) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
+int ConnectToFirst(const std::string &path) {
+  host::UniqueFd fd;
+  if (host::ConnectLocal(path, fd) != 0 || !PeerIsUs(fd.Get())) {
     return -1;
   }
-  if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || !PeerIsUs(fd)) {
-    close(fd);
-    return -1;
-  }
-  SetTimeouts(fd, kAnswerTimeoutSeconds);
-  return fd;
+  host::SetSocketTimeouts(fd.Get(), kAnswerTimeoutSeconds);
+  return fd.Release();
 }
 
-int Listen(const sockaddr_un &address) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    return -1;
-  }
+int Listen(const std::string &path) {
   // What stands at the name is a socket whose instance is gone.
-  unlinkat(g_instances.dirFd, g_instances.name.c_str(), 0);
-  mode_t oldMask = umask(0177);
-  bool fBound = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-  umask(oldMask);
-  if (!fBound || fchmodat(g_instances.dirFd, g_instances.name.c_str(), 0600, 0) != 0 ||
-      listen(fd, kListenBacklog) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  host::UniqueFd fd;
+  return host::ListenLocal(g_instances.dirFd, g_instances.name, path, kListenBacklog, fd) == 0 ? fd.Release() : -1;
 }
 
 void CloseClient(size_t i) {
-  close(g_instances.clients[i]);
+  host::Close(g_instances.clients[i]);
   g_instances.clients.erase(g_instances.clients.begin() + long(i));
 }
 
 void AcceptWaiting() {
   for (;;) {
-    int fd = accept4(g_instances.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
+    host::UniqueFd fd;
+    if (host::AcceptLocal(g_instances.listenFd, fd) != 0) {
       return;
     }
-    if (!PeerIsUs(fd)) {
-      close(fd);
+    if (!PeerIsUs(fd.Get())) {
       continue;
     }
-    SetTimeouts(fd, kCallTimeoutSeconds);
-    g_instances.clients.push_back(fd);
+    host::SetSocketTimeouts(fd.Get(), kCallTimeoutSeconds);
+    g_instances.clients.push_back(fd.Release());
   }
 }
 
@@ -169,59 +132,61 @@ bool JoinInstances(LPCSTR lpszModule) {
     return false;
   }
   g_instances.name = SocketName(lpszModule);
-  g_instances.dirFd = open(g_instances.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  sockaddr_un address;
-  if (g_instances.dirFd < 0 || !Address(&address)) {
+  host::UniqueFd dir;
+  std::string path;
+  if (host::OpenHost(g_instances.directory, host::kOpenPath | host::kOpenDirectory, dir) != 0) {
+    return false;
+  }
+  g_instances.dirFd = dir.Release();
+  if (!SocketPath(&path)) {
     return false;
   }
   std::string lockName = g_instances.name + ".lock";
-  int lockFd = openat(g_instances.dirFd, lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd < 0 || flock(lockFd, LOCK_EX) != 0) {
-    if (lockFd >= 0) {
-      close(lockFd);
-    }
+  host::UniqueFd lock;
+  if (host::OpenBeneath(g_instances.dirFd, lockName, host::kOpenReadWrite | host::kOpenCreate | host::kOpenNoFollow,
+                        0600, lock) != 0 ||
+      host::LockExclusive(lock.Get()) != 0) {
     return false;
   }
-  g_instances.linkFd = ConnectToFirst(address);
+  g_instances.linkFd = ConnectToFirst(path);
   if (g_instances.linkFd >= 0) {
     SetPreviousInstanceLink(g_instances.linkFd);
   } else {
-    g_instances.listenFd = Listen(address);
-    g_instances.owner = getpid();
+    g_instances.listenFd = Listen(path);
+    g_instances.owner = host::ProcessId();
   }
-  close(lockFd);
   return g_instances.linkFd >= 0;
 }
 
 void LeaveInstances() {
   for (int fd : g_instances.clients) {
-    close(fd);
+    host::Close(fd);
   }
   g_instances.clients.clear();
   if (g_instances.listenFd >= 0) {
-    close(g_instances.listenFd);
-    if (g_instances.owner == getpid()) {
-      unlinkat(g_instances.dirFd, g_instances.name.c_str(), 0);
+    host::Close(g_instances.listenFd);
+    if (g_instances.owner == host::ProcessId()) {
+      host::UnlinkAt(g_instances.dirFd, g_instances.name, false);
     }
     g_instances.listenFd = -1;
   }
   if (g_instances.linkFd >= 0) {
     SetPreviousInstanceLink(-1);
-    close(g_instances.linkFd);
+    host::Close(g_instances.linkFd);
     g_instances.linkFd = -1;
   }
   if (g_instances.dirFd >= 0) {
-    close(g_instances.dirFd);
+    host::Close(g_instances.dirFd);
     g_instances.dirFd = -1;
   }
 }
 
-void AddInstancePollFds(std::vector<pollfd> *pFds) {
+void AddInstancePollFds(std::vector<host::PollFd> *pFds) {
   if (g_instances.listenFd >= 0) {
-    pFds->push_back(pollfd{g_instances.listenFd, POLLIN, 0});
+    pFds->push_back(host::PollFd{g_instances.listenFd, host::kPollIn, 0});
   }
   for (int fd : g_instances.clients) {
-    pFds->push_back(pollfd{fd, POLLIN, 0});
+    pFds->push_back(host::PollFd{fd, host::kPollIn, 0});
   }
 }
 
@@ -229,19 +194,19 @@ bool ServeInstanceCalls() {
   if (g_instances.listenFd < 0) {
     return false;
   }
-  std::vector<pollfd> fds;
+  std::vector<host::PollFd> fds;
   AddInstancePollFds(&fds);
-  if (poll(fds.data(), nfds_t(fds.size()), 0) <= 0) {
+  if (host::Poll(fds, 0) <= 0) {
     return false;
   }
-  if (fds[0].revents & POLLIN) {
+  if (fds[0].revents & host::kPollIn) {
     AcceptWaiting();
   }
   bool fServed = false;
   // The clients polled are fds[1..]; those accepted just now wait for the
   // next round.
   for (size_t i = fds.size() - 1; i >= 1; --i) {
-    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+    if ((fds[i].revents & (host::kPollIn | host::kPollHup | host::kPollErr)) == 0) {
       continue;
     }
     std::string line;

@@ -6,11 +6,10 @@
 // Both ends check that the other runs as the same user.
 #pragma once
 
-#include <poll.h>
-
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "win16/types.h"
 
 namespace win16::user {
@@ -24,7 +23,7 @@ void LeaveInstances();
 
 // The descriptors on which calls from later instances arrive, for a back
 // end that waits for input.
-void AddInstancePollFds(std::vector<pollfd> *pFds);
+void AddInstancePollFds(std::vector<host::PollFd> *pFds);
 // Serves every call that waits, without waiting for more.  True when one
 // was served (the windows may have changed).
 bool ServeInstanceCalls();

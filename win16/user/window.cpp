@@ -2,14 +2,13 @@
 // focus and activation.
 #include "user/window.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 
 #include "display/backend.h"
+#include "host/ascii.h"
 #include "user/controls.h"
 #include "user/dialog.h"
 #include "user/instance_link.h"
@@ -180,7 +179,7 @@ WindowClass *FindClass(LPCSTR lpClassName) {
   }
   std::string key = ClassKey(lpClassName);
   for (auto &pClass : g_classes) {
-    if (strcasecmp(pClass->name.c_str(), key.c_str()) == 0) {
+    if (ascii::CompareNoCase(pClass->name.c_str(), key.c_str()) == 0) {
       return pClass.get();
     }
   }

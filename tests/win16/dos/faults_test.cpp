@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "fixture.h"
+#include "host/system_calls.h"
 
 namespace fendral::test {
 namespace {
@@ -59,6 +61,64 @@ TEST_F(FaultsTest, ADriveGoesNotReadyOrFullAtAChosenMoment) {
   ASSERT_EQ(_dos_getdiskfree(3, &space), 0u);
   EXPECT_EQ(space.avail_clusters, 0u);
   _close(fd);
+}
+
+// Each host call a DOS service makes can fail at the first, a middle and
+// the last of its calls in a run, and the service then fails too.
+TEST_F(FaultsTest, AnyHostCallOfAServiceFailsAtItsFirstAMiddleAndItsLastCall) {
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  auto writeThree = [] {
+    int fd = _open("C:\\OUT.TXT", _O_CREAT | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    bool ok = fd >= 0;
+    for (int i = 0; ok && i < 3; ++i) ok = _write(fd, "abc", 3) == 3;
+    return (fd < 0 || _close(fd) == 0) && ok;
+  };
+  auto readThree = [] {
+    int fd = _open("C:\\F.TXT", _O_RDONLY | _O_BINARY);
+    char buffer[2];
+    bool ok = fd >= 0;
+    for (int i = 0; ok && i < 3; ++i) ok = _read(fd, buffer, 2) == 2;
+    return (fd < 0 || _close(fd) == 0) && ok;
+  };
+  struct _utimbuf times = {315532800 + 86400, 315532800 + 86400};
+  struct Case {
+    const char *call;
+    std::function<bool()> run;
+  } cases[] = {
+      {"write", writeThree},
+      {"read", readThree},
+      {"openat2", readThree},
+      {"renameat", [] { return _rename("C:\\F.TXT", "C:\\G.TXT") == 0; }},
+      {"unlinkat", [] { return _unlink("C:\\F.TXT") == 0; }},
+      {"mkdirat", [] { return _mkdir("C:\\D") == 0; }},
+      {"unlinkat", [] { return _mkdir("C:\\D") == 0 && _rmdir("C:\\D") == 0; }},
+      {"utimensat", [&] { return _utime("C:\\F.TXT", &times) == 0; }},
+      {"setxattr", [] { return _dos_setfileattr("C:\\F.TXT", _A_HIDDEN) == 0; }},
+      {"chmod", [] { return _dos_setfileattr("C:\\F.TXT", _A_RDONLY) == 0; }},
+      {"fstatvfs", [] {
+         struct diskfree_t space;
+         return _dos_getdiskfree(3, &space) == 0;
+       }},
+  };
+  auto fresh = [&] {
+    for (const auto &entry : std::filesystem::directory_iterator(pc.Host("C:\\"))) {
+      std::filesystem::remove_all(entry.path());
+    }
+    pc.Write("C:\\F.TXT", "abcdef");
+  };
+  for (const Case &c : cases) {
+    fresh();
+    win16::host::ResetCallCounts();
+    ASSERT_TRUE(c.run()) << c.call;
+    unsigned long n = win16::host::CallCount(c.call);
+    ASSERT_GT(n, 0u) << c.call;
+    for (unsigned long k : {1UL, (n + 1) / 2, n}) {
+      fresh();
+      ASSERT_TRUE(win16::host::FailCall(c.call, k, EIO));
+      EXPECT_FALSE(c.run()) << c.call << " failing at call " << k << " of " << n;
+      win16::host::ClearCallFaults();
+    }
+  }
 }
 
 TEST(PcLoadTest, MakesADefaultPcAndSaysWhere) {

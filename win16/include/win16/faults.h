@@ -1,8 +1,11 @@
-// win16/faults.h - fault injection into the DOS layer, for tests only.
+// win16/faults.h - fault injection into the layer, for tests only.
 //
-// A fault fails a chosen call of a kind, or makes a drive not ready or full
-// from a chosen moment on.  Faults last until they fire (call faults) or
-// until Win16ClearFaults (drive faults); Win16LoadPc clears them too.
+// A fault fails a chosen DOS call of a kind, or a chosen system call the
+// layer makes of the host, or makes a drive not ready or full from a
+// chosen moment on.  Call faults last until they have fired, drive faults
+// until Win16ClearFaults, which clears them all.  DOS call and drive
+// faults belong to the PC: a PC newly loaded has none.  System call faults
+// are the process's, so that they can fail the loading of a PC too.
 #pragma once
 
 #include "win16/types.h"
@@ -27,5 +30,20 @@ typedef enum {
 // After nOps more accesses to the drive (0 = from the next one on), the
 // drive (0 = A:) has the fault.
 void Win16InjectDriveFault(int nDrive, Win16DriveFault fault, int nOps);
+
+// Fails the dwCall-th call from now (1 = the next) of the host's system
+// call lpszCall with err, and dwTimes calls from there on (0: every one
+// after it too).  The names are the system calls' own: "openat2" (every
+// file and directory of a drive), "open", "read", "write", "close",
+// "renameat", "unlinkat", "mkdirat", "chmod", "fchmodat", "getxattr",
+// "lgetxattr", "setxattr", "lsetxattr", "utimensat", "fsync", "fstat",
+// "fstatat", "fstatvfs", "ftruncate", "lseek", "fcntl" (locks), ... (win16/
+// host/system_call_table.h lists them all).  FALSE for an unknown name.
+BOOL Win16FailSystemCall(LPCSTR lpszCall, DWORD dwCall, int err, DWORD dwTimes);
+// The calls of lpszCall made since the counts were last reset, so that a
+// test can run once to count them and then fail the first, a middle or the
+// last one.
+DWORD Win16SystemCallCount(LPCSTR lpszCall);
+void Win16ResetSystemCallCounts(void);
 
 void Win16ClearFaults(void);

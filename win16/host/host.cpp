@@ -1,0 +1,519 @@
+// The host under the layer; the only place that talks to Linux, and only
+// through the table of system calls.
+#include "host/host.h"
+
+#include <sys/un.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/system_call_table.h"
+
+namespace win16::host {
+namespace {
+
+constexpr char kAttribName[] = "user.DOSATTRIB";
+// The lock marking "open for writing" sits far beyond any data.
+constexpr off_t kWriterMarker = LLONG_MAX - 1;
+
+static_assert(kSigHup == SIGHUP && kSigInt == SIGINT && kSigQuit == SIGQUIT && kSigIll == SIGILL &&
+              kSigAbrt == SIGABRT && kSigBus == SIGBUS && kSigFpe == SIGFPE && kSigKill == SIGKILL &&
+              kSigSegv == SIGSEGV && kSigTerm == SIGTERM);
+static_assert(kPollIn == POLLIN && kPollErr == POLLERR && kPollHup == POLLHUP);
+static_assert(kFromStart == SEEK_SET && kFromCurrent == SEEK_CUR && kFromEnd == SEEK_END);
+static_assert(sizeof(SignalAction::bytes) >= sizeof(struct sigaction));
+static_assert(sizeof(TerminalModes::bytes) >= sizeof(struct termios));
+static_assert(kMaxSocketPathChars + 1 == sizeof(sockaddr_un::sun_path));
+
+int Errno() { return errno ? -errno : -EIO; }
+
+int HostFlags(int flags) {
+  int host = (flags & kOpenReadWrite) ? O_RDWR : (flags & kOpenWrite) ? O_WRONLY : O_RDONLY;
+  if (flags & kOpenCreate) host |= O_CREAT;
+  if (flags & kOpenExclusive) host |= O_EXCL;
+  if (flags & kOpenDirectory) host |= O_DIRECTORY;
+  if (flags & kOpenPath) host |= O_PATH;
+  if (flags & kOpenNoFollow) host |= O_NOFOLLOW;
+  return host | O_CLOEXEC;
+}
+
+// A path that reaches entry (or the file itself) through an open descriptor.
+std::string ProcPath(int fd, const char *entry) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (entry) path += std::string("/") + entry;
+  return path;
+}
+
+void Fill(const struct stat &st, FileStat &out) {
+  out.dev = st.st_dev;
+  out.ino = st.st_ino;
+  out.size = static_cast<uint64_t>(st.st_size);
+  out.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  out.mode = st.st_mode;
+  out.nlink = static_cast<uint32_t>(st.st_nlink);
+  out.uid = st.st_uid;
+}
+
+int SetLock(int fd, short type, off_t start, off_t len) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  if (sys::fcntl(fd, F_OFD_SETLK, &fl) == 0) return 0;
+  return (errno == EAGAIN || errno == EACCES) ? -EACCES : Errno();
+}
+
+// -EACCES when a lock of another description conflicts with type.
+int TestLock(int fd, short type, off_t start, off_t len) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  if (sys::fcntl(fd, F_OFD_GETLK, &fl) != 0) return Errno();
+  if (fl.l_type == F_UNLCK) {
+    // Classic process locks of other programs count too.
+    fl.l_type = type;
+    fl.l_start = start;
+    fl.l_len = len;
+    if (sys::fcntl(fd, F_GETLK, &fl) != 0) return Errno();
+    if (fl.l_type == F_UNLCK || fl.l_pid == sys::getpid()) return 0;
+  }
+  return -EACCES;
+}
+
+bool LocalAddress(const std::string &path, sockaddr_un &address) {
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  if (path.size() > kMaxSocketPathChars) return false;
+  path.copy(address.sun_path, path.size());
+  return true;
+}
+
+const sockaddr *AsSockaddr(const sockaddr_un &address) { return reinterpret_cast<const sockaddr *>(&address); }
+
+}  // namespace
+
+void UniqueFd::Reset(int fd) {
+  if (fd_ >= 0) sys::close(fd_);
+  fd_ = fd;
+}
+
+bool FileStat::IsDir() const { return S_ISDIR(mode); }
+bool FileStat::IsReg() const { return S_ISREG(mode); }
+bool FileStat::IsLink() const { return S_ISLNK(mode); }
+bool FileStat::OwnerWritable() const { return (mode & S_IWUSR) != 0; }
+
+int OpenBeneath(int rootFd, const std::string &rel, int flags, uint32_t mode, UniqueFd &out) {
+  struct open_how how = {};
+  how.flags = static_cast<uint64_t>(HostFlags(flags));
+  how.mode = (flags & kOpenCreate) ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const char *path = rel.empty() ? "." : rel.c_str();
+  long fd;
+  do {
+    fd = sys::openat2(rootFd, path, &how, sizeof how);
+  } while (fd < 0 && errno == EAGAIN);
+  if (fd < 0) return errno == EXDEV ? -ENOENT : Errno();
+  out.Reset(static_cast<int>(fd));
+  return 0;
+}
+
+int OpenHost(const std::string &path, int flags, UniqueFd &out) {
+  int fd = sys::open(path.c_str(), HostFlags(flags), 0);
+  if (fd < 0) return Errno();
+  out.Reset(fd);
+  return 0;
+}
+
+int Dup(int fd, UniqueFd &out) {
+  int copy = sys::dup(fd);
+  if (copy < 0) return Errno();
+  out.Reset(copy);
+  return 0;
+}
+
+int Stat(int fd, FileStat &out) {
+  struct stat st;
+  if (sys::fstat(fd, &st) != 0) return Errno();
+  Fill(st, out);
+  return 0;
+}
+
+int StatAt(int dirFd, const std::string &name, FileStat &out) {
+  struct stat st;
+  if (sys::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
+  Fill(st, out);
+  return 0;
+}
+
+int StatHost(const std::string &path, bool fFollow, FileStat &out) {
+  struct stat st;
+  if ((fFollow ? sys::stat(path.c_str(), &st) : sys::lstat(path.c_str(), &st)) != 0) return Errno();
+  Fill(st, out);
+  return 0;
+}
+
+int ReadDir(int dirFd, std::vector<DirEntry> &out) {
+  int fd = sys::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return Errno();
+  DIR *dir = sys::fdopendir(fd);
+  if (!dir) {
+    int err = Errno();
+    sys::close(fd);
+    return err;
+  }
+  out.clear();
+  errno = 0;
+  while (struct dirent *entry = sys::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    out.push_back({entry->d_name, entry->d_type == DT_LNK});
+  }
+  int err = errno ? -errno : 0;
+  sys::closedir(dir);
+  return err;
+}
+
+bool GetDosAttrib(int fd, const char *entry, unsigned &attrib) {
+  char text[64];
+  std::string path = ProcPath(fd, entry);
+  // An entry is read as it is; a descriptor alone is reached through its
+  // proc link, which has to be followed.
+  ssize_t len = entry ? sys::lgetxattr(path.c_str(), kAttribName, text, sizeof text - 1)
+                      : sys::getxattr(path.c_str(), kAttribName, text, sizeof text - 1);
+  if (len < 0) return false;
+  text[len] = '\0';
+  // Samba writes "0x%x", possibly followed by a binary blob.
+  if (len < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+  attrib = static_cast<unsigned>(std::strtoul(text + 2, nullptr, 16));
+  return true;
+}
+
+int SetDosAttrib(int fd, const char *entry, unsigned attrib) {
+  char text[16];
+  int len = std::snprintf(text, sizeof text, "0x%x", attrib);
+  std::string path = ProcPath(fd, entry);
+  int rc = entry ? sys::lsetxattr(path.c_str(), kAttribName, text, static_cast<size_t>(len), 0)
+                 : sys::setxattr(path.c_str(), kAttribName, text, static_cast<size_t>(len), 0);
+  if (rc != 0) return Errno();
+  return 0;
+}
+
+int MkdirAt(int dirFd, const std::string &name) { return sys::mkdirat(dirFd, name.c_str(), 0777) == 0 ? 0 : Errno(); }
+
+int UnlinkAt(int dirFd, const std::string &name, bool fDir) {
+  return sys::unlinkat(dirFd, name.c_str(), fDir ? AT_REMOVEDIR : 0) == 0 ? 0 : Errno();
+}
+
+int RenameAt(int fromDir, const std::string &from, int toDir, const std::string &to) {
+  return sys::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : Errno();
+}
+
+int ChmodFd(int fd, uint32_t mode) {
+  // Works for O_PATH descriptors too, through their proc path.
+  return sys::chmod(ProcPath(fd, nullptr).c_str(), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : Errno();
+}
+
+int SetMtime(int fd, int64_t seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_nsec = 0;
+  // Through the proc link, so that an O_PATH descriptor will do.
+  return sys::utimensat(AT_FDCWD, ProcPath(fd, nullptr).c_str(), times, 0) == 0 ? 0 : Errno();
+}
+
+int Read(int fd, void *buffer, size_t count, size_t &done) {
+  done = 0;
+  while (done < count) {
+    ssize_t n = sys::read(fd, static_cast<char *>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Errno();
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int Write(int fd, const void *buffer, size_t count, size_t &done) {
+  done = 0;
+  while (done < count) {
+    ssize_t n = sys::write(fd, static_cast<const char *>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done ? 0 : Errno();
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int Seek(int fd, int64_t offset, int whence, int64_t &position) {
+  off_t at = sys::lseek(fd, static_cast<off_t>(offset), whence);
+  if (at < 0) return Errno();
+  position = at;
+  return 0;
+}
+
+int Truncate(int fd, uint64_t size) { return sys::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : Errno(); }
+
+int Fsync(int fd) { return sys::fsync(fd) == 0 ? 0 : Errno(); }
+
+int Close(int fd) { return sys::close(fd) == 0 ? 0 : Errno(); }
+
+int LockForWriting(int fd) { return SetLock(fd, F_WRLCK, kWriterMarker, 1); }
+
+int CheckNoWriter(int fd) { return TestLock(fd, F_RDLCK, kWriterMarker, 1); }
+
+int CheckNoDataLocks(int fd, bool fWrite) { return TestLock(fd, fWrite ? F_WRLCK : F_RDLCK, 0, kWriterMarker); }
+
+int StatFs(int fd, FsSpace &out) {
+  struct statvfs vfs;
+  if (sys::fstatvfs(fd, &vfs) != 0) return Errno();
+  out.blockSize = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+  out.totalBlocks = vfs.f_blocks;
+  out.freeBlocks = vfs.f_bavail;
+  out.fReadOnly = (vfs.f_flag & ST_RDONLY) != 0;
+  return 0;
+}
+
+bool CanWriteDir(int dirFd) { return sys::access(ProcPath(dirFd, nullptr).c_str(), W_OK) == 0; }
+
+int WatchInit(UniqueFd &out) {
+  int fd = sys::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return Errno();
+  out.Reset(fd);
+  return 0;
+}
+
+int WatchAdd(int inotifyFd, int dirFd) {
+  uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
+                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+  int wd = sys::inotify_add_watch(inotifyFd, ProcPath(dirFd, nullptr).c_str(), mask);
+  return wd < 0 ? Errno() : wd;
+}
+
+int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
+  alignas(struct inotify_event) char buffer[16384];
+  for (;;) {
+    ssize_t n = sys::inotify_read(inotifyFd, buffer, sizeof buffer);
+    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : Errno();
+    for (ssize_t at = 0; at < n;) {
+      const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
+      out.push_back({event->wd, (event->mask & IN_Q_OVERFLOW) != 0});
+      at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+    }
+  }
+}
+
+std::string ReadHostFile(const std::string &path, size_t maxBytes, int &err) {
+  UniqueFd file;
+  err = OpenHost(path, kOpenRead, file);
+  if (err != 0) return {};
+  std::string text(maxBytes, '\0');
+  size_t done = 0;
+  err = Read(file.Get(), text.data(), maxBytes, done);
+  text.resize(err == 0 ? done : 0);
+  return text;
+}
+
+int WriteHostFile(const std::string &path, const std::string &text) {
+  int fd = sys::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Errno();
+  size_t done = 0;
+  int err = Write(fd, text.data(), text.size(), done);
+  if (err == 0 && done != text.size()) err = -EIO;
+  int errClose = Close(fd);
+  return err ? err : errClose;
+}
+
+int MakeHostDirs(const std::string &path) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at == path.size() || path[at] == '/') {
+      std::string prefix = path.substr(0, at);
+      if (sys::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return Errno();
+    }
+  }
+  return 0;
+}
+
+int HostSymlink(const std::string &target, const std::string &path) {
+  return sys::symlink(target.c_str(), path.c_str()) == 0 ? 0 : Errno();
+}
+
+int HostUnlink(const std::string &path) { return sys::unlink(path.c_str()) == 0 ? 0 : Errno(); }
+
+std::string HostCwd() {
+  char buffer[PATH_MAX];
+  return sys::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+std::string Canonical(const std::string &path) {
+  char buffer[PATH_MAX];
+  return sys::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+int64_t NowSeconds() { return static_cast<int64_t>(sys::time(nullptr)); }
+
+// ---- Processes.
+
+int ProcessId() { return sys::getpid(); }
+
+uint32_t EffectiveUid() { return sys::geteuid(); }
+
+int Fork() {
+  pid_t pid = sys::fork();
+  return pid < 0 ? Errno() : pid;
+}
+
+int WaitChild(int pid, bool fWait, int &exitCode) {
+  int status = 0;
+  pid_t got;
+  do {
+    got = sys::waitpid(pid, &status, fWait ? 0 : WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return Errno();
+  if (got == 0) return 0;
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return 1;
+}
+
+int KillChild(int pid) { return sys::kill(pid, SIGKILL) == 0 ? 0 : Errno(); }
+
+void ExitNow(int code) {
+  sys::_exit(code);
+  // Only a test's stand-in returns; the process ends all the same.
+  std::abort();
+}
+
+// ---- Waiting on descriptors.
+
+int Poll(std::vector<PollFd> &fds, int timeoutMs) {
+  std::vector<pollfd> host(fds.size());
+  for (size_t i = 0; i < fds.size(); ++i) host[i] = pollfd{fds[i].fd, fds[i].events, 0};
+  int n = sys::poll(host.data(), nfds_t(host.size()), timeoutMs);
+  if (n < 0) return Errno();
+  for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = host[i].revents;
+  return n;
+}
+
+// ---- Local sockets.
+
+int SocketPair(UniqueFd &a, UniqueFd &b) {
+  int fds[2];
+  if (sys::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return Errno();
+  a.Reset(fds[0]);
+  b.Reset(fds[1]);
+  return 0;
+}
+
+int ConnectLocal(const std::string &path, UniqueFd &out) {
+  sockaddr_un address;
+  if (!LocalAddress(path, address)) return -ENAMETOOLONG;
+  UniqueFd fd(sys::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.Valid()) return Errno();
+  if (sys::connect(fd.Get(), AsSockaddr(address), sizeof address) != 0) return Errno();
+  out = std::move(fd);
+  return 0;
+}
+
+int ListenLocal(int dirFd, const std::string &name, const std::string &path, int backlog, UniqueFd &out) {
+  sockaddr_un address;
+  if (!LocalAddress(path, address)) return -ENAMETOOLONG;
+  UniqueFd fd(sys::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd.Valid()) return Errno();
+  sys::unlinkat(dirFd, name.c_str(), 0);
+  mode_t oldMask = sys::umask(0177);
+  bool fBound = sys::bind(fd.Get(), AsSockaddr(address), sizeof address) == 0;
+  int err = fBound ? 0 : Errno();
+  sys::umask(oldMask);
+  if (err) return err;
+  if (sys::fchmodat(dirFd, name.c_str(), 0600, 0) != 0 || sys::listen(fd.Get(), backlog) != 0) return Errno();
+  out = std::move(fd);
+  return 0;
+}
+
+int AcceptLocal(int listenFd, UniqueFd &out) {
+  int fd = sys::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return Errno();
+  out.Reset(fd);
+  return 0;
+}
+
+int PeerUid(int fd, uint32_t &uid) {
+  struct ucred cred {};
+  socklen_t cb = sizeof cred;
+  if (sys::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cb) != 0) return Errno();
+  uid = cred.uid;
+  return 0;
+}
+
+int SetSocketTimeouts(int fd, int nSeconds) {
+  struct timeval tv {};
+  tv.tv_sec = nSeconds;
+  if (sys::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0 ||
+      sys::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
+    return Errno();
+  }
+  return 0;
+}
+
+int LockExclusive(int fd) {
+  int rc;
+  do {
+    rc = sys::flock(fd, LOCK_EX);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : Errno();
+}
+
+int Chmod(int dirFd, const std::string &name, uint32_t mode) {
+  return sys::fchmodat(dirFd, name.c_str(), static_cast<mode_t>(mode & 07777), 0) == 0 ? 0 : Errno();
+}
+
+// ---- Signals.
+
+int CatchSignal(int nSignal, void (*handler)(int), SignalAction *previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  struct sigaction old {};
+  if (sys::sigaction(nSignal, &action, &old) != 0) return Errno();
+  if (previous) std::memcpy(previous->bytes, &old, sizeof old);
+  return 0;
+}
+
+int RestoreSignal(int nSignal, const SignalAction &previous) {
+  struct sigaction old;
+  std::memcpy(&old, previous.bytes, sizeof old);
+  return sys::sigaction(nSignal, &old, nullptr) == 0 ? 0 : Errno();
+}
+
+int RaiseSignal(int nSignal) { return sys::raise(nSignal) == 0 ? 0 : Errno(); }
+
+// ---- Terminals.
+
+bool IsTerminal(int fd) { return sys::isatty(fd) == 1; }
+
+int GetTerminalModes(int fd, TerminalModes &out) {
+  struct termios modes;
+  if (sys::tcgetattr(fd, &modes) != 0) return Errno();
+  std::memcpy(out.bytes, &modes, sizeof modes);
+  return 0;
+}
+
+int SetTerminalModes(int fd, const TerminalModes &modes) {
+  struct termios copy;
+  std::memcpy(&copy, modes.bytes, sizeof copy);
+  return sys::tcsetattr(fd, TCSANOW, &copy) == 0 ? 0 : -errno;
+}
+
+long WriteOnce(int fd, const void *buffer, size_t count) {
+  ssize_t n = sys::write(fd, buffer, count);
+  return n < 0 ? -errno : long(n);
+}
+
+}  // namespace win16::host

@@ -1,0 +1,218 @@
+// host/host.h - the host under the layer: the only way win16 reaches Linux.
+// Every call below goes through the table of system calls (host/
+// system_calls.h), which tests can replace call by call and fail at will.
+// Every file the emulated PC touches is reached through a drive's root
+// descriptor with openat2 and RESOLVE_BENEATH, so no path (and no symlink
+// inside a drive) leads out of the drive's directory.  Results are 0 (or a
+// count) or a negative host errno.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win16::host {
+
+// How a file is opened: one access, and any of the others.
+enum OpenFlags : int {
+  kOpenRead = 0x00,
+  kOpenWrite = 0x01,
+  kOpenReadWrite = 0x02,
+  kOpenCreate = 0x04,     // with a mode
+  kOpenExclusive = 0x08,  // with kOpenCreate: fails when the file exists
+  kOpenDirectory = 0x10,  // fails when it is no directory
+  kOpenPath = 0x20,       // names the file without opening its data
+  kOpenNoFollow = 0x40,   // a symlink at the last step is not followed
+};
+constexpr int operator|(OpenFlags a, OpenFlags b) { return int(a) | int(b); }
+
+// Where a seek counts from (the values of DOS's SEEK_SET, _CUR, _END).
+enum Whence : int { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+
+// An owned file descriptor.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd &&other) noexcept : fd_(other.Release()) {}
+  UniqueFd &operator=(UniqueFd &&other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
+  UniqueFd(const UniqueFd &) = delete;
+  UniqueFd &operator=(const UniqueFd &) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+struct FileStat {
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  uint64_t size = 0;
+  int64_t mtimeNs = 0;
+  uint32_t mode = 0;
+  uint32_t nlink = 0;
+  uint32_t uid = 0;
+  bool IsDir() const;
+  bool IsReg() const;
+  bool IsLink() const;
+  bool OwnerWritable() const;
+};
+
+// Opens rel (relative to root, "" for the root itself) beneath root.
+int OpenBeneath(int rootFd, const std::string &rel, int flags, uint32_t mode, UniqueFd &out);
+// Opens a host path as given (for a drive's own directory).
+int OpenHost(const std::string &path, int flags, UniqueFd &out);
+// A second descriptor of the same open file.
+int Dup(int fd, UniqueFd &out);
+int Stat(int fd, FileStat &out);
+// The entry itself, symlinks not followed.
+int StatAt(int dirFd, const std::string &name, FileStat &out);
+int StatHost(const std::string &path, bool fFollow, FileStat &out);
+
+struct DirEntry {
+  std::string name;
+  bool fLink;
+};
+// The entries of an open directory, "." and ".." left out.
+int ReadDir(int dirFd, std::vector<DirEntry> &out);
+
+// DOS attributes of a file (its user.DOSATTRIB), reached through an open
+// descriptor or an entry of an open directory.
+// false when the file has none (or the file system keeps no xattrs).
+bool GetDosAttrib(int fd, const char *entry, unsigned &attrib);
+int SetDosAttrib(int fd, const char *entry, unsigned attrib);
+
+int MkdirAt(int dirFd, const std::string &name);
+int UnlinkAt(int dirFd, const std::string &name, bool fDir);
+int RenameAt(int fromDir, const std::string &from, int toDir, const std::string &to);
+int ChmodFd(int fd, uint32_t mode);
+int SetMtime(int fd, int64_t seconds);
+
+int Read(int fd, void *buffer, size_t count, size_t &done);
+int Write(int fd, const void *buffer, size_t count, size_t &done);
+int Seek(int fd, int64_t offset, int whence, int64_t &position);
+int Truncate(int fd, uint64_t size);
+// The file's data and size on stable storage (a directory's entries too).
+int Fsync(int fd);
+int Close(int fd);
+
+// Open-file-description locks that mark a file as held for writing.
+int LockForWriting(int fd);       // takes the marker, or -EACCES
+int CheckNoWriter(int fd);        // -EACCES when another holder writes
+int CheckNoDataLocks(int fd, bool fWrite);  // -EACCES when a foreign lock forbids it
+
+struct FsSpace {
+  uint64_t blockSize = 0;
+  uint64_t totalBlocks = 0;
+  uint64_t freeBlocks = 0;
+  bool fReadOnly = false;
+};
+int StatFs(int fd, FsSpace &out);
+// Whether the host lets this process write into the directory.
+bool CanWriteDir(int dirFd);
+
+// Watching directories for changes made by anyone.
+int WatchInit(UniqueFd &out);
+int WatchAdd(int inotifyFd, int dirFd);
+struct WatchEvent {
+  int wd;
+  bool fOverflow;
+};
+int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
+
+std::string ReadHostFile(const std::string &path, size_t maxBytes, int &err);
+int WriteHostFile(const std::string &path, const std::string &text);
+int MakeHostDirs(const std::string &path);
+int HostSymlink(const std::string &target, const std::string &path);
+int HostUnlink(const std::string &path);
+std::string HostCwd();
+// The path with every symlink resolved, or "" when it does not exist.
+std::string Canonical(const std::string &path);
+int64_t NowSeconds();
+
+// ---- Processes.
+int ProcessId();
+uint32_t EffectiveUid();
+// A child that runs on from here (0 in the child, its id in the parent),
+// or a negative errno.
+int Fork();
+// Whether the child has ended (1, with its exit code or -1 when a signal
+// ended it), is still running (0, only without fWait), or an errno.
+int WaitChild(int pid, bool fWait, int &exitCode);
+int KillChild(int pid);
+[[noreturn]] void ExitNow(int code);
+
+// ---- Waiting on descriptors.
+enum PollEvents : short { kPollIn = 0x001, kPollErr = 0x008, kPollHup = 0x010 };
+struct PollFd {
+  int fd = -1;
+  short events = kPollIn;
+  short revents = 0;
+};
+// How many are ready (waits at most timeoutMs, -1 for ever), or an errno.
+int Poll(std::vector<PollFd> &fds, int timeoutMs);
+
+// ---- Local sockets.
+// The longest path a local socket's address holds.
+constexpr size_t kMaxSocketPathChars = 107;
+// A connected pair, each end closed on exec.
+int SocketPair(UniqueFd &a, UniqueFd &b);
+// Connects to the socket at path.
+int ConnectLocal(const std::string &path, UniqueFd &out);
+// Listens (without blocking on accept) at path, which names the entry name
+// of the open directory dirFd: whatever stood there is replaced, and the
+// socket is the owner's alone (mode 0600).
+int ListenLocal(int dirFd, const std::string &name, const std::string &path, int backlog, UniqueFd &out);
+// A connection that waits, or -EAGAIN when none does.
+int AcceptLocal(int listenFd, UniqueFd &out);
+// The user id of the process at the other end.
+int PeerUid(int fd, uint32_t &uid);
+// Reads and writes on the socket give up after that long.
+int SetSocketTimeouts(int fd, int nSeconds);
+// An exclusive advisory lock on the whole file, waited for.
+int LockExclusive(int fd);
+int Chmod(int dirFd, const std::string &name, uint32_t mode);
+
+// ---- Signals.
+// The numbers of Linux's signals that end a program.
+enum Signal : int {
+  kSigHup = 1, kSigInt = 2, kSigQuit = 3, kSigIll = 4, kSigAbrt = 6, kSigBus = 7, kSigFpe = 8,
+  kSigKill = 9, kSigSegv = 11, kSigTerm = 15,
+};
+// What a signal did before it was caught (opaque).
+struct SignalAction {
+  alignas(16) unsigned char bytes[160];
+};
+// Runs handler on nSignal; previous receives what it did before.
+int CatchSignal(int nSignal, void (*handler)(int), SignalAction *previous);
+int RestoreSignal(int nSignal, const SignalAction &previous);
+int RaiseSignal(int nSignal);
+
+// ---- Terminals.
+bool IsTerminal(int fd);
+// A terminal's modes (opaque).
+struct TerminalModes {
+  alignas(8) unsigned char bytes[64];
+};
+int GetTerminalModes(int fd, TerminalModes &out);
+// At once; safe in a signal handler.
+int SetTerminalModes(int fd, const TerminalModes &modes);
+// One write(2), safe in a signal handler: the bytes written or an errno.
+long WriteOnce(int fd, const void *buffer, size_t count);
+
+}  // namespace win16::host

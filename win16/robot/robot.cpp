@@ -1,0 +1,189 @@
+// The robot: a scripted user running on a second thread in lockstep with
+// the program (robot/lockstep.h); its expectations and what it sees.  Its
+// actions are in robot/actions.cpp, the second instance it starts in
+// robot/second_instance.cpp.
+#include "win16/robot.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "robot/lockstep.h"
+#include "user/dialog.h"
+#include "user/second_instance.h"
+#include "user/window.h"
+#include "win16/boot.h"
+
+namespace win16 {
+
+using robot::Quoted;
+
+// ---------------------------------------------------------------------------
+
+Robot::Robot() : pLink_(new Link(this)) {}
+
+Robot::~Robot() { delete pLink_; }
+
+void Robot::SetStepLimit(int nSteps) { nStepLimit_ = nSteps; }
+
+void Robot::AllowSecondInstance() { fSecondInstance_ = true; }
+
+int Robot::Run(const Program &program, const Script &script) {
+  Win16InitWindows();
+  if (fSecondInstance_) {
+    // This instance listens on the per-user socket, as a first instance
+    // does; the second one is forked now, before the program runs.
+    user::JoinInstances(module_.c_str());
+    pLink_->secondInstance.Fork(module_, program);
+  }
+  display::SetBackend(pLink_);
+  std::thread scriptThread([&] {
+    pLink_->WaitForTurn();
+    try {
+      script(*this);
+    } catch (const robot::ScenarioEnded &) {
+      return;
+    }
+    pLink_->ScriptEnded();
+  });
+  int rc = -1;
+  try {
+    rc = program(0);
+  } catch (const robot::ScenarioEnded &) {
+    rc = -1;
+  }
+  pLink_->ProgramEnded();
+  scriptThread.join();
+  display::SetBackend(nullptr);
+  if (fSecondInstance_) {
+    user::LeaveInstances();
+  }
+  return fFailed_ ? -1 : rc;
+}
+
+int Robot::RunProgram(const ModuleResources *pModule, WINMAINPROC pfnWinMain, const Script &script) {
+  module_ = pModule->pszModuleName;
+  HINSTANCE hInstance = Win16CreateInstance(pModule);
+  return Run([&](HINSTANCE hPrev) { return pfnWinMain(hInstance, hPrev, const_cast<LPSTR>(""), SW_SHOWNORMAL); },
+             script);
+}
+
+std::string Robot::TranscriptText() const {
+  std::string text;
+  for (const std::string &line : transcript_) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string Robot::Screen() const { return display::ComposeScreen().Text(); }
+
+std::string Robot::Report(const std::string &why) const {
+  return "robot: " + why + "\n--- screen ---\n" + Screen() + "--- transcript ---\n" + TranscriptText();
+}
+
+void Robot::Fail(const std::string &why) {
+  fFailed_ = true;
+  failure_ = Report(why);
+  fprintf(stderr, "%s", failure_.c_str());
+  pLink_->Failed();
+  throw robot::ScenarioEnded{};
+}
+
+// ---------------------------------------------------------------------------
+// Expectations.
+
+namespace {
+
+template <typename Condition>
+void WaitUntil(Robot &robot, Robot::Link &link, int nLimit, const std::string &what, Condition condition) {
+  for (int nSteps = 0;; ++nSteps) {
+    if (condition()) {
+      return;
+    }
+    if (link.ProgramEndedNow()) {
+      robot.Fail("the program ended while waiting for " + what);
+    }
+    if (nSteps >= nLimit) {
+      robot.Fail("gave up waiting for " + what);
+    }
+    link.HandOver(nullptr);
+  }
+}
+
+user::Window *ActiveWindow() {
+  user::Window *pWindow = user::Lookup(GetActiveWindow());
+  return pWindow && user::IsShown(pWindow) ? pWindow : nullptr;
+}
+
+}  // namespace
+
+HWND Robot::ExpectDialog(const std::string &caption) {
+  WaitUntil(*this, *pLink_, nStepLimit_, "the dialog " + Quoted(caption), [&] {
+    user::Window *pWindow = ActiveWindow();
+    return pWindow && pWindow->text == caption && !(pWindow->pDialog && pWindow->pDialog->fMessageBox);
+  });
+  return GetActiveWindow();
+}
+
+RobotBox Robot::ExpectMessageBox() {
+  WaitUntil(*this, *pLink_, nStepLimit_, "a message box", [&] {
+    user::Window *pWindow = ActiveWindow();
+    return pWindow && pWindow->pDialog && pWindow->pDialog->fMessageBox;
+  });
+  user::Window *pBox = ActiveWindow();
+  RobotBox box;
+  box.pRobot = this;
+  box.hwnd = pBox->hwnd;
+  box.caption = pBox->text;
+  box.flags = pBox->pDialog->uBoxType;
+  if (user::Window *pOwner = user::Lookup(pBox->hwndOwner)) {
+    box.owner = pOwner->text;
+  }
+  if (user::Window *pText = user::Lookup(GetDlgItem(pBox->hwnd, user::kMessageBoxTextId))) {
+    box.text = pText->text;
+  }
+  return box;
+}
+
+void RobotBox::Answer(int nId) const {
+  if (GetActiveWindow() != hwnd) {
+    pRobot->Fail("the message box " + Quoted(caption) + " is not active");
+  }
+  pRobot->Click(nId);
+}
+
+void Robot::ExpectEnd() {
+  WaitUntil(*this, *pLink_, nStepLimit_, "the end of the program", [&] { return pLink_->ProgramEndedNow(); });
+}
+
+void Robot::Idle() { pLink_->HandOver(nullptr); }
+
+// ---------------------------------------------------------------------------
+// What the user sees.
+
+HWND Robot::Active() const { return GetActiveWindow(); }
+
+std::string Robot::Caption() const {
+  user::Window *pWindow = user::Lookup(GetActiveWindow());
+  return pWindow ? pWindow->text : "";
+}
+
+std::string Robot::Text(int nId) const {
+  user::Window *pControl = user::Lookup(Control(nId));
+  return pControl ? pControl->text : "";
+}
+
+bool Robot::Enabled(int nId) const {
+  user::Window *pControl = user::Lookup(Control(nId));
+  return pControl && user::IsReachable(pControl);
+}
+
+bool Robot::Visible(int nId) const {
+  user::Window *pControl = user::Lookup(Control(nId));
+  return pControl && user::IsShown(pControl);
+}
+
+int Robot::FocusId() const { return GetDlgCtrlID(GetFocus()); }
+
+}  // namespace win16
