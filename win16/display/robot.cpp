@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "display/backend.h"
+#include "user/backend.h"
 #include "win16/boot.h"
 #include "user/dialog.h"
 #include "user/second_instance.h"
@@ -37,12 +37,12 @@ std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-class Robot::Link final : public display::Backend {
+class Robot::Link final : public user::Backend {
  public:
   explicit Link(Robot *pRobot) : pRobot_(pRobot) {}
 
   // ---- The program's side.
-  bool NextInput(bool fWait, display::InputEvent *pEvent) override {
+  bool NextInput(bool fWait, user::InputEvent *pEvent) override {
     std::unique_lock lock(mutex_);
     if (fFailed_) {
       throw ScenarioEnded{};
@@ -93,7 +93,7 @@ class Robot::Link final : public display::Backend {
   }
   // Gives the program the turn, with an event or none; back when it waits
   // again or has ended.  False when it has ended.
-  bool HandOver(const display::InputEvent *pEvent) {
+  bool HandOver(const user::InputEvent *pEvent) {
     {
       std::lock_guard lock(mutex_);
       if (fProgramEnded_) {
@@ -150,7 +150,7 @@ class Robot::Link final : public display::Backend {
   bool fScriptDone_ = false;
   bool fFailed_ = false;
   bool fPending_ = false;
-  display::InputEvent pending_;
+  user::InputEvent pending_;
 };
 
 // ---------------------------------------------------------------------------
@@ -187,7 +187,7 @@ int Robot::Run(const Program &program, const Script &script) {
           _exit(0);
         }
         HINSTANCE hPrevInstance = user::JoinInstances(module_.c_str()) ? HINSTANCE(0x0100) : HINSTANCE(0);
-        display::SetBackend(nullptr);
+        user::SetBackend(nullptr);
         int rc = program(hPrevInstance);
         user::LeaveInstances();
         _exit(rc & 0xFF);
@@ -197,7 +197,7 @@ int Robot::Run(const Program &program, const Script &script) {
       pLink_->pidZygote = pid;
     }
   }
-  display::SetBackend(pLink_);
+  user::SetBackend(pLink_);
   std::thread scriptThread([&] {
     pLink_->WaitForTurn();
     try {
@@ -215,7 +215,7 @@ int Robot::Run(const Program &program, const Script &script) {
   }
   pLink_->ProgramEnded();
   scriptThread.join();
-  display::SetBackend(nullptr);
+  user::SetBackend(nullptr);
   if (fSecondInstance_) {
     user::LeaveInstances();
   }
@@ -238,7 +238,7 @@ std::string Robot::TranscriptText() const {
   return text;
 }
 
-std::string Robot::Screen() const { return display::ComposeScreen().Text(); }
+std::string Robot::Screen() const { return user::ComposeScreen().Text(); }
 
 std::string Robot::Report(const std::string &why) const {
   return "robot: " + why + "\n--- screen ---\n" + Screen() + "--- transcript ---\n" + TranscriptText();
@@ -330,8 +330,8 @@ void Robot::SendKey(WORD vk, char ch, bool fShift, bool fAlt) {
   if (pLink_->ProgramEndedNow()) {
     Fail("a key for a program that has ended");
   }
-  display::InputEvent event;
-  event.kind = display::InputEvent::Kind::kKey;
+  user::InputEvent event;
+  event.kind = user::InputEvent::Kind::kKey;
   event.vk = vk;
   event.ch = ch;
   event.fShift = fShift;
@@ -343,8 +343,8 @@ void Robot::SendClick(int x, int y) {
   if (pLink_->ProgramEndedNow()) {
     Fail("a click for a program that has ended");
   }
-  display::InputEvent event;
-  event.kind = display::InputEvent::Kind::kClick;
+  user::InputEvent event;
+  event.kind = user::InputEvent::Kind::kClick;
   event.pt = POINT{x, y};
   pLink_->HandOver(&event);
 }

@@ -22,7 +22,7 @@
 #include <map>
 #include <vector>
 
-#include "display/backend.h"
+#include "user/backend.h"
 #include "display/terminal_keys.h"
 #include "display/terminal_look.h"
 #include "shell/drives_menu.h"
@@ -30,6 +30,12 @@
 #include "user/window.h"
 
 namespace win16::display {
+
+using user::Backend;
+using user::ComposeScreen;
+using user::ScreenColumns;
+using user::ScreenRows;
+using user::SetBackend;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "display/backend.h"
+#include "user/backend.h"
 #include "gdi/canvas.h"
 #include "user/controls.h"
 #include "win16/kernel.h"
@@ -84,7 +84,7 @@ Window *NextPaint(HWND hwndFilter) {
   return nullptr;
 }
 
-void QueueKey(const display::InputEvent &event) {
+void QueueKey(const user::InputEvent &event) {
   HWND hwnd = GetFocus();
   if (hwnd == 0) {
     hwnd = GetActiveWindow();
@@ -105,7 +105,7 @@ void QueueKey(const display::InputEvent &event) {
   Push(hwnd, fSystem ? WM_SYSKEYUP : WM_KEYUP, event.vk, LPARAM(DWORD(lParam) | 0xC0000000UL), modifiers);
 }
 
-void QueueClick(const display::InputEvent &event) {
+void QueueClick(const user::InputEvent &event) {
   HWND hwnd = WindowFromScreenPoint(event.pt);
   CloseDroppedLists(hwnd);
   Window *pWindow = Lookup(hwnd);
@@ -134,16 +134,16 @@ void QueueClick(const display::InputEvent &event) {
 bool TakeInput(bool fWait) {
   if (g_fScreenDirty) {
     g_fScreenDirty = false;
-    display::CurrentBackend().ScreenChanged();
+    user::CurrentBackend().ScreenChanged();
   }
-  display::InputEvent event;
-  if (!display::CurrentBackend().NextInput(fWait, &event)) {
+  user::InputEvent event;
+  if (!user::CurrentBackend().NextInput(fWait, &event)) {
     return false;
   }
-  if (event.kind == display::InputEvent::Kind::kWake) {
+  if (event.kind == user::InputEvent::Kind::kWake) {
     return true;  // something other than the user needs a look (e.g. another instance's call)
   }
-  if (event.kind == display::InputEvent::Kind::kClick) {
+  if (event.kind == user::InputEvent::Kind::kClick) {
     QueueClick(event);
   } else {
     QueueKey(event);
@@ -194,7 +194,7 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
     if (!fWait) {
       return FALSE;
     }
-    if (display::CurrentBackend().HasUser()) {
+    if (user::CurrentBackend().HasUser()) {
       continue;  // the user did nothing yet: look again, then wait again
     }
     // Nobody can give input (a headless run without a user): the program
@@ -260,7 +260,7 @@ void Validate(Window *pWindow) {
 
 void ScreenDirty() { g_fScreenDirty = true; }
 
-void Notice(const std::string &line) { display::CurrentBackend().Notice(line); }
+void Notice(const std::string &line) { user::CurrentBackend().Notice(line); }
 
 BOOL RunModalLoop(Window *pModal, const bool &fDone) {
   HWND hwndModal = pModal->hwnd;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "display/backend.h"
+#include "user/backend.h"
 #include "shell/help_viewer.h"
 #include "user/message_queue.h"
 #include "user/window.h"
@@ -25,7 +25,7 @@ bool IsWait(HCURSOR hCursor) { return hCursor == kCursorBase + 2; }
 }  // namespace
 
 void MessageBeep(UINT uAlert) {
-  win16::display::CurrentBackend().Beep(uAlert);
+  win16::user::CurrentBackend().Beep(uAlert);
   win16::user::Notice("beep " + std::to_string(uAlert));
 }
 
@@ -45,7 +45,7 @@ HCURSOR SetCursor(HCURSOR hCursor) {
   HCURSOR hOld = g_hCursor;
   g_hCursor = hCursor;
   if (IsWait(hCursor) != IsWait(hOld)) {
-    win16::display::CurrentBackend().SetBusy(IsWait(hCursor));
+    win16::user::CurrentBackend().SetBusy(IsWait(hCursor));
   }
   return hOld;
 }
