@@ -1,7 +1,7 @@
 // The screen as the user sees it, composed from the desktop and the
 // visible top-level windows.
 #include "user/backend.h"
-#include "gdi/dc.h"
+#include "user/paint.h"
 #include "user/window.h"
 
 namespace win16::user {
@@ -10,7 +10,7 @@ int ScreenColumns() { return ScreenWidth() / gdi::kCellWidth; }
 int ScreenRows() { return ScreenHeight() / gdi::kCellHeight; }
 
 gdi::Canvas ComposeScreen() {
-  gdi::Canvas screen = gdi::DesktopCanvas();
+  gdi::Canvas screen = DesktopCanvas();
   for (HWND hwnd : TopLevelWindows()) {
     Window *pWindow = Lookup(hwnd);
     if (pWindow == nullptr || !IsShown(pWindow) || pWindow->fMinimized) {

@@ -9,7 +9,8 @@
 #include <map>
 #include <memory>
 
-#include "display/backend.h"
+#include "gdi/dc.h"
+#include "user/backend.h"
 #include "user/controls.h"
 #include "user/dialog.h"
 #include "user/instance_link.h"
@@ -17,7 +18,7 @@
 
 namespace win16::user {
 
-Window::~Window() = default;
+Window::~Window() { gdi::ForgetCanvas(&canvas); }
 
 namespace {
 
