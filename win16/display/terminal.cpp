@@ -25,7 +25,6 @@
 #include "user/backend.h"
 #include "display/terminal_keys.h"
 #include "display/terminal_look.h"
-#include "shell/drives_menu.h"
 #include "user/second_instance.h"
 #include "user/window.h"
 
@@ -117,7 +116,6 @@ class TerminalBackend final : public Backend {
   ViewOrigin origin_;
   bool fDirty_ = true;
   bool fBusy_ = false;
-  bool fDrivesMenuOpen_ = false;
   Clock::time_point lastDraw_{};
   Clock::time_point lastPoll_{};
   long nRedraws_ = 0;
@@ -330,19 +328,6 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
     pszName = keyname(nCode);
   }
   if (!DecodeKey(nCode, pszName, fAlt, pEvent)) {
-    return Read::kHandled;
-  }
-  if (pEvent->vk == VK_F12 && !pEvent->fShift && !pEvent->fCtrl && !pEvent->fAlt) {
-    // The Drives menu belongs to the PC, not to the program: it runs here
-    // and the program only sees the screen change.
-    if (!fDrivesMenuOpen_) {
-      fDrivesMenuOpen_ = true;
-      shell::RunDrivesMenu();
-      fDrivesMenuOpen_ = false;
-      *pEvent = InputEvent{};
-      pEvent->kind = InputEvent::Kind::kWake;
-      return Read::kEvent;
-    }
     return Read::kHandled;
   }
   return Read::kEvent;

@@ -18,8 +18,8 @@ namespace win16::user {
 // One thing the user did.  Keys carry the virtual key and the character the
 // key types (0 for none); a click is a point on the screen in pixels.  A
 // wake is no input: something the layer did for the user (a call from a
-// later instance served, the Drives menu closed) left the program windows
-// to paint or messages to look at.
+// later instance served) left the program windows to paint or messages to
+// look at.
 struct InputEvent {
   enum class Kind { kKey, kClick, kWake };
   Kind kind = Kind::kKey;

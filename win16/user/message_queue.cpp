@@ -11,6 +11,7 @@
 #include "user/backend.h"
 #include "gdi/canvas.h"
 #include "user/controls.h"
+#include "user/shell_hooks.h"
 #include "win16/kernel.h"
 #include "win16/user.h"
 
@@ -36,6 +37,8 @@ BYTE g_modifiers = 0;
 DWORD g_dwLastPos = 0;
 LONG g_lLastTime = 0;
 int g_nSendDepth = 0;
+PcMenuProc g_pfnPcMenu = nullptr;
+bool g_fPcMenuOpen = false;
 
 DWORD Now() {
   using namespace std::chrono;
@@ -84,7 +87,7 @@ Window *NextPaint(HWND hwndFilter) {
   return nullptr;
 }
 
-void QueueKey(const user::InputEvent &event) {
+void QueueKey(const InputEvent &event) {
   HWND hwnd = GetFocus();
   if (hwnd == 0) {
     hwnd = GetActiveWindow();
@@ -105,7 +108,7 @@ void QueueKey(const user::InputEvent &event) {
   Push(hwnd, fSystem ? WM_SYSKEYUP : WM_KEYUP, event.vk, LPARAM(DWORD(lParam) | 0xC0000000UL), modifiers);
 }
 
-void QueueClick(const user::InputEvent &event) {
+void QueueClick(const InputEvent &event) {
   HWND hwnd = WindowFromScreenPoint(event.pt);
   CloseDroppedLists(hwnd);
   Window *pWindow = Lookup(hwnd);
@@ -131,19 +134,34 @@ void QueueClick(const user::InputEvent &event) {
   Push(hwnd, WM_LBUTTONUP, 0, lParam, 0);
 }
 
+// F12 alone opens the PC's menu; it belongs to the PC, not to the program,
+// which only sees the screen change.
+bool IsPcMenuKey(const InputEvent &event) {
+  return g_pfnPcMenu && event.kind == InputEvent::Kind::kKey && event.vk == VK_F12 && !event.fShift &&
+         !event.fCtrl && !event.fAlt;
+}
+
 bool TakeInput(bool fWait) {
   if (g_fScreenDirty) {
     g_fScreenDirty = false;
-    user::CurrentBackend().ScreenChanged();
+    CurrentBackend().ScreenChanged();
   }
-  user::InputEvent event;
-  if (!user::CurrentBackend().NextInput(fWait, &event)) {
+  InputEvent event;
+  if (!CurrentBackend().NextInput(fWait, &event)) {
     return false;
   }
-  if (event.kind == user::InputEvent::Kind::kWake) {
+  if (event.kind == InputEvent::Kind::kWake) {
     return true;  // something other than the user needs a look (e.g. another instance's call)
   }
-  if (event.kind == user::InputEvent::Kind::kClick) {
+  if (IsPcMenuKey(event)) {
+    if (!g_fPcMenuOpen) {
+      g_fPcMenuOpen = true;
+      g_pfnPcMenu();
+      g_fPcMenuOpen = false;
+    }
+    return true;
+  }
+  if (event.kind == InputEvent::Kind::kClick) {
     QueueClick(event);
   } else {
     QueueKey(event);
@@ -194,7 +212,7 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
     if (!fWait) {
       return FALSE;
     }
-    if (user::CurrentBackend().HasUser()) {
+    if (CurrentBackend().HasUser()) {
       continue;  // the user did nothing yet: look again, then wait again
     }
     // Nobody can give input (a headless run without a user): the program
@@ -258,9 +276,11 @@ void Validate(Window *pWindow) {
   SetRectEmpty(&pWindow->rcUpdate);
 }
 
+void SetPcMenuProc(PcMenuProc pfn) { g_pfnPcMenu = pfn; }
+
 void ScreenDirty() { g_fScreenDirty = true; }
 
-void Notice(const std::string &line) { user::CurrentBackend().Notice(line); }
+void Notice(const std::string &line) { CurrentBackend().Notice(line); }
 
 BOOL RunModalLoop(Window *pModal, const bool &fDone) {
   HWND hwndModal = pModal->hwnd;
