@@ -8,7 +8,7 @@
 #include "kernel/module.h"
 #include "shell/shell.h"
 #include "user/second_instance.h"
-#include "user/window.h"
+#include "user/system_classes.h"
 #include "win16/boot.h"
 #include "win16/dos.h"
 #include "win16/kernel.h"

@@ -26,7 +26,8 @@
 #include "display/terminal_keys.h"
 #include "display/terminal_look.h"
 #include "user/second_instance.h"
-#include "user/window.h"
+#include "user/metrics.h"
+#include "win16/user.h"
 
 namespace win16::display {
 
@@ -225,10 +226,9 @@ void TerminalBackend::Draw() {
   int nRows = 0;
   int nCols = 0;
   getmaxyx(stdscr, nRows, nCols);
-  gdi::CellRect rcActive;
-  if (user::Window *pActive = user::Lookup(GetActiveWindow())) {
-    rcActive = gdi::CellsOf(pActive->rcWindow);
-  }
+  RECT rcActiveWindow;
+  GetWindowRect(GetActiveWindow(), &rcActiveWindow);
+  gdi::CellRect rcActive = gdi::CellsOf(rcActiveWindow);
   origin_ = PlaceView(screen.Cols(), screen.Rows(), nCols, nRows, rcActive, origin_);
   for (int row = 0; row < nRows; ++row) {
     for (int col = 0; col < nCols; ++col) {
