@@ -18,14 +18,20 @@
 #include <map>
 #include <vector>
 
-#include "display/backend.h"
+#include "user/backend.h"
 #include "display/terminal_keys.h"
 #include "display/terminal_look.h"
 #include "host/host.h"
-#include "shell/drives_menu.h"
-#include "user/window.h"
+#include "user/metrics.h"
+#include "win16/user.h"
 
 namespace win16::display {
+
+using user::Backend;
+using user::ComposeScreen;
+using user::ScreenColumns;
+using user::ScreenRows;
+using user::SetBackend;
 
 namespace {
 
@@ -107,7 +113,6 @@ class TerminalBackend final : public Backend {
   ViewOrigin origin_;
   bool fDirty_ = true;
   bool fBusy_ = false;
-  bool fDrivesMenuOpen_ = false;
   Clock::time_point lastDraw_{};
   Clock::time_point lastPoll_{};
   long nRedraws_ = 0;
@@ -214,10 +219,9 @@ void TerminalBackend::Draw() {
   int nRows = 0;
   int nCols = 0;
   getmaxyx(stdscr, nRows, nCols);
-  gdi::CellRect rcActive;
-  if (user::Window *pActive = user::Lookup(GetActiveWindow())) {
-    rcActive = gdi::CellsOf(pActive->rcWindow);
-  }
+  RECT rcActiveWindow;
+  GetWindowRect(GetActiveWindow(), &rcActiveWindow);
+  gdi::CellRect rcActive = gdi::CellsOf(rcActiveWindow);
   origin_ = PlaceView(screen.Cols(), screen.Rows(), nCols, nRows, rcActive, origin_);
   for (int row = 0; row < nRows; ++row) {
     for (int col = 0; col < nCols; ++col) {
@@ -317,19 +321,6 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
     pszName = keyname(nCode);
   }
   if (!DecodeKey(nCode, pszName, fAlt, pEvent)) {
-    return Read::kHandled;
-  }
-  if (pEvent->vk == VK_F12 && !pEvent->fShift && !pEvent->fCtrl && !pEvent->fAlt) {
-    // The Drives menu belongs to the PC, not to the program: it runs here
-    // and the program only sees the screen change.
-    if (!fDrivesMenuOpen_) {
-      fDrivesMenuOpen_ = true;
-      shell::RunDrivesMenu();
-      fDrivesMenuOpen_ = false;
-      *pEvent = InputEvent{};
-      pEvent->kind = InputEvent::Kind::kWake;
-      return Read::kEvent;
-    }
     return Read::kHandled;
   }
   return Read::kEvent;

@@ -3,9 +3,11 @@
 // modifiers held.
 #pragma once
 
-#include "display/backend.h"
+#include "user/backend.h"
 
 namespace win16::display {
+
+using user::InputEvent;
 
 // Decodes one key that curses read.  nCode is a character (0..255) or a
 // KEY_ code; lpszName is curses' name for a code above KEY_MAX (such as

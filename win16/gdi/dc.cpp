@@ -1,6 +1,6 @@
-// Device contexts: painting a window's cells on its top-level window's
-// canvas (or on the desktop's), clipped to the window and to the update
-// region, in the colours and modes the program chose.
+// Device contexts: painting cells on the canvas a context was opened on,
+// clipped to the context's clip rectangle, in the colours and modes the
+// program chose.
 #include "gdi/dc.h"
 
 #include <algorithm>
@@ -10,16 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "user/message_queue.h"
-#include "user/window.h"
-#include "win16/user.h"
-
 namespace win16::gdi {
 
 namespace {
-
-using user::Lookup;
-using user::Window;
 
 constexpr HBRUSH kSystemBrushLast = 32;  // COLOR_x + 1 name the system colour brushes
 constexpr HGDIOBJ kStockBase = 0x7F00;
@@ -28,9 +21,7 @@ constexpr HDC kFirstDC = 0x6000;
 constexpr HDC kLastDC = 0x6FFF;
 
 struct DeviceContext {
-  HWND hwnd = 0;
-  POINT origin{0, 0};  // screen pixels of the client's top-left corner
-  RECT rcClip{};       // screen pixels
+  Surface surface;
   COLORREF clrText = RGB(0, 0, 0);
   COLORREF clrBk = RGB(255, 255, 255);
   int nBkMode = OPAQUE;
@@ -47,7 +38,6 @@ std::map<HDC, DeviceContext> g_dcs;
 std::map<HGDIOBJ, GdiObject> g_objects;
 HDC g_nextDC = kFirstDC;
 HGDIOBJ g_nextObject = kFirstObject;
-Canvas g_desktop;
 
 DeviceContext *LookupDC(HDC hdc) {
   auto it = g_dcs.find(hdc);
@@ -68,46 +58,43 @@ HDC NewDC(const DeviceContext &dc) {
 
 // The canvas a context draws on and that canvas's first cell on the screen.
 Canvas *Target(const DeviceContext &dc, int *pCol, int *pRow) {
-  if (dc.hwnd == 0) {
-    int cols = user::ScreenWidth() / kCellWidth;
-    int rows = user::ScreenHeight() / kCellHeight;
-    if (g_desktop.Cols() != cols || g_desktop.Rows() != rows) {
-      g_desktop.Resize(cols, rows);
-    }
-    *pCol = 0;
-    *pRow = 0;
-    return &g_desktop;
-  }
-  Window *pTop = user::TopLevelOf(Lookup(dc.hwnd));
-  if (pTop == nullptr) {
-    return nullptr;
-  }
-  *pCol = pTop->cellsWindow.left;
-  *pRow = pTop->cellsWindow.top;
-  return &pTop->canvas;
+  *pCol = dc.surface.col0;
+  *pRow = dc.surface.row0;
+  return dc.surface.pCanvas;
+}
+
+// A rectangle of the context (client pixels) in screen pixels.
+RECT OnScreen(const DeviceContext &dc, const RECT &rc) {
+  POINT origin = dc.surface.origin;
+  return RECT{rc.left + origin.x, rc.top + origin.y, rc.right + origin.x, rc.bottom + origin.y};
 }
 
 // A rectangle of the context (client pixels), clipped, as cells of the
 // target canvas.
 CellRect ClippedCells(const DeviceContext &dc, const RECT &rc, int col0, int row0) {
-  RECT rcScreen = rc;
-  OffsetRect(&rcScreen, dc.origin.x, dc.origin.y);
-  RECT rcClipped;
-  if (!IntersectRect(&rcClipped, &rcScreen, &dc.rcClip)) {
+  RECT rcScreen = OnScreen(dc, rc);
+  const RECT &rcClip = dc.surface.rcClip;
+  RECT rcClipped{std::max(rcScreen.left, rcClip.left), std::max(rcScreen.top, rcClip.top),
+                 std::min(rcScreen.right, rcClip.right), std::min(rcScreen.bottom, rcClip.bottom)};
+  if (rcClipped.right <= rcClipped.left || rcClipped.bottom <= rcClipped.top) {
     return CellRect{};
   }
   CellRect cells = CellsOf(rcClipped);
   return CellRect{cells.left - col0, cells.top - row0, cells.right - col0, cells.bottom - row0};
 }
 
-void MarkChanged() { user::ScreenDirty(); }
+void MarkChanged(const DeviceContext &dc) {
+  if (dc.surface.pfnChanged) {
+    dc.surface.pfnChanged();
+  }
+}
 
 // Draws characters from a client point, each in its cell, within the
 // clip cells; colours from the context.
 void DrawChars(DeviceContext &dc, int x, int y, const char *psz, size_t cch, const CellRect &clip, int col0, int row0,
                Canvas *pCanvas, const BYTE *pAttrs) {
-  int col = ColumnOf(dc.origin.x + x) - col0;
-  int row = RowOf(dc.origin.y + y) - row0;
+  int col = ColumnOf(dc.surface.origin.x + x) - col0;
+  int row = RowOf(dc.surface.origin.y + y) - row0;
   BYTE fg = NearestPaletteIndex(dc.clrText);
   BYTE bg = NearestPaletteIndex(dc.clrBk);
   for (size_t i = 0; i < cch; ++i, ++col) {
@@ -150,15 +137,15 @@ bool TextOutImpl(HDC hdc, int x, int y, UINT fuOptions, LPCRECT lprc, LPCSTR lpS
     }
   }
   DrawChars(*pDC, x, y, lpString, cch, clip, col0, row0, pCanvas, pAttrs);
-  MarkChanged();
+  MarkChanged(*pDC);
   return true;
 }
 
-}  // namespace
-
-bool BrushColor(HBRUSH hbr, COLORREF *pColor) {
+// The palette colour of a brush handle (stock, solid or system colour plus
+// one); false for the null brush or a handle that names no brush.
+bool BrushColor(const DeviceContext &dc, HBRUSH hbr, COLORREF *pColor) {
   if (hbr >= 1 && hbr <= kSystemBrushLast) {
-    *pColor = GetSysColor(hbr - 1);
+    *pColor = dc.surface.pfnSysColor ? dc.surface.pfnSysColor(hbr - 1) : 0;
     return true;
   }
   if (hbr >= kStockBase && hbr <= kStockBase + BLACK_BRUSH) {
@@ -174,6 +161,8 @@ bool BrushColor(HBRUSH hbr, COLORREF *pColor) {
   }
   return false;
 }
+
+}  // namespace
 
 int DrawMnemonicText(HDC hdc, int x, int y, LPCSTR lpString, bool fPrefix) {
   if (lpString == nullptr) {
@@ -200,117 +189,21 @@ bool DrawAttributedText(HDC hdc, int x, int y, const std::string &text, BYTE att
   return TextOutImpl(hdc, x, y, 0, nullptr, text.data(), text.size(), reinterpret_cast<const BYTE *>(attrs.data()));
 }
 
-const Canvas &DesktopCanvas() {
-  int col0, row0;
-  Target(DeviceContext{}, &col0, &row0);
-  return g_desktop;
+HDC OpenContext(const Surface &surface) { return NewDC(DeviceContext{surface}); }
+
+bool CloseContext(HDC hdc) { return g_dcs.erase(hdc) != 0; }
+
+void ForgetCanvas(const Canvas *pCanvas) {
+  for (auto &[hdc, dc] : g_dcs) {
+    if (dc.surface.pCanvas == pCanvas) {
+      dc.surface.pCanvas = nullptr;
+    }
+  }
 }
 
 }  // namespace win16::gdi
 
 using namespace win16::gdi;
-using win16::user::Lookup;
-using win16::user::Window;
-
-// ---------------------------------------------------------------------------
-// Contexts.
-
-HDC GetDC(HWND hwnd) {
-  DeviceContext dc;
-  if (hwnd == 0) {
-    dc.rcClip = RECT{0, 0, win16::user::ScreenWidth(), win16::user::ScreenHeight()};
-    return NewDC(dc);
-  }
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr || pWindow->hwndRemote) {
-    return 0;
-  }
-  dc.hwnd = hwnd;
-  dc.origin = POINT{pWindow->rcClient.left, pWindow->rcClient.top};
-  dc.rcClip = pWindow->rcClient;
-  // Children are clipped to their parents' client areas.
-  for (Window *pParent = Lookup(pWindow->hwndParent); pParent && !win16::user::IsTopLevel(pWindow);
-       pWindow = pParent, pParent = Lookup(pParent->hwndParent)) {
-    IntersectRect(&dc.rcClip, &dc.rcClip, &pParent->rcClient);
-  }
-  return NewDC(dc);
-}
-
-int ReleaseDC(HWND, HDC hdc) { return g_dcs.erase(hdc) ? 1 : 0; }
-
-HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT lpPaint) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr || lpPaint == nullptr) {
-    return 0;
-  }
-  HDC hdc = GetDC(hwnd);
-  if (hdc == 0) {
-    return 0;
-  }
-  DeviceContext *pDC = LookupDC(hdc);
-  RECT rcUpdate = pWindow->fPaintPending ? pWindow->rcUpdate
-                                         : RECT{0, 0, 0, 0};
-  RECT rcScreen = rcUpdate;
-  OffsetRect(&rcScreen, pDC->origin.x, pDC->origin.y);
-  IntersectRect(&pDC->rcClip, &pDC->rcClip, &rcScreen);
-  bool fErase = pWindow->fEraseNeeded;
-  win16::user::Validate(pWindow);
-  *lpPaint = PAINTSTRUCT{};
-  lpPaint->hdc = hdc;
-  lpPaint->rcPaint = rcUpdate;
-  if (win16::user::IsTopLevel(pWindow)) {
-    SendMessage(hwnd, WM_NCPAINT, 0, 0);
-  }
-  lpPaint->fErase = fErase ? !SendMessage(hwnd, WM_ERASEBKGND, hdc, 0) : FALSE;
-  return hdc;
-}
-
-void EndPaint(HWND hwnd, const PAINTSTRUCT *lpPaint) {
-  if (lpPaint) {
-    ReleaseDC(hwnd, lpPaint->hdc);
-  }
-}
-
-void InvalidateRect(HWND hwnd, LPCRECT lprc, BOOL fErase) {
-  if (Window *pWindow = Lookup(hwnd)) {
-    win16::user::Invalidate(pWindow, lprc, fErase != FALSE);
-  }
-}
-
-void ValidateRect(HWND hwnd, LPCRECT) {
-  if (Window *pWindow = Lookup(hwnd)) {
-    win16::user::Validate(pWindow);
-  }
-}
-
-void UpdateWindow(HWND hwnd) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr || !win16::user::IsShown(pWindow)) {
-    return;
-  }
-  if (pWindow->fPaintPending) {
-    MSG msg{hwnd, WM_PAINT, 0, 0, 0, POINT{0, 0}};
-    DispatchMessage(&msg);
-  }
-  std::vector<HWND> children = pWindow->children;
-  for (HWND hwndChild : children) {
-    UpdateWindow(hwndChild);
-  }
-}
-
-BOOL GetUpdateRect(HWND hwnd, LPRECT lprc, BOOL) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr || !pWindow->fPaintPending) {
-    if (lprc) {
-      SetRectEmpty(lprc);
-    }
-    return FALSE;
-  }
-  if (lprc) {
-    *lprc = pWindow->rcUpdate;
-  }
-  return TRUE;
-}
 
 // ---------------------------------------------------------------------------
 // Objects.
@@ -365,7 +258,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject) {
 int FillRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
   DeviceContext *pDC = LookupDC(hdc);
   COLORREF clr;
-  if (pDC == nullptr || lprc == nullptr || !BrushColor(hbr, &clr)) {
+  if (pDC == nullptr || lprc == nullptr || !BrushColor(*pDC, hbr, &clr)) {
     return 0;
   }
   int col0, row0;
@@ -376,14 +269,14 @@ int FillRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
   Cell cell;
   cell.bg = NearestPaletteIndex(clr);
   pCanvas->Fill(ClippedCells(*pDC, *lprc, col0, row0), cell);
-  MarkChanged();
+  MarkChanged(*pDC);
   return 1;
 }
 
 int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
   DeviceContext *pDC = LookupDC(hdc);
   COLORREF clr;
-  if (pDC == nullptr || lprc == nullptr || !BrushColor(hbr, &clr)) {
+  if (pDC == nullptr || lprc == nullptr || !BrushColor(*pDC, hbr, &clr)) {
     return 0;
   }
   int col0, row0;
@@ -394,9 +287,7 @@ int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
   // The frame's cells: the rectangle's outer cells.  A rectangle of one row
   // gets its sides only, one of one column its top and bottom only, so the
   // frame never covers what it frames.
-  RECT rcScreen = *lprc;
-  OffsetRect(&rcScreen, pDC->origin.x, pDC->origin.y);
-  CellRect all = CellsOf(rcScreen);
+  CellRect all = CellsOf(OnScreen(*pDC, *lprc));
   all = CellRect{all.left - col0, all.top - row0, all.right - col0, all.bottom - row0};
   CellRect clip = ClippedCells(*pDC, *lprc, col0, row0);
   if (all.Empty()) {
@@ -423,7 +314,7 @@ int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
     put(all.left, row, ch);
     put(all.right - 1, row, ch);
   }
-  MarkChanged();
+  MarkChanged(*pDC);
   return 1;
 }
 
@@ -586,18 +477,20 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lprc, UINT uFormat) {
 }
 
 int GetDeviceCaps(HDC hdc, int nIndex) {
-  if (LookupDC(hdc) == nullptr) {
+  DeviceContext *pDC = LookupDC(hdc);
+  if (pDC == nullptr) {
     return 0;
   }
+  const Surface &surface = pDC->surface;
   switch (nIndex) {
     case HORZRES:
-      return win16::user::ScreenWidth();
+      return surface.cxScreen;
     case VERTRES:
-      return win16::user::ScreenHeight();
+      return surface.cyScreen;
     case NUMCOLORS:
-      return win16::user::ScreenColors();
+      return surface.nColors;
     case BITSPIXEL:
-      return win16::user::ScreenColors() == 2 ? 1 : 4;
+      return surface.nColors == 2 ? 1 : 4;
     case PLANES:
       return 1;
     case LOGPIXELSX:

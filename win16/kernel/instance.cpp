@@ -1,5 +1,5 @@
 // Instances and the resource tables of their modules.
-#include "win16/boot.h"
+#include "win16/resources.h"
 
 #include <cstring>
 

@@ -19,8 +19,8 @@ void Robot::SendKey(WORD vk, char ch, bool fShift, bool fAlt) {
   if (pLink_->ProgramEndedNow()) {
     Fail("a key for a program that has ended");
   }
-  display::InputEvent event;
-  event.kind = display::InputEvent::Kind::kKey;
+  user::InputEvent event;
+  event.kind = user::InputEvent::Kind::kKey;
   event.vk = vk;
   event.ch = ch;
   event.fShift = fShift;
@@ -32,8 +32,8 @@ void Robot::SendClick(int x, int y) {
   if (pLink_->ProgramEndedNow()) {
     Fail("a click for a program that has ended");
   }
-  display::InputEvent event;
-  event.kind = display::InputEvent::Kind::kClick;
+  user::InputEvent event;
+  event.kind = user::InputEvent::Kind::kClick;
   event.pt = POINT{x, y};
   pLink_->HandOver(&event);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/backend.h"
+#include "user/backend.h"
 #include "host/host.h"
 #include "robot/second_instance.h"
 #include "win16/robot.h"
@@ -28,12 +28,12 @@ inline std::string Quoted(const std::string &text) { return "\"" + text + "\""; 
 
 }  // namespace robot
 
-class Robot::Link final : public display::Backend {
+class Robot::Link final : public user::Backend {
  public:
   explicit Link(Robot *pRobot) : pRobot_(pRobot) {}
 
   // ---- The program's side.
-  bool NextInput(bool fWait, const std::vector<host::PollFd> &, display::InputEvent *pEvent) override {
+  bool NextInput(bool fWait, const std::vector<host::PollFd> &, user::InputEvent *pEvent) override {
     std::unique_lock lock(mutex_);
     if (fFailed_) {
       throw robot::ScenarioEnded{};
@@ -84,7 +84,7 @@ class Robot::Link final : public display::Backend {
   }
   // Gives the program the turn, with an event or none; back when it waits
   // again or has ended.  False when it has ended.
-  bool HandOver(const display::InputEvent *pEvent) {
+  bool HandOver(const user::InputEvent *pEvent) {
     {
       std::lock_guard lock(mutex_);
       if (fProgramEnded_) {
@@ -139,7 +139,7 @@ class Robot::Link final : public display::Backend {
   bool fScriptDone_ = false;
   bool fFailed_ = false;
   bool fPending_ = false;
-  display::InputEvent pending_;
+  user::InputEvent pending_;
 };
 
 }  // namespace win16

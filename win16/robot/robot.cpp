@@ -35,7 +35,7 @@ int Robot::Run(const Program &program, const Script &script) {
     user::JoinInstances(module_.c_str());
     pLink_->secondInstance.Fork(module_, program);
   }
-  display::SetBackend(pLink_);
+  user::SetBackend(pLink_);
   std::thread scriptThread([&] {
     pLink_->WaitForTurn();
     try {
@@ -53,7 +53,7 @@ int Robot::Run(const Program &program, const Script &script) {
   }
   pLink_->ProgramEnded();
   scriptThread.join();
-  display::SetBackend(nullptr);
+  user::SetBackend(nullptr);
   if (fSecondInstance_) {
     user::LeaveInstances();
   }
@@ -76,7 +76,7 @@ std::string Robot::TranscriptText() const {
   return text;
 }
 
-std::string Robot::Screen() const { return display::ComposeScreen().Text(); }
+std::string Robot::Screen() const { return user::ComposeScreen().Text(); }
 
 std::string Robot::Report(const std::string &why) const {
   return "robot: " + why + "\n--- screen ---\n" + Screen() + "--- transcript ---\n" + TranscriptText();

@@ -34,7 +34,7 @@ void SecondInstance::Fork(const std::string &module, const std::function<int(HIN
       host::ExitNow(0);
     }
     HINSTANCE hPrevInstance = user::JoinInstances(module.c_str()) ? HINSTANCE(0x0100) : HINSTANCE(0);
-    display::SetBackend(nullptr);
+    user::SetBackend(nullptr);
     int rc = program(hPrevInstance);
     user::LeaveInstances();
     host::ExitNow(rc & 0xFF);

@@ -2,6 +2,7 @@
 // or a disk is write-protected, answered with Retry or Cancel.
 #include <cstdio>
 
+#include "shell/shell.h"
 #include "win16/dos.h"
 #include "win16/user.h"
 

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "user/window.h"
+#include "gdi/canvas.h"
+#include "user/metrics.h"
 #include "win16/dos.h"
 #include "win16/gdi.h"
 #include "win16/user.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "shell/help_viewer_format.h"
-#include "user/window.h"
+#include "gdi/canvas.h"
+#include "user/metrics.h"
 #include "win16/dos.h"
 #include "win16/gdi.h"
 #include "win16/user.h"

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "display/backend.h"
+#include "user/backend.h"
 #include "gdi/canvas.h"
 #include "user/controls.h"
 #include "user/second_instance.h"
+#include "user/shell_hooks.h"
 #include "win16/kernel.h"
 #include "win16/user.h"
 
@@ -42,6 +43,8 @@ int g_nSendDepth = 0;
 // most this often.
 constexpr auto kServeInterval = std::chrono::milliseconds(2);
 std::chrono::steady_clock::time_point g_lastServe;
+PcMenuProc g_pfnPcMenu = nullptr;
+bool g_fPcMenuOpen = false;
 
 DWORD Now() {
   using namespace std::chrono;
@@ -90,7 +93,7 @@ Window *NextPaint(HWND hwndFilter) {
   return nullptr;
 }
 
-void QueueKey(const display::InputEvent &event) {
+void QueueKey(const InputEvent &event) {
   HWND hwnd = GetFocus();
   if (hwnd == 0) {
     hwnd = GetActiveWindow();
@@ -111,7 +114,7 @@ void QueueKey(const display::InputEvent &event) {
   Push(hwnd, fSystem ? WM_SYSKEYUP : WM_KEYUP, event.vk, LPARAM(DWORD(lParam) | 0xC0000000UL), modifiers);
 }
 
-void QueueClick(const display::InputEvent &event) {
+void QueueClick(const InputEvent &event) {
   HWND hwnd = WindowFromScreenPoint(event.pt);
   CloseDroppedLists(hwnd);
   Window *pWindow = Lookup(hwnd);
@@ -148,10 +151,17 @@ bool ServeLaterInstances(bool fWait) {
   return ServeInstanceCalls();
 }
 
+// F12 alone opens the PC's menu; it belongs to the PC, not to the program,
+// which only sees the screen change.
+bool IsPcMenuKey(const InputEvent &event) {
+  return g_pfnPcMenu && event.kind == InputEvent::Kind::kKey && event.vk == VK_F12 && !event.fShift &&
+         !event.fCtrl && !event.fAlt;
+}
+
 bool TakeInput(bool fWait) {
   if (g_fScreenDirty) {
     g_fScreenDirty = false;
-    display::CurrentBackend().ScreenChanged();
+    CurrentBackend().ScreenChanged();
   }
   if (ServeLaterInstances(fWait)) {
     return true;
@@ -160,14 +170,22 @@ bool TakeInput(bool fWait) {
   if (fWait) {
     AddInstancePollFds(&wakeOn);
   }
-  display::InputEvent event;
-  if (!display::CurrentBackend().NextInput(fWait, wakeOn, &event)) {
+  InputEvent event;
+  if (!CurrentBackend().NextInput(fWait, wakeOn, &event)) {
     return false;
   }
-  if (event.kind == display::InputEvent::Kind::kWake) {
+  if (event.kind == InputEvent::Kind::kWake) {
     return true;  // something other than the user needs a look (e.g. another instance's call)
   }
-  if (event.kind == display::InputEvent::Kind::kClick) {
+  if (IsPcMenuKey(event)) {
+    if (!g_fPcMenuOpen) {
+      g_fPcMenuOpen = true;
+      g_pfnPcMenu();
+      g_fPcMenuOpen = false;
+    }
+    return true;
+  }
+  if (event.kind == InputEvent::Kind::kClick) {
     QueueClick(event);
   } else {
     QueueKey(event);
@@ -218,7 +236,7 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
     if (!fWait) {
       return FALSE;
     }
-    if (display::CurrentBackend().HasUser()) {
+    if (CurrentBackend().HasUser()) {
       continue;  // the user did nothing yet: look again, then wait again
     }
     // Nobody can give input (a headless run without a user): the program
@@ -282,9 +300,11 @@ void Validate(Window *pWindow) {
   SetRectEmpty(&pWindow->rcUpdate);
 }
 
+void SetPcMenuProc(PcMenuProc pfn) { g_pfnPcMenu = pfn; }
+
 void ScreenDirty() { g_fScreenDirty = true; }
 
-void Notice(const std::string &line) { display::CurrentBackend().Notice(line); }
+void Notice(const std::string &line) { CurrentBackend().Notice(line); }
 
 BOOL RunModalLoop(Window *pModal, const bool &fDone) {
   HWND hwndModal = pModal->hwnd;

@@ -1,17 +1,13 @@
-// Beeps, cursors, icons, help calls and the start of the window system.
+// Beeps, cursors, icons and help calls.
 #include <cstdio>
 #include <string>
 
-#include "display/backend.h"
-#include "shell/help_viewer.h"
+#include "user/backend.h"
 #include "user/message_queue.h"
+#include "user/shell_hooks.h"
 #include "user/window.h"
 #include "win16/resources.h"
 #include "win16/user.h"
-
-namespace win16::shell {
-void InstallCriticalErrorBox();
-}  // namespace win16::shell
 
 namespace {
 
@@ -19,13 +15,14 @@ constexpr HCURSOR kCursorBase = 0x0100;
 constexpr HICON kIconBase = 0x0800;
 
 HCURSOR g_hCursor = 0;
+win16::user::HelpProc g_pfnHelp = nullptr;
 
 bool IsWait(HCURSOR hCursor) { return hCursor == kCursorBase + 2; }
 
 }  // namespace
 
 void MessageBeep(UINT uAlert) {
-  win16::display::CurrentBackend().Beep(uAlert);
+  win16::user::CurrentBackend().Beep(uAlert);
   win16::user::Notice("beep " + std::to_string(uAlert));
 }
 
@@ -45,7 +42,7 @@ HCURSOR SetCursor(HCURSOR hCursor) {
   HCURSOR hOld = g_hCursor;
   g_hCursor = hCursor;
   if (IsWait(hCursor) != IsWait(hOld)) {
-    win16::display::CurrentBackend().SetBusy(IsWait(hCursor));
+    win16::user::CurrentBackend().SetBusy(IsWait(hCursor));
   }
   return hOld;
 }
@@ -69,15 +66,7 @@ BOOL WinHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) {
   std::string command = fuCommand <= HELP_SETINDEX ? kCommands[fuCommand] : std::to_string(fuCommand);
   win16::user::Notice("help \"" + std::string(lpszHelpFile ? lpszHelpFile : "") + "\" " + command + " " +
                       std::to_string(dwData));
-  return win16::shell::ShowHelp(hwndMain, lpszHelpFile, fuCommand, dwData);
+  return g_pfnHelp ? g_pfnHelp(hwndMain, lpszHelpFile, fuCommand, dwData) : FALSE;
 }
 
-void Win16InitWindows(void) {
-  static bool fDone = false;
-  if (fDone) {
-    return;
-  }
-  fDone = true;
-  win16::user::RegisterSystemClasses();
-  win16::shell::InstallCriticalErrorBox();
-}
+void win16::user::SetHelpProc(HelpProc pfn) { g_pfnHelp = pfn; }

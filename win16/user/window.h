@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "gdi/canvas.h"
+#include "user/metrics.h"
+#include "user/system_classes.h"
 #include "win16/user.h"
 
 namespace win16::user {
@@ -74,16 +76,10 @@ HWND WindowFromScreenPoint(POINT pt);
 // A proxy for a window of another process.
 HWND MakeRemoteProxy(HWND hwndRemote, const std::string &title);
 
-// Frame sizes of a window of that style, in pixels.
-RECT NonClientInsets(DWORD style, bool fMenu);
 // Moves a window (screen pixels of its window rectangle), its children
 // with it.
 void PlaceWindow(Window *pWindow, const RECT &rcWindow);
 
-// The screen in pixels and its number of colours.
-int ScreenWidth();
-int ScreenHeight();
-int ScreenColors();
 
 // Shows a popup of the system's (fNoActivate) on top of every window,
 // without activating it.
@@ -91,9 +87,5 @@ void ShowSystemPopup(HWND hwnd);
 
 // The active window's focus moves here when it is activated again.
 void RememberFocus(Window *pTopLevel, HWND hwndFocus);
-
-// The built-in classes: button, static, edit, combobox, listbox, and the
-// dialog and message-box classes.
-void RegisterSystemClasses();
 
 }  // namespace win16::user

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/pc.h"
+#include "win16/boot.h"
 #include "win16/user.h"
 
 namespace {

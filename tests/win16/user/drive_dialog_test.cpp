@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "display/backend.h"
+#include "user/backend.h"
 
 #include "win16/robot.h"
 #include "win16/user/drive_dialog.h"
@@ -162,7 +162,7 @@ ControlCells FirstRowOf(win16::Robot &r, int nId) {
   RECT rc;
   GetWindowRect(GetDlgItem(r.Active(), nId), &rc);
   win16::gdi::CellRect cells = win16::gdi::CellsOf(rc);
-  win16::gdi::Canvas screen = win16::display::ComposeScreen();
+  win16::gdi::Canvas screen = win16::user::ComposeScreen();
   ControlCells row;
   for (int col = cells.left; col < cells.right; ++col) {
     row.cells.push_back(screen.At(col, cells.top));

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "display/backend.h"
+#include "user/backend.h"
 #include "support/pc.h"
 #include "win16.h"
 #include "win16/robot.h"
@@ -141,7 +141,7 @@ TEST_F(Windows, ButtonTextsShowWhole) {
     HWND hwndButton = CreateWindow("button", c.pszText, WS_CHILD | WS_VISIBLE | c.style, 0, 0, c.cx, 16, hwnd,
                                    HMENU(1), 0, nullptr);
     Drain();
-    std::string screen = win16::display::ComposeScreen().Text();
+    std::string screen = win16::user::ComposeScreen().Text();
     EXPECT_THAT(screen, ::testing::HasSubstr(c.pszShown)) << c.pszText << " in " << c.cx;
     DestroyWindow(hwndButton);
   }
@@ -158,7 +158,7 @@ TEST_F(Windows, BorderedListsOfAnySizeAreDrawn) {
                                  HMENU(1), 0, nullptr);
     SendMessage(hwndList, LB_ADDSTRING, 0, LPARAM("Item"));
     Drain();
-    std::string screen = win16::display::ComposeScreen().Text();
+    std::string screen = win16::user::ComposeScreen().Text();
     EXPECT_THAT(screen, ::testing::HasSubstr(c.pszShown)) << c.cx << "x" << c.cy << "\n" << screen;
     DestroyWindow(hwndList);
   }
@@ -172,10 +172,10 @@ TEST_F(Windows, AFrameLeavesWhatItSurroundsWhole) {
   CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 0, 0, 90, 24, hwnd, HMENU(2), 0, nullptr);
   CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 0, 0, 60, 24, hwnd, HMENU(3), 0, nullptr);
   Drain();
-  EXPECT_THAT(win16::display::ComposeScreen().Text(), ::testing::HasSubstr("40000"));
+  EXPECT_THAT(win16::user::ComposeScreen().Text(), ::testing::HasSubstr("40000"));
   SetWindowText(hwndNumber, "65104");
   Drain();
-  EXPECT_THAT(win16::display::ComposeScreen().Text(), ::testing::HasSubstr("65104"));
+  EXPECT_THAT(win16::user::ComposeScreen().Text(), ::testing::HasSubstr("65104"));
 }
 
 TEST_F(Windows, ComboBoxMessages) {

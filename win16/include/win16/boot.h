@@ -3,9 +3,12 @@
 
 #include "win16/resources.h"
 
-// Makes the instance of a program module in this process and returns its
-// handle.  A process runs one program, so it makes one instance.
-HINSTANCE Win16CreateInstance(const ModuleResources *pModule);
+// Sets up the window system for a program: its classes, the shell's parts
+// (the critical-error box for the DOS layer, the help viewer, the Drives
+// menu on F12) and the display back end chosen by the caller (headless
+// when none was chosen).  Win16Run and the robot call it; later calls do
+// nothing.
+void Win16InitWindows(void);
 
 // The whole life of a program: loads the PC, makes the instance, finds a
 // previous instance of the same module, chooses the display, calls WinMain

@@ -78,6 +78,10 @@ struct ModuleResources {
 
 #define W16_COUNTOF(a) (sizeof(a) / sizeof((a)[0]))
 
+// Makes the instance of a program module in this process and returns its
+// handle.  A process runs one program, so it makes one instance.
+HINSTANCE Win16CreateInstance(const ModuleResources *pModule);
+
 // Lookups by name as the SDK's resource calls take it: a string (compared
 // without regard to case) or MAKEINTRESOURCE(n).  Null when there is none.
 const ModuleResources *Win16InstanceResources(HINSTANCE hInstance);

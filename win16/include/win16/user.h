@@ -729,12 +729,6 @@ BOOL EqualRect(LPCRECT lprc1, LPCRECT lprc2);
 // ---------------------------------------------------------------------------
 // The layer's own extensions.
 
-// Sets up the window system for a program: the display back end chosen by
-// the caller (headless when none was chosen) and the system's critical-error
-// box for the DOS layer.  Win16Run and the robot call it; later calls do
-// nothing.
-void Win16InitWindows(void);
-
 // The screen of the PC in pixels (default 640x480) and its colours (16, or
 // 2 for a two-colour display).  Set before the first window is made.
 void Win16SetScreen(int cx, int cy, int nColors);

@@ -1,9 +1,9 @@
 // The headless back end: no screen and no user.  A program that waits for
 // input under it gets none, so tests drive programs through the robot,
 // which brings a back end of its own.
-#include "display/backend.h"
+#include "user/backend.h"
 
-namespace win16::display {
+namespace win16::user {
 
 namespace {
 
@@ -26,4 +26,4 @@ Backend &CurrentBackend() { return *g_current; }
 
 void SetBackend(Backend *pBackend) { g_current = pBackend ? pBackend : &g_headless; }
 
-}  // namespace win16::display
+}  // namespace win16::user

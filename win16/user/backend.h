@@ -1,6 +1,8 @@
 // The display back end: what shows the screen to the user and brings the
 // user's keys and clicks back.  The window system calls it; one back end is
 // current at a time (headless by default, a terminal one where chosen).
+// The window system owns this interface; the back ends of display/
+// implement it, so that display stands on user and not the reverse.
 //
 // A back end draws the screen by composing it (ComposeScreen): every window
 // paints itself into cells, so a back end only has to show cells.
@@ -13,7 +15,7 @@
 #include "host/host.h"
 #include "win16/types.h"
 
-namespace win16::display {
+namespace win16::user {
 
 // One thing the user did.  Keys carry the virtual key and the character the
 // key types (0 for none); a click is a point on the screen in pixels.  A
@@ -64,4 +66,4 @@ gdi::Canvas ComposeScreen();
 int ScreenColumns();
 int ScreenRows();
 
-}  // namespace win16::display
+}  // namespace win16::user

@@ -1,19 +1,19 @@
 // The screen as the user sees it, composed from the desktop and the
 // visible top-level windows.
-#include "display/backend.h"
-#include "gdi/dc.h"
+#include "user/backend.h"
+#include "user/paint.h"
 #include "user/window.h"
 
-namespace win16::display {
+namespace win16::user {
 
-int ScreenColumns() { return user::ScreenWidth() / gdi::kCellWidth; }
-int ScreenRows() { return user::ScreenHeight() / gdi::kCellHeight; }
+int ScreenColumns() { return ScreenWidth() / gdi::kCellWidth; }
+int ScreenRows() { return ScreenHeight() / gdi::kCellHeight; }
 
 gdi::Canvas ComposeScreen() {
-  gdi::Canvas screen = gdi::DesktopCanvas();
-  for (HWND hwnd : user::TopLevelWindows()) {
-    user::Window *pWindow = user::Lookup(hwnd);
-    if (pWindow == nullptr || !user::IsShown(pWindow) || pWindow->fMinimized) {
+  gdi::Canvas screen = DesktopCanvas();
+  for (HWND hwnd : TopLevelWindows()) {
+    Window *pWindow = Lookup(hwnd);
+    if (pWindow == nullptr || !IsShown(pWindow) || pWindow->fMinimized) {
       continue;
     }
     const gdi::Canvas &canvas = pWindow->canvas;
@@ -26,4 +26,4 @@ gdi::Canvas ComposeScreen() {
   return screen;
 }
 
-}  // namespace win16::display
+}  // namespace win16::user

@@ -1,10 +1,14 @@
-// The start of a program: the PC, the instance, WinMain.
+// The start of a program: the PC, the instance, the window system with its
+// shell and back end, WinMain.  Booting stands above every other layer, as
+// it puts them together.
 #include <cstdio>
 #include <cstdlib>
 
 #include "display/terminal.h"
 #include "kernel/module.h"
+#include "shell/shell.h"
 #include "user/second_instance.h"
+#include "user/system_classes.h"
 #include "win16/boot.h"
 #include "win16/dos.h"
 #include "win16/kernel.h"
@@ -46,6 +50,16 @@ void CloseDisplay() {
 }
 
 }  // namespace
+
+void Win16InitWindows(void) {
+  static bool fDone = false;
+  if (fDone) {
+    return;
+  }
+  fDone = true;
+  win16::user::RegisterSystemClasses();
+  win16::shell::InstallShell();
+}
 
 int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
   if (!Win16LoadPc()) {

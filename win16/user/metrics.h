@@ -1,0 +1,17 @@
+// The screen and the window frames, for the layers above the window system
+// that place windows of their own (the shell's) or show the screen.
+#pragma once
+
+#include "win16/types.h"
+
+namespace win16::user {
+
+// The screen in pixels and its number of colours.
+int ScreenWidth();
+int ScreenHeight();
+int ScreenColors();
+
+// Frame sizes of a window of that style, in pixels.
+RECT NonClientInsets(DWORD style, bool fMenu);
+
+}  // namespace win16::user

@@ -1,0 +1,94 @@
+// The focus and the active window.
+#include "user/dialog.h"
+#include "user/instance_link.h"
+#include "user/message_queue.h"
+#include "user/window_table.h"
+
+namespace win16::user {
+
+// The next top-level window to activate when hwndGoing goes: its owner when
+// that can take it, else the topmost other visible, enabled one.
+HWND NextToActivate(HWND hwndGoing) {
+  Window *pGoing = Lookup(hwndGoing);
+  if (pGoing && pGoing->hwndOwner) {
+    Window *pOwner = Lookup(pGoing->hwndOwner);
+    if (pOwner && !pOwner->fDestroying && IsShown(pOwner) && IsReachable(pOwner)) {
+      return pOwner->hwnd;
+    }
+  }
+  for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it) {
+    Window *pWindow = Lookup(*it);
+    if (*it != hwndGoing && pWindow && !pWindow->fDestroying && IsShown(pWindow) && IsReachable(pWindow)) {
+      return *it;
+    }
+  }
+  return 0;
+}
+
+void RememberFocus(Window *pTopLevel, HWND hwndFocus) {
+  if (pTopLevel && pTopLevel->pDialog) {
+    pTopLevel->pDialog->hwndFocusSaved = hwndFocus;
+  }
+}
+
+}  // namespace win16::user
+
+using namespace win16::user;
+namespace gdi = win16::gdi;
+
+HWND SetActiveWindow(HWND hwnd) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr) {
+    return 0;
+  }
+  if (pWindow->hwndRemote) {
+    return RemoteSetActiveWindow(pWindow->hwndRemote) ? g_hwndActive : 0;
+  }
+  pWindow = TopLevelOf(pWindow);
+  HWND hwndOld = g_hwndActive;
+  if (hwndOld == pWindow->hwnd) {
+    BringWindowToTop(hwndOld);
+    return hwndOld;
+  }
+  if (Window *pOld = Lookup(hwndOld)) {
+    RememberFocus(pOld, g_hwndFocus);
+    Deliver(pOld, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(pWindow->hwnd, 0));
+    Invalidate(pOld, nullptr, false);
+  }
+  g_hwndActive = pWindow->hwnd;
+  BringWindowToTop(pWindow->hwnd);
+  Deliver(pWindow, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(hwndOld, 0));
+  return hwndOld;
+}
+
+HWND GetActiveWindow(void) { return g_hwndActive; }
+
+HWND SetFocus(HWND hwnd) {
+  HWND hwndOld = g_hwndFocus;
+  Window *pWindow = nullptr;
+  if (hwnd) {
+    pWindow = Lookup(hwnd);
+    if (pWindow == nullptr || pWindow->hwndRemote || pWindow->fDestroying) {
+      return 0;
+    }
+    Window *pTop = TopLevelOf(pWindow);
+    if (pTop && pTop->hwnd != g_hwndActive) {
+      RememberFocus(pTop, hwnd);
+      SetActiveWindow(pTop->hwnd);
+    }
+  }
+  if (hwndOld == hwnd) {
+    return hwndOld;
+  }
+  g_hwndFocus = hwnd;
+  if (Window *pOld = Lookup(hwndOld)) {
+    Deliver(pOld, WM_KILLFOCUS, hwnd, 0);
+  }
+  if (pWindow && g_hwndFocus == hwnd && Lookup(hwnd)) {
+    RememberFocus(TopLevelOf(pWindow), hwnd);
+    Deliver(pWindow, WM_SETFOCUS, hwndOld, 0);
+  }
+  return hwndOld;
+}
+
+HWND GetFocus(void) { return g_hwndFocus; }

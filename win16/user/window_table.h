@@ -1,0 +1,41 @@
+// The window system's tables, shared by the files that keep them
+// (window*.cpp): the windows by handle, the classes, the z-order of the
+// top-level windows, the focus and the active window.  Other files reach
+// windows through user/window.h.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "user/window.h"
+
+namespace win16::user {
+
+// Window handles count up from here and are not reused soon, so a stale
+// handle names no window.
+constexpr HWND kFirstWindow = 0x0200;
+constexpr HWND kLastWindow = 0xFFF0;
+constexpr HWND kDesktop = 0x0010;
+
+extern int g_screenWidth;
+extern int g_screenHeight;
+extern int g_screenColors;
+
+extern std::vector<std::unique_ptr<WindowClass>> g_classes;
+extern std::map<HWND, std::unique_ptr<Window>> g_windows;
+extern std::vector<HWND> g_topLevels;
+extern HWND g_hwndFocus;
+extern HWND g_hwndActive;
+
+// A free handle, 0 when every one is taken.
+HWND AllocateHandle();
+void EraseFrom(std::vector<HWND> &list, HWND hwnd);
+// Computes a window's client rectangle and, for a top-level window, its
+// canvas's place and size from its window rectangle.
+void Reframe(Window *pWindow);
+// The next top-level window to activate when hwndGoing goes: its owner when
+// that can take it, else the topmost other visible, enabled one.
+HWND NextToActivate(HWND hwndGoing);
+
+}  // namespace win16::user
