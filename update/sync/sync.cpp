@@ -7,9 +7,8 @@
 // loss would take every file for one the transferring PC no longer has.
 #include "sync/sync.h"
 
-#include "engine/engine.h"
+#include "common/files.h"
 #include "resources/resources.h"
-#include "transfer/transfer.h"
 
 namespace {
 

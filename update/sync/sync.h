@@ -4,7 +4,7 @@
 // directories left empty are removed.
 #pragma once
 
-#include "app/shell.h"
+#include "common/common.h"
 
 // VERIFY's answers in nDlgResult.
 #define VERIFY_YES 6
