@@ -6,10 +6,10 @@
 
 #include "common/common.h"
 
-// One pass over the disk in the From drive: lpszFromSpec is the drive's
+// One pass over the disk in the From drive: lpszFromMask is the drive's
 // root and the file mask ("A:\*.*"), lpszToRoot the destination root with
 // its back-slash ("C:\").
-void UpdatePass(LPCSTR lpszFromSpec, LPCSTR lpszToRoot);
+void UpdatePass(LPCSTR lpszFromMask, LPCSTR lpszToRoot);
 // A run starts with no member joined.
 void ForgetJoinedMember(void);
 // TRUE when the transfer set brought its run ledger SYNC.DB.
