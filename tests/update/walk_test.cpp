@@ -191,19 +191,26 @@ TEST_F(WalkTest, SameDriveIsRefused) {
 }
 
 TEST_F(WalkTest, SpaceOnTheDestination) {
+  // The filler takes 40 of D:'s 128 clusters of 512 bytes.
+  const size_t cbFree = 88 * 512;
   struct Case {
     const char *what;
     size_t size;
     const char *text;  // the message, none when null
+    bool fCopied;
   } cases[] = {
       {"larger than the whole disk", 70000,
-       "A:\\BIG.DAT\rfile too large for destination media. Update function aborted."},
-      {"more than is free", 60000, nullptr},
+       "A:\\BIG.DAT\rfile too large for destination media. Update function aborted.", false},
+      {"more than is free", 60000, nullptr, false},
+      {"one byte more than is free", cbFree + 1, nullptr, false},
+      {"exactly what is free", cbFree, nullptr, true},
   };
   pc.Write("D:\\FILLER.DAT", std::string(20000, 'f'));
+  ASSERT_EQ(GetFreeBytes(4), (LONG)cbFree);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     fAbort = fOutOfSpace = FALSE;
+    lFilesUpdated = 0;
     set.Disk(1).Member("\\BIG.DAT", std::string(c.size, 'b'), kMid);
     Walk(
         [&](Robot &r) {
@@ -216,10 +223,25 @@ TEST_F(WalkTest, SpaceOnTheDestination) {
           r.ExpectEnd();
         },
         "D:\\");
-    EXPECT_TRUE(fAbort);
-    EXPECT_EQ(fOutOfSpace, c.text == nullptr);
-    EXPECT_FALSE(pc.Exists("D:\\BIG.DAT"));
+    EXPECT_EQ(fAbort, !c.fCopied);
+    EXPECT_EQ(fOutOfSpace, !c.fCopied && c.text == nullptr);
+    EXPECT_EQ(lFilesUpdated, c.fCopied ? 1 : 0);
+    EXPECT_EQ(pc.Exists("D:\\BIG.DAT"), c.fCopied);
   }
+}
+
+// A full destination is out of space even for a member that would take no
+// more room than the file it replaces; that file stays as it was.
+TEST_F(WalkTest, FullDestinationTakesNoMemberAtAll) {
+  pc.Write("D:\\FILLER.DAT", std::string(127 * 512, 'f'));
+  pc.Write("D:\\BIG.DAT", std::string(512, 'd'), kOld);
+  ASSERT_EQ(GetFreeBytes(4), 0);
+  set.Disk(1).Member("\\BIG.DAT", "smaller", kMid);
+  Walk(NoQuestions, "D:\\");
+  EXPECT_TRUE(fAbort);
+  EXPECT_TRUE(fOutOfSpace);
+  EXPECT_EQ(lFilesUpdated, 0);
+  EXPECT_EQ(pc.Read("D:\\BIG.DAT"), std::string(512, 'd'));
 }
 
 TEST_F(WalkTest, WriteFailuresRemoveThePartialFile) {

@@ -1,36 +1,9 @@
-// globals.cpp - the state that the whole program shares.
+// globals.cpp - the state that only the shell keeps.
 #include "app/shell.h"
 
-BOOL fAbort;
-BOOL fOutOfSpace;
-BOOL fDeclinedDelete;
-BOOL fPassAgain;
-BOOL fSplitPending;
-char szSplitSource[PATH_SIZE];
-char szSplitDest[PATH_SIZE];
-BYTE bSplitAttrib;
-WORD nDisk;
-HWND hwndProgress;
-int nDlgResult;
-char szMsg[320];
-char szMsg2[600];
-HGLOBAL hCopyBuf;
-LPSTR lpCopyBuf;
-WORD cbCopyBuf = 0xF000;
-LONG lFilesUpdated;
-LONG lBytesUpdated;
-WORD nListLines;
+HWND hwndUpdate;
+char szIniPath[PATH_SIZE + 16];
 char szFromSpec[PATH_SIZE];
 char szToRoot[PATH_SIZE];
-char szRunDbPath[PATH_SIZE];
-char szConflictSource[PATH_SIZE];
-char szConflictDest[PATH_SIZE];
-HGLOBAL hRenamedFirst;
-HGLOBAL hRenamedLast;
-HINSTANCE hInstUpdate;
-HWND hwndUpdate;
-char szAppDir[PATH_SIZE];
-char szIniPath[PATH_SIZE + 16];
-char szLedgerPath[PATH_SIZE + 16];
 WORD nSummaryFiles;
 LONG lSummaryBytes;

@@ -2,7 +2,8 @@
 // From drive to the To drive, disk by disk, then the synchronize pass when
 // the set brought its run ledger, and the completion dialog.
 #include "app/shell.h"
-#include "engine/engine.h"
+#include "common/files.h"
+#include "engine/pass.h"
 #include "resources/resources.h"
 #include "sync/sync.h"
 #include "transfer/transfer.h"

@@ -1,6 +1,5 @@
 // shell.cpp - start-up, the hidden main window, the main dialog with its
-// drive lists and saved choice, About and Help, the string loader and the
-// message pump.
+// drive lists and saved choice, About and Help.
 #include "app/shell.h"
 #include "resources/resources.h"
 
@@ -11,8 +10,6 @@ const char kWindowTitle[] = "Fendral Update";
 const char kSettings[] = "update.settings";
 // The help file's topic that tells how to run an update.
 const DWORD kHelpContext = 7;
-
-char szStringSlots[5][512];
 
 void ReadDriveSetting(HWND hDlg, LPCSTR lpszKey, int nList) {
   GetPrivateProfileString(kSettings, lpszKey, "", szMsg, PATH_SIZE, szIniPath);
@@ -143,21 +140,4 @@ void ReadDriveSettings(HWND hDlg) {
 void SaveDriveSettings(HWND hDlg) {
   SaveDriveSetting(hDlg, "From", IDC_FROMLIST);
   SaveDriveSetting(hDlg, "To", IDC_TOLIST);
-}
-
-LPSTR LoadMsgString(UINT wId, int nSlot) {
-  LPSTR lpszSlot = szStringSlots[nSlot];
-  if (LoadString(hInstUpdate, wId, lpszSlot, 255) == 0) {
-    wnsprintf(lpszSlot, sizeof szStringSlots[nSlot], "%s%u.%d", "Unable to load string", wId, nSlot);
-  }
-  return lpszSlot;
-}
-
-void PumpMessages(void) {
-  MSG msg;
-  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_COMMAND && msg.wParam == IDC_CANCEL) fAbort = TRUE;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
 }

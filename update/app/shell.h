@@ -1,50 +1,19 @@
 // shell.h - the Update Utility's shell: start-up, the hidden main window, the
-// main dialog with its drive lists, About and Help, the message-string loader
-// and the message pump; the progress and completion dialogs; and the globals
-// that every module of the program shares.
+// main dialog with its drive lists, About and Help, the Start button's run;
+// the progress and completion dialogs; and the state that only the shell
+// keeps.  The shell stands at the top of the program: no other module
+// includes this header.
 #pragma once
 
-#include <win16.h>
-
-// Every DOS path the program composes lives in a buffer of this size.
-#define PATH_SIZE 80
-// A 32-bit number in signed decimal, with its terminator.
-#define NUMBER_SIZE 12
+#include "common/common.h"
 
 // ---------------------------------------------------------------------------
-// Run-wide state.
+// The shell's state.
 
-extern BOOL fAbort;           // the run is to stop
-extern BOOL fOutOfSpace;      // the destination ran out of space
-extern BOOL fDeclinedDelete;  // the user kept a file the synchronize pass offered to delete
-extern BOOL fPassAgain;       // another pass is due over the disk now in the From drive
-extern BOOL fSplitPending;    // a split member begins on the disk being walked
-extern char szSplitSource[PATH_SIZE];
-extern char szSplitDest[PATH_SIZE];
-extern BYTE bSplitAttrib;
-extern WORD nDisk;            // the transfer disk that the run reads
-extern HWND hwndProgress;     // the progress dialog while a run is active, else 0
-extern int nDlgResult;        // the choice a modal dialog leaves for its caller
-extern char szMsg[320];       // composed texts, profile reads, the new name of a rename
-extern char szMsg2[600];      // the conflict dialog's explanation, other long texts
-extern HGLOBAL hCopyBuf;      // the pass's copy buffer
-extern LPSTR lpCopyBuf;
-extern WORD cbCopyBuf;
-extern LONG lFilesUpdated;
-extern LONG lBytesUpdated;
-extern WORD nListLines;       // lines in the progress dialog's list of updated names
-extern char szFromSpec[PATH_SIZE];   // A:\*.*
-extern char szToRoot[PATH_SIZE];     // C:\  (with the back-slash)
-extern char szRunDbPath[PATH_SIZE];  // C:\fendral.tmp\SYNC.DB
-extern char szConflictSource[PATH_SIZE];
-extern char szConflictDest[PATH_SIZE];
-extern HGLOBAL hRenamedFirst;  // files updated under a new name
-extern HGLOBAL hRenamedLast;
-extern HINSTANCE hInstUpdate;
-extern HWND hwndUpdate;        // the hidden main window
-extern char szAppDir[PATH_SIZE];       // the program's directory: the current one at start-up
-extern char szIniPath[PATH_SIZE + 16];     // fendral.ini there
-extern char szLedgerPath[PATH_SIZE + 16];  // fendral.db there
+extern HWND hwndUpdate;                  // the hidden main window
+extern char szIniPath[PATH_SIZE + 16];   // fendral.ini in the program's directory
+extern char szFromSpec[PATH_SIZE];       // A:\*.*
+extern char szToRoot[PATH_SIZE];         // C:\  (with the back-slash)
 
 // The completion dialog's inputs, set just before it opens.
 extern WORD nSummaryFiles;
@@ -63,16 +32,6 @@ BOOL ABOUT(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 void ReadDriveSettings(HWND hDlg);
 void SaveDriveSettings(HWND hDlg);
 
-// The string-table text `wId` in slot 0 to 4; it stays valid until that slot
-// is loaded again.  A text that cannot be loaded reads
-// "Unable to load string<id>.<slot>".
-LPSTR LoadMsgString(UINT wId, int nSlot);
-// A signed decimal number at the start of the text (blanks skipped); a value
-// beyond 32 bits reads as the nearest 32-bit one.  0 when there are no digits.
-LONG ParseLong(LPCSTR lpsz);
-// Dispatches every waiting message; a WM_COMMAND with id 15 (Cancel) sets fAbort.
-void PumpMessages(void);
-
 // The Start button: one whole update from the From drive to the To drive.
 void RunUpdate(HWND hDlg);
 
@@ -81,10 +40,3 @@ void RunUpdate(HWND hDlg);
 
 BOOL DISPLAYREST(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL RESTCMPLTE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
-// Appends the name after the last back-slash of lpszPath to the progress
-// dialog's list, deleting the oldest line once 14 are shown.
-void AddUpdatedName(LPCSTR lpszPath);
-// A number field of the progress dialog read as decimal text of at most
-// cchDigits digits, and one written in decimal.
-LONG GetProgressNumber(int nId, int cchDigits);
-void SetProgressNumber(int nId, LONG lValue);

@@ -89,3 +89,27 @@ int FlushRenamedFiles(BOOL fWrite) {
   hRenamedLast = 0;
   return 0;
 }
+
+HGLOBAL AddRenamedFile(LPCSTR lpszPath, TimeStamp tsStamp) {
+  GlobalCompact(sizeof(RenamedFile));
+  HGLOBAL hNode = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT | GMEM_NODISCARD, sizeof(RenamedFile));
+  if (hNode == 0) {
+    MessageBeep(0);
+    MessageBox(0, "Error allocating memory for update. Please close all other applications and try again",
+               nullptr, MB_OK);
+    fAbort = TRUE;
+    return 0;
+  }
+  if (hRenamedFirst == 0) hRenamedFirst = hNode;
+  RenamedFile *pNode = (RenamedFile *)GlobalLock(hNode);
+  lstrcpyn(pNode->szPath, lpszPath, sizeof pNode->szPath);
+  pNode->tsStamp = tsStamp;
+  GlobalUnlock(hNode);
+  if (hRenamedLast != 0) {
+    RenamedFile *pLast = (RenamedFile *)GlobalLock(hRenamedLast);
+    pLast->hNext = hNode;
+    GlobalUnlock(hRenamedLast);
+  }
+  hRenamedLast = hNode;
+  return hNode;
+}

@@ -82,9 +82,9 @@ void FreeCopyBuffer(void) {
   lpCopyBuf = nullptr;
 }
 
-void UpdatePass(LPCSTR lpszFromSpec, LPCSTR lpszToRoot) {
-  LPCSTR lpszPattern = lpszFromSpec;
-  for (LPCSTR p = lpszFromSpec; *p; ++p) {
+void UpdatePass(LPCSTR lpszFromMask, LPCSTR lpszToRoot) {
+  LPCSTR lpszPattern = lpszFromMask;
+  for (LPCSTR p = lpszFromMask; *p; ++p) {
     if (*p == '\\') lpszPattern = p + 1;
   }
   if (!CanEnterDest(lpszToRoot)) {
@@ -97,8 +97,8 @@ void UpdatePass(LPCSTR lpszFromSpec, LPCSTR lpszToRoot) {
   SplitTable[0].szName[0] = '\0';
   SplitTable[1].szName[0] = '\0';
   if (!AllocCopyBuffer()) return;
-  LoadSplitTable(lpszFromSpec[0]);
-  UpdateDirectory(lpszFromSpec, lpszToRoot, lpszPattern);
+  LoadSplitTable(lpszFromMask[0]);
+  UpdateDirectory(lpszFromMask, lpszToRoot, lpszPattern);
   if (fSplitPending) {
     fSplitPending = FALSE;
     if (!fAbort) JoinPendingMember();

@@ -12,6 +12,8 @@
 // The 10 bytes that open every compressed member.
 #define MEMBER_SIGNATURE_SIZE 10
 extern const BYTE MemberSignature[MEMBER_SIGNATURE_SIZE];
+// 1 when the member begins with MemberSignature.
+int IsCompressedMember(LPCSTR lpszPath);
 
 // Sizes of the read buffer, the output buffer and explode's work area.
 #define EXPAND_BUF_SIZE 32767

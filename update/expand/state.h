@@ -2,8 +2,7 @@
 // the expander; ExpandMember resets all of it.
 #pragma once
 
-#include "app/shell.h"
-#include "engine/engine.h"
+#include "common/files.h"
 #include "expand/expand.h"
 
 extern char szExpandSource[PATH_SIZE];  // the member on the transfer disk

@@ -7,18 +7,17 @@
 // loss would take every file for one the transferring PC no longer has.
 #include "sync/sync.h"
 
-#include "engine/engine.h"
+#include "common/files.h"
 #include "resources/resources.h"
-#include "transfer/transfer.h"
 
 namespace {
 
 const char kSettings[] = "xfer.settings";
 const char kPaths[] = "xfer.path";
 const char kExclusions[] = "xfer.exclude";
-// A working path of one level of the search, and its file specification.
+// A working path of one level of the search, and its file mask.
 const int kWorkSize = 128;
-const int kSpecSize = 16;
+const int kMaskSize = 16;
 // The list of deleted files shows the latest ones.
 const WORD kShadListMax = 8;
 
@@ -193,12 +192,12 @@ void ListDeleted(HWND hwndStatus, LPCSTR lpszPath) {
   SendDlgItemMessage(hwndStatus, IDC_DELETEDLIST, LB_ADDSTRING, 0, (LPARAM)lpszPath);
 }
 
-// The files of one directory that match the specification.
-void SyncFiles(LPCSTR lpszDir, LPCSTR lpszSpec, HWND hwndStatus, BOOL fExclude) {
-  char szMask[kWorkSize];
-  wnsprintf(szMask, sizeof szMask, "%s%s", lpszDir, lpszSpec);
+// The files of one directory that match the mask.
+void SyncFiles(LPCSTR lpszDir, LPCSTR lpszMask, HWND hwndStatus, BOOL fExclude) {
+  char szSearch[kWorkSize];
+  wnsprintf(szSearch, sizeof szSearch, "%s%s", lpszDir, lpszMask);
   struct find_t ft;
-  for (unsigned uFound = _dos_findfirst(szMask, ATTR_FILES, &ft); uFound == 0 && !fAbort; uFound = _dos_findnext(&ft)) {
+  for (unsigned uFound = _dos_findfirst(szSearch, ATTR_FILES, &ft); uFound == 0 && !fAbort; uFound = _dos_findnext(&ft)) {
     PumpMessages();
     char szFile[kWorkSize];
     wnsprintf(szFile, sizeof szFile, "%s%s", lpszDir, ft.name);
@@ -214,9 +213,9 @@ void SyncFiles(LPCSTR lpszDir, LPCSTR lpszSpec, HWND hwndStatus, BOOL fExclude) 
 
 }  // namespace
 
-void SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lpszSpec, BOOL fExclude) {
-  char szSpec[kSpecSize];
-  lstrcpyn(szSpec, lpszSpec, sizeof szSpec);
+void SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lpszMask, BOOL fExclude) {
+  char szMask[kMaskSize];
+  lstrcpyn(szMask, lpszMask, sizeof szMask);
   char szDir[kWorkSize];
   lstrcpyn(szDir, lpszSearch, sizeof szDir);
   CutToDirectory(szDir);
@@ -230,11 +229,11 @@ void SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lps
     SetDlgItemText(hwndStatus, IDC_SEARCHPATH, szWork);
     if ((ft.attrib & _A_SUBDIR) == 0 || ft.name[0] == '.') continue;
     char szSub[kWorkSize];
-    wnsprintf(szSub, sizeof szSub, "%s%s\\%s", szDir, ft.name, szSpec);
-    SyncDirectory(szSub, fInclude, hwndStatus, szSpec, fExclude);
+    wnsprintf(szSub, sizeof szSub, "%s%s\\%s", szDir, ft.name, szMask);
+    SyncDirectory(szSub, fInclude, hwndStatus, szMask, fExclude);
   }
 
-  SyncFiles(szDir, szSpec, hwndStatus, fExclude);
+  SyncFiles(szDir, szMask, hwndStatus, fExclude);
 
   // The directory itself goes when nothing is left in it; a root never.
   szDir[lstrlen(szDir) - 1] = '\0';
@@ -280,11 +279,11 @@ void SynchronizePass(HWND hDlg) {
     lstrcpyn(szPath, szConfigured, sizeof szPath);
     szPath[0] = szTo[0];
     if (!ClassifyPath(szPath, sizeof szPath)) break;
-    LPCSTR lpszSpec = szPath;
+    LPCSTR lpszMask = szPath;
     for (LPCSTR p = szPath; *p; ++p) {
-      if (*p == '\\') lpszSpec = p + 1;
+      if (*p == '\\') lpszMask = p + 1;
     }
-    SyncDirectory(szPath, fInclude, hwndShadInfo, lpszSpec, fExclude);
+    SyncDirectory(szPath, fInclude, hwndShadInfo, lpszMask, fExclude);
   }
 
   EnableWindow(hwndProgress, TRUE);

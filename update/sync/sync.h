@@ -4,7 +4,7 @@
 // directories left empty are removed.
 #pragma once
 
-#include "app/shell.h"
+#include "common/common.h"
 
 // VERIFY's answers in nDlgResult.
 #define VERIFY_YES 6
@@ -14,9 +14,9 @@
 
 // The whole pass; hDlg is the main dialog, whose To list names the drive.
 void SynchronizePass(HWND hDlg);
-// One directory of lpszSearch (a directory and a file specification) and,
+// One directory of lpszSearch (a directory and a file mask) and,
 // with fInclude, everything below it.
-void SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lpszSpec, BOOL fExclude);
+void SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lpszMask, BOOL fExclude);
 // 1 when an exclusion entry of the run ledger matches the file.
 int IsSyncExcluded(LPCSTR lpszPath);
 

@@ -1,7 +1,7 @@
 // disks.cpp - asking for the disks of a transfer set.
+#include "common/files.h"
 #include "resources/resources.h"
 #include "transfer/transfer.h"
-#include "engine/engine.h"
 
 namespace {
 

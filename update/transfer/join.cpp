@@ -1,7 +1,7 @@
 // join.cpp - a plain member split across disks, joined into its destination
 // piece by piece: each next disk is asked for, checked to continue the same
 // member, and its piece appended.
-#include "engine/engine.h"
+#include "common/files.h"
 #include "resources/resources.h"
 #include "transfer/transfer.h"
 

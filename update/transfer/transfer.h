@@ -2,7 +2,7 @@
 // numbers, disk prompts, and the split records of the disk last loaded.
 #pragma once
 
-#include "app/shell.h"
+#include "common/common.h"
 
 // A control file's name in a disk's root: ~TARVEL~.NNN, NNN the disk's number.
 #define CONTROL_NAME "~TARVEL~"

@@ -36,7 +36,8 @@ class BoundedWriter {
   size_t len_ = 0;
 };
 
-struct Spec {
+// One conversion of the format: %[-0#][width][.precision][l]type.
+struct Conversion {
   bool left = false;
   bool zero = false;
   bool alternate = false;
@@ -61,26 +62,26 @@ size_t ReadCount(const char *&p) {
 }
 
 // Writes prefix (a sign or 0x), zeros and body, padded to the field's width.
-void PutField(BoundedWriter &w, const Spec &spec, const char *prefix, size_t zeros, const char *body,
+void PutField(BoundedWriter &w, const Conversion &conv, const char *prefix, size_t zeros, const char *body,
               size_t cchBody) {
   size_t cchPrefix = strlen(prefix);
   size_t cch = cchPrefix + zeros + cchBody;
-  size_t pad = spec.width > cch ? spec.width - cch : 0;
-  if (!spec.left && !spec.zero) {
+  size_t pad = conv.width > cch ? conv.width - cch : 0;
+  if (!conv.left && !conv.zero) {
     w.Repeat(' ', pad);
   }
   w.Put(prefix, cchPrefix);
-  if (!spec.left && spec.zero) {
+  if (!conv.left && conv.zero) {
     w.Repeat('0', pad);
   }
   w.Repeat('0', zeros);
   w.Put(body, cchBody);
-  if (spec.left) {
+  if (conv.left) {
     w.Repeat(' ', pad);
   }
 }
 
-void PutNumber(BoundedWriter &w, const Spec &spec, DWORD magnitude, bool negative, unsigned base, bool upper) {
+void PutNumber(BoundedWriter &w, const Conversion &conv, DWORD magnitude, bool negative, unsigned base, bool upper) {
   const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   char buf[16];
   size_t n = 0;
@@ -90,11 +91,11 @@ void PutNumber(BoundedWriter &w, const Spec &spec, DWORD magnitude, bool negativ
     magnitude /= base;
   } while (magnitude != 0);
   const char *prefix = negative ? "-" : "";
-  if (spec.alternate && base == 16 && !isZero) {
+  if (conv.alternate && base == 16 && !isZero) {
     prefix = upper ? "0X" : "0x";
   }
-  size_t zeros = spec.hasPrecision && spec.precision > n ? spec.precision - n : 0;
-  PutField(w, spec, prefix, zeros, buf + sizeof buf - n, n);
+  size_t zeros = conv.hasPrecision && conv.precision > n ? conv.precision - n : 0;
+  PutField(w, conv, prefix, zeros, buf + sizeof buf - n, n);
 }
 
 int Format(char *out, size_t cchMax, const char *fmt, va_list args) {
@@ -105,26 +106,26 @@ int Format(char *out, size_t cchMax, const char *fmt, va_list args) {
       continue;
     }
     ++p;
-    Spec spec;
+    Conversion conv;
     for (;; ++p) {
       if (*p == '-') {
-        spec.left = true;
+        conv.left = true;
       } else if (*p == '0') {
-        spec.zero = true;
+        conv.zero = true;
       } else if (*p == '#') {
-        spec.alternate = true;
+        conv.alternate = true;
       } else {
         break;
       }
     }
-    spec.width = ReadCount(p);
+    conv.width = ReadCount(p);
     if (*p == '.') {
       ++p;
-      spec.hasPrecision = true;
-      spec.precision = ReadCount(p);
+      conv.hasPrecision = true;
+      conv.precision = ReadCount(p);
     }
     if (*p == 'l' || *p == 'L') {
-      spec.isLong = true;
+      conv.isLong = true;
       ++p;
     }
     switch (*p) {
@@ -132,21 +133,21 @@ int Format(char *out, size_t cchMax, const char *fmt, va_list args) {
         return w.Finish();
       case 'd':
       case 'i': {
-        LONG value = spec.isLong ? va_arg(args, LONG) : static_cast<int16_t>(va_arg(args, int));
+        LONG value = conv.isLong ? va_arg(args, LONG) : static_cast<int16_t>(va_arg(args, int));
         DWORD magnitude = value < 0 ? 0u - static_cast<DWORD>(value) : static_cast<DWORD>(value);
-        PutNumber(w, spec, magnitude, value < 0, 10, false);
+        PutNumber(w, conv, magnitude, value < 0, 10, false);
         break;
       }
       case 'u':
       case 'x':
       case 'X': {
-        DWORD value = spec.isLong ? va_arg(args, DWORD) : static_cast<WORD>(va_arg(args, unsigned));
-        PutNumber(w, spec, value, false, *p == 'u' ? 10 : 16, *p == 'X');
+        DWORD value = conv.isLong ? va_arg(args, DWORD) : static_cast<WORD>(va_arg(args, unsigned));
+        PutNumber(w, conv, value, false, *p == 'u' ? 10 : 16, *p == 'X');
         break;
       }
       case 'c': {
         char ch = static_cast<char>(va_arg(args, int));
-        PutField(w, spec, "", 0, &ch, 1);
+        PutField(w, conv, "", 0, &ch, 1);
         break;
       }
       case 's': {
@@ -154,8 +155,8 @@ int Format(char *out, size_t cchMax, const char *fmt, va_list args) {
         if (s == nullptr) {
           s = "(null)";
         }
-        size_t n = spec.hasPrecision ? strnlen(s, spec.precision) : strlen(s);
-        PutField(w, spec, "", 0, s, n);
+        size_t n = conv.hasPrecision ? strnlen(s, conv.precision) : strlen(s);
+        PutField(w, conv, "", 0, s, n);
         break;
       }
       default:

@@ -1,9 +1,10 @@
-// explode against streams made by libstorm's implode: every mode and
-// dictionary size, input in deliveries of any size, damaged and truncated
-// streams.
+// explode against streams worked out by hand from the format, and against
+// streams made by libstorm's implode: every mode and dictionary size, input
+// in deliveries of any size, damaged and truncated streams.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -102,6 +103,70 @@ INSTANTIATE_TEST_SUITE_P(Streams, ExplodeRoundTrip,
                          testing::Combine(testing::ValuesIn(kModes), testing::ValuesIn(kDictionaries),
                                           testing::Range(std::size_t{0}, std::size(kSamples))),
                          RoundTripName);
+
+// ---- Streams worked out by hand ----------------------------------------------
+//
+// Bits are read from the low bit of each byte up.  A literal is a 0 bit and
+// the byte's eight bits (binary) or its text word (ASCII); a match is a 1 bit,
+// a length word and its extra bits, a distance word (the distance less one,
+// shifted right by the low-bit count) and the low bits: two after a length of
+// 2, else 4, 5 or 6 for a dictionary of 1, 2 or 4 KB.  Words are written here
+// as they come in the stream; fixed fields as numbers.  The end is a 1 bit,
+// the length word 0000000 and the extra bits 255 (length 519).
+
+struct HandStream {
+  const char *name;
+  Bytes stream;
+  unsigned result;
+  std::string output;
+};
+
+void PrintTo(const HandStream &hand, std::ostream *os) { *os << hand.name; }
+
+const HandStream kHandStreams[] = {
+    // binary, 1 KB: 'A', 'I', match length 10+1 (word 00100, extra bit 1) from
+    // distance 2 (word 11, low bits 1), end.
+    {"ClassicExample", {0x00, 0x04, 0x82, 0x24, 0x25, 0x8f, 0x80, 0x7f}, CMP_NO_ERROR, "AIAIAIAIAIAIA"},
+    // binary, 4 KB: 'a', 'b', 'c'; length 3 (11) from distance 3 (11, six low
+    // bits 2); length 2 (101) from distance 6 (1011, two low bits 1); length
+    // 40+5 (000010, extra bits 5) from distance 8 (11, low bits 7); end.
+    {"BinaryMatchesOfEveryKind",
+     {0x00, 0x06, 0xc2, 0x88, 0x19, 0xfb, 0xc2, 0x76, 0xa1, 0xf2, 0x11, 0xf0, 0x0f},
+     CMP_NO_ERROR,
+     "abcabcab" "abcabcab" "abcabcab" "abcabcab" "abcabcab" "abcabcab" "abcab"},
+    // binary, 2 KB: 'z'; length 72+27 (000001, extra bits 27) from distance 1
+    // (11, low bits 0); 'y'; length 3 (11) from distance 101 (10011: 3 << 5,
+    // low bits 4); end.
+    {"BinaryFarDistance",
+     {0x00, 0x05, 0xf4, 0x82, 0xdb, 0x40, 0xde, 0x33, 0x09, 0xf8, 0x07},
+     CMP_NO_ERROR,
+     std::string(100, 'z') + "yzzz"},
+    // ASCII, 1 KB: 'e' (11011), ' ' (1111), 'e', end.
+    {"AsciiLiterals", {0x01, 0x04, 0xb6, 0xb7, 0x03, 0xfe, 0x01}, CMP_NO_ERROR, "e e"},
+    // ASCII, 4 KB: 't' (10100), 'e', 'a' (11100), ' '; length 3 (11) from
+    // distance 4 (11, low bits 3); end.
+    {"AsciiLiteralsAndAMatch", {0x01, 0x06, 0x8a, 0xed, 0xf8, 0x3f, 0x04, 0xfc, 0x03}, CMP_NO_ERROR, "tea tea"},
+    // binary, 1 KB: 'a', then length 2 (101) from distance 2 (11, low bits 1):
+    // before the first byte of output.
+    {"MatchBeforeTheOutput", {0x00, 0x04, 0xc2, 0xf6, 0x02, 0xfe, 0x01}, CMP_BAD_DATA, ""},
+};
+
+class ExplodeHand : public testing::TestWithParam<HandStream> {};
+
+TEST_P(ExplodeHand, GivesTheWorkedOutBytes) {
+  const HandStream &hand = GetParam();
+  for (std::size_t delivery : {std::size_t{1}, hand.stream.size()}) {
+    SCOPED_TRACE(delivery);
+    Expansion expansion = Expand(hand.stream, delivery);
+    EXPECT_EQ(expansion.result, hand.result);
+    if (hand.result == CMP_NO_ERROR) {
+      EXPECT_EQ(std::string(expansion.output.begin(), expansion.output.end()), hand.output);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ExplodeHand, testing::ValuesIn(kHandStreams),
+                         [](const testing::TestParamInfo<HandStream> &test) { return std::string(test.param.name); });
 
 TEST(Explode, ReadsAStreamLongerThanOneReadBufferInManyDeliveries) {
   for (unsigned mode : kModes) {

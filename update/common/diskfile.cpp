@@ -1,9 +1,7 @@
-// diskfile.cpp - free space, path cutting, directory creation, attributes,
-// the compressed-member test and the list of files updated under a new name;
+// diskfile.cpp - free space, path cutting, directory creation, attributes;
 // and the messages and clean-up of a copy that the walk, the join and the
 // expansion share.
-#include "engine/engine.h"
-#include "expand/expand.h"
+#include "common/files.h"
 #include "resources/resources.h"
 
 namespace {
@@ -134,43 +132,6 @@ void ClearReadOnly(LPCSTR lpszPath) {
   if (_dos_getfileattr(lpszPath, &uAttrib) == 0) {
     _dos_setfileattr(lpszPath, uAttrib & kSettableAttribs & ~(unsigned)_A_RDONLY);
   }
-}
-
-int IsCompressedMember(LPCSTR lpszPath) {
-  int hFile = _open(lpszPath, _O_RDONLY | _O_BINARY);
-  if (hFile == -1) return 0;
-  BYTE abHead[MEMBER_SIGNATURE_SIZE];
-  int cbRead = _read(hFile, abHead, sizeof abHead);
-  _close(hFile);
-  if (cbRead != MEMBER_SIGNATURE_SIZE) return 0;
-  for (int i = 0; i < MEMBER_SIGNATURE_SIZE; ++i) {
-    if (abHead[i] != MemberSignature[i]) return 0;
-  }
-  return 1;
-}
-
-HGLOBAL AddRenamedFile(LPCSTR lpszPath, TimeStamp tsStamp) {
-  GlobalCompact(sizeof(RenamedFile));
-  HGLOBAL hNode = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT | GMEM_NODISCARD, sizeof(RenamedFile));
-  if (hNode == 0) {
-    MessageBeep(0);
-    MessageBox(0, "Error allocating memory for update. Please close all other applications and try again",
-               nullptr, MB_OK);
-    fAbort = TRUE;
-    return 0;
-  }
-  if (hRenamedFirst == 0) hRenamedFirst = hNode;
-  RenamedFile *pNode = (RenamedFile *)GlobalLock(hNode);
-  lstrcpyn(pNode->szPath, lpszPath, sizeof pNode->szPath);
-  pNode->tsStamp = tsStamp;
-  GlobalUnlock(hNode);
-  if (hRenamedLast != 0) {
-    RenamedFile *pLast = (RenamedFile *)GlobalLock(hRenamedLast);
-    pLast->hNext = hNode;
-    GlobalUnlock(hRenamedLast);
-  }
-  hRenamedLast = hNode;
-  return hNode;
 }
 
 int CreateDestFile(LPCSTR lpszDest) {

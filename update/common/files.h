@@ -1,0 +1,72 @@
+// files.h - disk space and file helpers, and the messages and clean-up of a
+// copy that the walk, the join and the expansion share.
+#pragma once
+
+#include "common/common.h"
+
+// A file's DOS last-write date (high word) and time (low word), compared as a
+// signed 32-bit number.
+typedef LONG TimeStamp;
+#define MAKESTAMP(date, time) ((TimeStamp)(((DWORD)(WORD)(date) << 16) | (WORD)(time)))
+
+// The DOS search mask of every file: normal, read-only, hidden, system, archive.
+#define ATTR_FILES 0x27
+
+// ---------------------------------------------------------------------------
+// Disk space and file helpers.
+
+// Free bytes and whole capacity of a drive (1 = A:); -1 when the drive cannot
+// be queried, with errno EINVAL.
+LONG GetFreeBytes(int nDrive);
+LONG GetDiskBytes(int nDrive);
+// The DOS drive number (1 = A:) of a path's drive letter.
+int DriveNumberOf(LPCSTR lpszPath);
+// TRUE when the drive of lpszPath answers the free-space probe with EINVAL.
+BOOL DriveNotReady(LPCSTR lpszPath);
+// The file's date and time from its directory entry; 0 when it is not there.
+TimeStamp StampOfFile(LPCSTR lpszPath);
+// Cuts the path after its last back-slash.
+void CutToDirectory(LPSTR lpszPath);
+// Creates the directory lpszDest and its missing parents, giving each new
+// directory the attributes of the source directory at the same depth.
+int CreateDirPath(LPCSTR lpszDest, LPCSTR lpszSource, int nDepth);
+// Sets the read-only, hidden, system and archive bits; 0 or the DOS error.
+unsigned SetFileAttrib(LPCSTR lpszPath, unsigned uAttrib);
+void ClearReadOnly(LPCSTR lpszPath);
+
+// ---------------------------------------------------------------------------
+// Messages and clean-up of a copy, shared by the walk, the join and the
+// expansion.
+
+// Creates (or truncates) the destination for writing; its handle or -1.
+int CreateDestFile(LPCSTR lpszDest);
+// Deletes a partial destination (closed); once more after clearing its
+// read-only attribute when the first delete fails.
+void DeletePartialFile(LPCSTR lpszPath);
+// Makes the missing directories of the destination's path, each new one
+// with the attributes of the source's directory at the same depth.  A file
+// in the root needs none; FALSE when they cannot be made or the path has no
+// directory part.
+BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest);
+// nWhat ("Source", "Destination", "Purge"), "drive ", the drive letter of
+// lpszPath and " is not ready.", after a beep, in a message box of style
+// uType owned by hwndOwner.
+void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath, UINT uType);
+// "A Sharing Violation has occurred opening " and the path, owned by hwndOwner.
+void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath);
+// Tells the user why a copy's source did not open, or its destination
+// (fDest) could not be created, after the error nError: a sharing
+// violation, the drive not ready, or the file error with "Function
+// aborted."; and returns which of them it was.
+typedef enum { OPEN_SHARING, OPEN_NOTREADY, OPEN_FAILED } OpenFailure;
+OpenFailure ShowOpenFailure(int nError, LPCSTR lpszPath, BOOL fDest);
+// The same for the next piece of a split member, where any other failure
+// means that the piece is missing and the destination has been deleted.
+OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource);
+// "If you cancel the update process at this point <path> will be deleted ..."
+// TRUE unless the user answered No.
+BOOL ConfirmCancel(LPCSTR lpszDest);
+// The text nId and the path, with "\rFunction aborted.\r " after it when
+// fAborted; caption "File Error ", owned by the focus window.
+void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon);
+void ShowStampError(void);

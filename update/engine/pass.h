@@ -1,0 +1,19 @@
+// pass.h - the engine as the run drives it: one pass over the disk in the
+// From drive, and the run ledger that the synchronize pass follows.  The
+// shell's run calls the engine through this header alone; the engine calls
+// nothing above it (it reports through common/common.h).
+#pragma once
+
+#include "common/common.h"
+
+// One pass over the disk in the From drive: lpszFromMask is the drive's
+// root and the file mask ("A:\*.*"), lpszToRoot the destination root with
+// its back-slash ("C:\").
+void UpdatePass(LPCSTR lpszFromMask, LPCSTR lpszToRoot);
+// A run starts with no member joined.
+void ForgetJoinedMember(void);
+// TRUE when the transfer set brought its run ledger SYNC.DB.
+BOOL RunLedgerExists(void);
+// Writes every file updated under a new name into the run ledger when fWrite
+// is set; frees the list.
+int FlushRenamedFiles(BOOL fWrite);
