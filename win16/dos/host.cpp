@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -336,5 +337,67 @@ std::string Canonical(const std::string &path) {
 }
 
 int64_t NowSeconds() { return static_cast<int64_t>(time(nullptr)); }
+
+}  // namespace win16::dos::host
+
+namespace win16::dos::host {
+namespace {
+
+std::vector<char *> CStrings(const std::vector<std::string> &strings) {
+  std::vector<char *> pointers;
+  for (const std::string &s : strings) pointers.push_back(const_cast<char *>(s.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// After fork only calls that are safe there: the child reports a failed
+// step's errno through the pipe and ends.
+[[noreturn]] void ExecOrReport(int reportFd, const char *path, char *const argv[], char *const envp[],
+                               const char *cwd) {
+  if (chdir(cwd) == 0) execve(path, argv, envp);
+  int err = errno;
+  ssize_t written = write(reportFd, &err, sizeof err);
+  (void)written;
+  _exit(127);
+}
+
+}  // namespace
+
+int Spawn(const std::string &path, const std::vector<std::string> &argv, const std::vector<std::string> &env,
+          const std::string &cwd) {
+  std::vector<char *> args = CStrings(argv);
+  std::vector<char *> envp = CStrings(env);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return Errno();
+  // The program runs as a grandchild, so that it is nobody's child here to
+  // wait for: the child that starts it ends at once.
+  pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    pid_t program = fork();
+    if (program == 0) ExecOrReport(report[1], path.c_str(), args.data(), envp.data(), cwd.c_str());
+    if (program < 0) {
+      int err = errno;
+      ssize_t written = write(report[1], &err, sizeof err);
+      (void)written;
+    }
+    _exit(0);
+  }
+  int err = child < 0 ? Errno() : 0;
+  close(report[1]);
+  if (child > 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes without a word when the exec succeeded.
+    int reported = 0;
+    ssize_t got;
+    do {
+      got = read(report[0], &reported, sizeof reported);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof reported)) err = -reported;
+  }
+  close(report[0]);
+  return err;
+}
 
 }  // namespace win16::dos::host

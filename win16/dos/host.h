@@ -123,4 +123,11 @@ std::string HostCwd();
 std::string Canonical(const std::string &path);
 int64_t NowSeconds();
 
+// Starts the program file at path as a process of its own, detached from
+// this one (nobody waits for it), with the arguments (argv[0] included), the
+// environment (NAME=value) and the working directory cwd.  0 once the
+// program runs, or the negative errno of a failed start (its exec included).
+int Spawn(const std::string &path, const std::vector<std::string> &argv, const std::vector<std::string> &env,
+          const std::string &cwd);
+
 }  // namespace win16::dos::host
