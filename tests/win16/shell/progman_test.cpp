@@ -157,6 +157,14 @@ TEST_F(Progman, AnswersInitiatesForProgmanAndTheWildcardOnly) {
   EXPECT_TRUE(Initiate("WINHELP", "PROGMAN").empty());
   EXPECT_GT(WinExec("progman.exe", SW_SHOWNORMAL), 31u) << "a second start finds the running one";
   EXPECT_EQ(Initiate("PROGMAN", "PROGMAN"), std::vector<HWND>{hwndServer});
+  // A client brings the server up and disables it while it works.
+  BringWindowToTop(hwndServer);
+  ShowWindow(hwndServer, SW_RESTORE);
+  EnableWindow(hwndServer, FALSE);
+  EXPECT_TRUE(Exec(hwndServer, "[creategroup(G)]"));
+  EnableWindow(hwndServer, TRUE);
+  EXPECT_TRUE(Exec(hwndServer, "[exitprogman(1)]"));
+  EXPECT_NE(GetActiveWindow(), hwndServer);
 }
 
 TEST_F(Progman, AcknowledgesEachCommandPositivelyOnlyWhenItParsesAndWorks) {
