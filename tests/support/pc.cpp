@@ -131,16 +131,19 @@ void TestPc::Load() {
   ini << "[media]\n";
   for (const auto &line : media_) ini << line << "\n";
   ini << "[system]\n";
-  bool fWindows = false, fCwd = false, fPath = false;
+  bool fWindows = false, fCwd = false, fPath = false, fDesktop = false;
   for (const auto &[k, v] : system_) {
     ini << k << " = " << v << "\n";
     fWindows |= k == "windows";
     fCwd |= k == "cwd";
     fPath |= k == "path";
+    fDesktop |= k == "applications" || k == "menus" || k == "directories";
   }
   if (!fWindows) ini << "windows = C:\\WINDOWS\n";
   if (!fCwd) ini << "cwd = C:\\\n";
   if (!fPath) ini << "path = C:\\WINDOWS\n";
+  // The desktop entries of Program Manager groups stay inside the test's PC.
+  if (!fDesktop) ini << "applications = desktop/applications\nmenus = desktop/menus\ndirectories = desktop/directories\n";
   WriteHostFile(IniPath(), ini.str());
   setenv("FENDRAL_PC", IniPath().c_str(), 1);
   Win16UnloadPc();

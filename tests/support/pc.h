@@ -8,10 +8,11 @@
 //
 // A PC with no drives added gets the default layout at Load(): a removable A:
 // (empty slot) and a fixed C: with C:\WINDOWS.  The [system] settings default
-// to windows = C:\WINDOWS, cwd = C:\, path = C:\WINDOWS.  Files are written
-// with the host names exactly as given (so a test can make lower-case or
-// long host names) and their parent directories are made as needed.  The
-// directory is removed when the TestPc goes.
+// to windows = C:\WINDOWS, cwd = C:\, path = C:\WINDOWS, and the desktop
+// entries of Program Manager groups go under desktop/ in the PC's directory.
+// Files are written with the host names exactly as given (so a test can make
+// lower-case or long host names) and their parent directories are made as
+// needed.  The directory is removed when the TestPc goes.
 #pragma once
 
 #include <string>

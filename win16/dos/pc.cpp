@@ -228,3 +228,8 @@ UINT Win16GetPcDirectory(LPSTR lpBuffer, UINT cbBuffer) {
   Pc *pc = Pc::Get();
   return win16::dos::CopyOut(pc ? pc->iniDir : std::string(), lpBuffer, cbBuffer);
 }
+
+UINT Win16GetPcIniPath(LPSTR lpBuffer, UINT cbBuffer) {
+  Pc *pc = Pc::Get();
+  return win16::dos::CopyOut(pc ? pc->iniPath : std::string(), lpBuffer, cbBuffer);
+}

@@ -41,6 +41,7 @@ class Pc {
   int lastError = 0;
   void *dta = nullptr;
   std::string iniDir;
+  std::string iniPath;  // pc.ini itself, an absolute host path
   std::string windowsDir = "C:\\WINDOWS";
   std::string environment;  // NAME=value\0 ... \0
   std::vector<std::pair<std::string, std::string>> settings;  // [system]

@@ -195,6 +195,7 @@ bool LoadPcIni(Pc &pc) {
   }
   size_t slash = ini.rfind('/');
   pc.iniDir = slash == std::string::npos ? host::HostCwd() : (slash == 0 ? "/" : ini.substr(0, slash));
+  pc.iniPath = ini.front() == '/' ? ini : host::HostCwd() + "/" + ini;
   std::string cwd = "C:\\";
   std::string path;
   for (const auto &section : ParseIni(text)) {

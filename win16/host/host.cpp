@@ -347,6 +347,10 @@ int HostSymlink(const std::string &target, const std::string &path) {
 
 int HostUnlink(const std::string &path) { return sys::unlink(path.c_str()) == 0 ? 0 : Errno(); }
 
+int HostRename(const std::string &from, const std::string &to) {
+  return sys::renameat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : Errno();
+}
+
 std::string HostCwd() {
   char buffer[PATH_MAX];
   return sys::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
@@ -388,6 +392,68 @@ void ExitNow(int code) {
   sys::_exit(code);
   // Only a test's stand-in returns; the process ends all the same.
   std::abort();
+}
+
+namespace {
+
+std::vector<char *> CStrings(const std::vector<std::string> &strings) {
+  std::vector<char *> pointers;
+  for (const std::string &s : strings) pointers.push_back(const_cast<char *>(s.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Reports a failed step's errno through the pipe; safe after fork.
+void ReportErrno(int reportFd) {
+  int err = errno;
+  ssize_t written = sys::write(reportFd, &err, sizeof err);
+  (void)written;
+}
+
+}  // namespace
+
+int Spawn(const std::string &path, const std::vector<std::string> &argv, const std::vector<std::string> &env,
+          const std::string &cwd) {
+  std::vector<char *> args = CStrings(argv);
+  std::vector<char *> envp = CStrings(env);
+  int report[2];
+  if (sys::pipe2(report, O_CLOEXEC) != 0) return Errno();
+  // The program runs as a grandchild, so that it is nobody's child here to
+  // wait for: the child that starts it ends at once.  After fork only calls
+  // that are safe there.
+  pid_t child = sys::fork();
+  if (child == 0) {
+    sys::close(report[0]);
+    pid_t program = sys::fork();
+    if (program == 0) {
+      if (sys::chdir(cwd.c_str()) == 0) sys::execve(path.c_str(), args.data(), envp.data());
+      ReportErrno(report[1]);
+      sys::_exit(127);
+    }
+    if (program < 0) ReportErrno(report[1]);
+    sys::_exit(0);
+  }
+  int err = child < 0 ? Errno() : 0;
+  sys::close(report[1]);
+  if (child > 0) {
+    while (sys::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes without a word when the exec succeeded.
+    int reported = 0;
+    ssize_t got;
+    do {
+      got = sys::read(report[0], &reported, sizeof reported);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof reported)) err = -reported;
+  }
+  sys::close(report[0]);
+  return err;
+}
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> env;
+  for (char **pp = environ; *pp != nullptr; ++pp) env.emplace_back(*pp);
+  return env;
 }
 
 // ---- Waiting on descriptors.

@@ -140,6 +140,7 @@ int WriteHostFile(const std::string &path, const std::string &text);
 int MakeHostDirs(const std::string &path);
 int HostSymlink(const std::string &target, const std::string &path);
 int HostUnlink(const std::string &path);
+int HostRename(const std::string &from, const std::string &to);
 std::string HostCwd();
 // The path with every symlink resolved, or "" when it does not exist.
 std::string Canonical(const std::string &path);
@@ -156,6 +157,14 @@ int Fork();
 int WaitChild(int pid, bool fWait, int &exitCode);
 int KillChild(int pid);
 [[noreturn]] void ExitNow(int code);
+// Starts the program file at path as a process of its own, detached from
+// this one (nobody waits for it), with the arguments (argv[0] included), the
+// environment (NAME=value) and the working directory cwd.  0 once the
+// program runs, or the negative errno of a failed start (its exec included).
+int Spawn(const std::string &path, const std::vector<std::string> &argv, const std::vector<std::string> &env,
+          const std::string &cwd);
+// This process's environment, NAME=value each.
+std::vector<std::string> Environment();
 
 // ---- Waiting on descriptors.
 enum PollEvents : short { kPollIn = 0x001, kPollErr = 0x008, kPollHup = 0x010 };

@@ -95,6 +95,9 @@
     ::setsockopt(fd, l, o, v, n), -1)                                                                           \
   X(poll, int, (struct pollfd * f, nfds_t n, int t), (f, n, t), ::poll(f, n, t), -1)                            \
   X(fork, pid_t, (), (), ::fork(), -1)                                                                          \
+  X(pipe2, int, (int *f, int o), (f, o), ::pipe2(f, o), -1)                                                     \
+  X(chdir, int, (const char *p), (p), ::chdir(p), -1)                                                           \
+  X(execve, int, (const char *p, char *const *a, char *const *e), (p, a, e), ::execve(p, a, e), -1)             \
   X(waitpid, pid_t, (pid_t p, int *s, int o), (p, s, o), ::waitpid(p, s, o), -1)                                \
   X(kill, int, (pid_t p, int s), (p, s), ::kill(p, s), -1)                                                      \
   X(_exit, void, (int s), (s), ::_exit(s), 0)                                                                   \

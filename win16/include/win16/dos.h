@@ -275,6 +275,9 @@ BOOL Win16LoadPc(void);
 UINT Win16GetPcSetting(LPCSTR lpszKey, LPCSTR lpszDefault, LPSTR lpBuffer, UINT cbBuffer);
 // The host directory of pc.ini, against which its relative paths count.
 UINT Win16GetPcDirectory(LPSTR lpBuffer, UINT cbBuffer);
+// pc.ini itself, as an absolute host path (what FENDRAL_PC names for a
+// program started on this PC).
+UINT Win16GetPcIniPath(LPSTR lpBuffer, UINT cbBuffer);
 // Forgets the loaded PC (for tests that load another one in the same process).
 void Win16UnloadPc(void);
 

@@ -272,3 +272,13 @@ DWORD GetWinFlags(void);
 
 // Lets other tasks run; there are none in this process.  FALSE.
 BOOL Yield(void);
+
+// Starts a program: "PROGMAN" (any case, with or without .EXE) is the
+// Program Manager stand-in, which runs inside this process; any other name
+// is a DOS path to a program of this system on a PC drive (searched as
+// OpenFile searches a bare name), started as a process of its own on this
+// PC in the program's directory, the rest of the command line its argument.
+// More than 31 when started; otherwise 2 (file or path not found), 5
+// (access denied: a locked file, or the host refuses to run it) or 11 (not a
+// program of this system).
+UINT WinExec(LPCSTR lpszCmdLine, UINT fuCmdShow);

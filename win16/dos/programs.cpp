@@ -1,0 +1,81 @@
+// Programs of this system on a PC drive: finding and starting them.
+#include "dos/programs.h"
+
+#include <cstring>
+#include <vector>
+
+#include "dos/pc.h"
+#include "dos/resolve.h"
+
+namespace win16::dos {
+namespace {
+
+constexpr char kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
+
+struct OpenProgram {
+  ProgramFile names;
+  host::UniqueFd file;
+  host::UniqueFd dir;
+};
+
+int Open(const char *dosPath, OpenProgram &out) {
+  Pc *pc = Pc::Get();
+  if (pc == nullptr) return DOSERR_FILE_NOT_FOUND;
+  Target target;
+  if (int err = Locate(*pc, dosPath, false, target)) return err;
+  if (!target.fExists) return DOSERR_FILE_NOT_FOUND;
+  if (target.IsDir()) return DOSERR_ACCESS_DENIED;
+  int rootFd = target.drive->RootFd();
+  if (host::OpenBeneath(rootFd, target.Rel(), host::kOpenRead, 0, out.file) != 0 ||
+      host::OpenBeneath(rootFd, target.parentRel, host::kOpenRead | host::kOpenDirectory, 0, out.dir) != 0)
+    return DOSERR_FILE_NOT_FOUND;
+  char magic[sizeof kElfMagic] = {};
+  size_t got = 0;
+  if (host::Read(out.file.Get(), magic, sizeof magic, got) != 0 || got != sizeof magic ||
+      std::memcmp(magic, kElfMagic, sizeof magic) != 0)
+    return kNotAProgram;
+  host::FileStat st;
+  if (host::Stat(out.file.Get(), st) != 0) return DOSERR_ACCESS_DENIED;
+  if ((st.mode & 0111) == 0) host::ChmodFd(out.file.Get(), st.mode | ((st.mode & 0444) >> 2));
+  const std::string &root = target.drive->HostDir();
+  out.names.hostDir = target.parentRel.empty() ? root : root + "/" + target.parentRel;
+  out.names.hostPath = root + "/" + target.Rel();
+  return 0;
+}
+
+std::string ProcPath(const host::UniqueFd &fd) { return "/proc/self/fd/" + std::to_string(fd.Get()); }
+
+}  // namespace
+
+void SplitCommandLine(const std::string &line, std::string &program, std::string &arguments) {
+  size_t start = line.find_first_not_of(' ');
+  size_t end = start == std::string::npos ? std::string::npos : line.find(' ', start);
+  size_t rest = end == std::string::npos ? std::string::npos : line.find_first_not_of(' ', end);
+  program = start == std::string::npos ? std::string() : line.substr(start, end - start);
+  arguments = rest == std::string::npos ? std::string() : line.substr(rest);
+}
+
+int FindProgramFile(const char *dosPath, ProgramFile &out) {
+  OpenProgram program;
+  int err = Open(dosPath, program);
+  if (err == 0) out = program.names;
+  return err;
+}
+
+int StartProgramFile(const char *dosPath, const std::string &arguments) {
+  OpenProgram program;
+  if (int err = Open(dosPath, program)) return err;
+  std::vector<std::string> argv{program.names.hostPath};
+  if (!arguments.empty()) argv.push_back(arguments);
+  std::vector<std::string> env;
+  for (const std::string &entry : host::Environment()) {
+    if (entry.compare(0, 11, "FENDRAL_PC=") != 0) env.push_back(entry);
+  }
+  env.push_back("FENDRAL_PC=" + Pc::Get()->iniPath);
+  // The descriptors opened beneath the drive are what runs, so no link in
+  // the drive leads the start elsewhere.
+  int err = host::Spawn(ProcPath(program.file), argv, env, ProcPath(program.dir));
+  return err == 0 ? 0 : err == -ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
+}
+
+}  // namespace win16::dos

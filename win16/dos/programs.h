@@ -1,0 +1,36 @@
+// dos/programs.h - programs of this system on a PC drive.
+//
+// A program of this system stands on a PC drive as its host executable
+// itself, copied under a DOS name (UPDATE.EXE): whatever copies it (the
+// build's distribution disks, the installer, COPY) just works, and the file
+// is known by its ELF header.  DOS has no execute permission, so a program
+// file that lost the host's execute bits in a copy gets them back (where
+// its read bits are) when it is started or given a desktop entry.
+#pragma once
+
+#include <string>
+
+namespace win16::dos {
+
+// A command line's program (its first word) and the rest after the blanks
+// that follow it.
+void SplitCommandLine(const std::string &line, std::string &program, std::string &arguments);
+
+// What a DOS program path stands for on the host.
+struct ProgramFile {
+  std::string hostPath;  // the program file
+  std::string hostDir;   // its directory, where DOS starts it
+};
+
+// 0, a DOS error of the path (DOSERR_FILE_NOT_FOUND, ...), or
+// kNotAProgram for a file that is not a program of this system.
+constexpr int kNotAProgram = 11;
+int FindProgramFile(const char *dosPath, ProgramFile &out);
+
+// Starts the program of a DOS path as a process of its own on this PC
+// (FENDRAL_PC names this PC's pc.ini), in the program's directory, with the
+// arguments as its one argument when there are any.  0 or as FindProgramFile;
+// DOSERR_ACCESS_DENIED when the host refuses to run it.
+int StartProgramFile(const char *dosPath, const std::string &arguments);
+
+}  // namespace win16::dos
