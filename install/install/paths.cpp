@@ -19,7 +19,7 @@ void CATPATH(LPSTR lpszPath, int cbPath, LPCSTR lpszAdd) {
   if (lpszAdd[0] == '\0' || (lpszAdd[0] == '.' && lpszAdd[1] == '\0')) return;
   int cch = lstrlen(lpszPath);
   if (cch > 0 && !IsSeparator(lpszPath[cch - 1])) {
-    if (cch + 2 > cbPath) return;
+    if (cch + 2 >= cbPath) return;
     lpszPath[cch++] = '\\';
     lpszPath[cch] = '\0';
   }
