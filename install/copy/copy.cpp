@@ -168,12 +168,18 @@ int MakeDestination(LPSTR lpszDest, FCMPROC lpfnStatus) {
   return 0;
 }
 
+// The entry after the one at nPos: the next line of a file-list section.
+// A single entry has none (it is no line of the image).
+LPCSTR NextEntry(LPCSTR lpszEntry, int nPos, int cEntries) {
+  return nPos + 1 < cEntries ? INFNEXTLINE(lpszEntry) : nullptr;
+}
+
 int CopyEntries(LPCSTR lpszFirst, int cEntries, LPCSTR lpszDest, FCMPROC lpfnStatus) {
   int cRemaining = cEntries;
   char szEntry[PATH_SIZE];
   for (const char *pchPass = kDiskChars; *pchPass != '\0' && cRemaining > 0; ++pchPass) {
     LPCSTR lpszLine = lpszFirst;
-    for (int nPos = 0; nPos < cEntries; ++nPos, lpszLine = INFNEXTLINE(lpszLine)) {
+    for (int nPos = 0; nPos < cEntries; lpszLine = NextEntry(lpszLine, nPos++, cEntries)) {
       INFPARSEFIELD(lpszLine, 1, szEntry, sizeof szEntry);
       if (!InPass(szEntry, *pchPass)) continue;
       --cRemaining;
@@ -182,7 +188,7 @@ int CopyEntries(LPCSTR lpszFirst, int cEntries, LPCSTR lpszDest, FCMPROC lpfnSta
   }
   if (cRemaining == 0) return 0;
   LPCSTR lpszLine = lpszFirst;
-  for (int nPos = 0; nPos < cEntries; ++nPos, lpszLine = INFNEXTLINE(lpszLine)) {
+  for (int nPos = 0; nPos < cEntries; lpszLine = NextEntry(lpszLine, nPos++, cEntries)) {
     INFPARSEFIELD(lpszLine, 1, szEntry, sizeof szEntry);
     if (!HasDiskPrefix(szEntry) || IsDiskChar(szEntry[0])) continue;
     int nAnswer = ReportNoDisk(lpfnStatus, szEntry);
