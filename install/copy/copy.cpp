@@ -1,0 +1,339 @@
+// copy.cpp - copying a copy section, one source, one file specification.
+#include "copy/copy.h"
+
+#include "dos/dos.h"
+#include "infparse/infparse.h"
+#include "install/install.h"
+#include "resources/resources.h"
+
+HGLOBAL hCopyBuf;
+LPSTR lpCopyBuf;
+WORD cbCopyBuf;
+int nCopyBufUsers;
+char szCopyStatus[128];
+char szCopyFile[128];
+WORD nCopyRange;
+WORD nCopyDone;
+char szCopyErrPath[80];
+
+namespace {
+
+// Searches find read-only and system files, never hidden ones.
+constexpr WORD kFindFiles = _A_RDONLY | _A_SYSTEM;
+constexpr char kDiskChars[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// The new file a copy is written into, beside its destination.
+constexpr char kCopyTemp[] = "~INSTALL.TMP";
+
+char FoldDisk(char ch) { return (ch >= 'a' && ch <= 'z') ? (char)(ch - 'a' + 'A') : ch; }
+
+BOOL HasDiskPrefix(LPCSTR lpszEntry) { return lpszEntry[0] != '\0' && lpszEntry[1] == ':'; }
+
+BOOL IsDiskChar(char ch) {
+  ch = FoldDisk(ch);
+  return (ch >= '1' && ch <= '9') || (ch >= 'A' && ch <= 'Z');
+}
+
+// Does the entry belong to the pass of that disk character?
+BOOL InPass(LPCSTR lpszEntry, char chPass) {
+  if (HasDiskPrefix(lpszEntry)) return FoldDisk(lpszEntry[0]) == chPass;
+  return lpszEntry[0] != '\0' && chPass == '1';
+}
+
+int Send(FCMPROC lpfnStatus, int nMsg, int n, LPSTR lpsz) {
+  return lpfnStatus ? lpfnStatus(nMsg, n, lpsz) : 1;
+}
+
+void SetErrPath(LPCSTR lpszPath) { lstrcpyn(szCopyErrPath, lpszPath, sizeof szCopyErrPath); }
+
+// Copies one open file into a new file beside lpszDestFile and puts it in
+// place when it is whole.  0 or a DOS error.
+int CopyOpenFile(int hSource, LPCSTR lpszSourceFile, LPCSTR lpszDestFile, unsigned wDate, unsigned wTime) {
+  char szTemp[_MAX_PATH];
+  lstrcpyn(szTemp, lpszDestFile, sizeof szTemp);
+  STRIPPATHNAME(szTemp);
+  CATPATH(szTemp, sizeof szTemp, kCopyTemp);
+  int hDest;
+  if (unsigned uErr = _dos_creat(szTemp, _A_NORMAL, &hDest)) {
+    SetErrPath(lpszDestFile);
+    return (int)uErr;
+  }
+  int nErr = 0;
+  for (;;) {
+    unsigned cbRead = 0, cbWritten = 0;
+    if (unsigned uErr = _dos_read(hSource, lpCopyBuf, cbCopyBuf, &cbRead)) {
+      SetErrPath(lpszSourceFile);
+      nErr = (int)uErr;
+      break;
+    }
+    if (cbRead == 0) break;
+    if (_dos_write(hDest, lpCopyBuf, cbRead, &cbWritten) != 0 || cbWritten != cbRead) {
+      SetErrPath(lpszDestFile);
+      nErr = DOSERR_WRITE_FAULT;
+      break;
+    }
+  }
+  if (nErr == 0 && _dos_setftime(hDest, wDate, wTime) != 0) {
+    SetErrPath(lpszDestFile);
+    nErr = DOSERR_WRITE_FAULT;
+  }
+  if (_dos_close(hDest) != 0 && nErr == 0) {
+    SetErrPath(lpszDestFile);
+    nErr = DOSERR_WRITE_FAULT;
+  }
+  if (nErr == 0 && Win16ReplaceFile(szTemp, lpszDestFile) != 0) {
+    SetErrPath(lpszDestFile);
+    nErr = DOSERR_ACCESS_DENIED;
+  }
+  if (nErr != 0) _unlink(szTemp);
+  return nErr;
+}
+
+// Copies every file the search found, until one fails.
+int CopyFound(FINDDATA *pfd, LPCSTR lpszSource, LPCSTR lpszDestDir, BOOL fCompressed) {
+  int nErr = 0;
+  do {
+    char szSourceFile[_MAX_PATH];
+    lstrcpyn(szSourceFile, lpszSource, sizeof szSourceFile);
+    STRIPPATHNAME(szSourceFile);
+    CATPATH(szSourceFile, sizeof szSourceFile, FINDDATA_NAME(pfd));
+    int hSource;
+    if (unsigned uErr = _dos_open(szSourceFile, _O_RDONLY, &hSource)) {
+      SetErrPath(szSourceFile);
+      return (int)uErr;
+    }
+    unsigned wDate, wTime;
+    if (_dos_getftime(hSource, &wDate, &wTime) == 0) {
+      char szDestFile[_MAX_PATH];
+      lstrcpyn(szDestFile, lpszDestDir, sizeof szDestFile);
+      CATPATH(szDestFile, sizeof szDestFile, fCompressed ? FILENAME(lpszSource) : FINDDATA_NAME(pfd));
+      nErr = CopyOpenFile(hSource, szSourceFile, szDestFile, wDate, wTime);
+    }
+    _dos_close(hSource);
+  } while (nErr == 0 && DOSFINDNEXT(pfd));
+  return nErr;
+}
+
+// Reports an entry that no pass takes: its disk character names no disk.
+int ReportNoDisk(FCMPROC lpfnStatus, LPSTR lpszEntry) {
+  int nAnswer;
+  while ((nAnswer = Send(lpfnStatus, FCM_ERROR, DOSERR_INVALID_DRIVE, lpszEntry)) == 2) {
+  }
+  return nAnswer;
+}
+
+// Copies one entry in its pass; 0 to go on, else the result that ends the
+// call.
+int CopyEntry(LPCSTR lpszLine, int nPos, char chDisk, LPCSTR lpszDest, FCMPROC lpfnStatus) {
+  char szLine[PATH_SIZE * 2];
+  lstrcpyn(szLine, lpszLine, sizeof szLine);
+  if (Send(lpfnStatus, FCM_QUERYCOPY, nPos, szLine) == 0) return 0;
+  if (Send(lpfnStatus, FCM_STATUS, 0, szLine) == 0) return FCM_STOPPED;
+  char szEntry[PATH_SIZE], szSource[PATH_SIZE];
+  INFPARSEFIELD(lpszLine, 1, szEntry, sizeof szEntry);
+  EXPANDFILENAME(szEntry, szSource);
+  for (;;) {
+    int nErr = DosCopy(szSource, lpszDest);
+    if (nErr == 0) break;
+    char szName[PATH_SIZE];
+    lstrcpyn(szName, FILENAME(szSource), sizeof szName);
+    int nAnswer = 1;
+    if (nErr == DOSERR_FILE_NOT_FOUND || nErr == DOSERR_PATH_NOT_FOUND) {
+      STRIPPATHNAME(szSource);
+      nAnswer = Send(lpfnStatus, FCM_INSERTDISK, chDisk, szSource);
+      if (nAnswer == 0) return nErr;
+      if (nAnswer == 2) {
+        CATPATH(szSource, sizeof szSource, szName);
+        continue;
+      }
+    }
+    EXPANDFILENAME(szEntry, szSource);
+    char szPath[sizeof szCopyErrPath];
+    lstrcpyn(szPath, szCopyErrPath, sizeof szPath);
+    nAnswer = Send(lpfnStatus, FCM_ERROR, nErr, szPath);
+    if (nAnswer == 0) return nErr;
+    if (nAnswer == 1) break;
+  }
+  if (Send(lpfnStatus, FCM_STATUS, 100, szLine) == 0) return 1;
+  return 0;
+}
+
+// Makes the destination directory (one level).  0 or the error that ends
+// the call; the user may retry.
+int MakeDestination(LPSTR lpszDest, FCMPROC lpfnStatus) {
+  while (!DOSVALIDDIR(lpszDest)) {
+    int nErr = DOSMKDIR(lpszDest);
+    if (nErr == 0) break;
+    if (Send(lpfnStatus, FCM_ERROR, nErr, lpszDest) != 2) return nErr;
+  }
+  return 0;
+}
+
+// The entry after the one at nPos: the next line of a file-list section.
+// A single entry has none (it is no line of the image).
+LPCSTR NextEntry(LPCSTR lpszEntry, int nPos, int cEntries) {
+  return nPos + 1 < cEntries ? INFNEXTLINE(lpszEntry) : nullptr;
+}
+
+int CopyEntries(LPCSTR lpszFirst, int cEntries, LPCSTR lpszDest, FCMPROC lpfnStatus) {
+  int cRemaining = cEntries;
+  char szEntry[PATH_SIZE];
+  for (const char *pchPass = kDiskChars; *pchPass != '\0' && cRemaining > 0; ++pchPass) {
+    LPCSTR lpszLine = lpszFirst;
+    for (int nPos = 0; nPos < cEntries; lpszLine = NextEntry(lpszLine, nPos++, cEntries)) {
+      INFPARSEFIELD(lpszLine, 1, szEntry, sizeof szEntry);
+      if (!InPass(szEntry, *pchPass)) continue;
+      --cRemaining;
+      if (int nResult = CopyEntry(lpszLine, nPos, *pchPass, lpszDest, lpfnStatus)) return nResult;
+    }
+  }
+  if (cRemaining == 0) return 0;
+  LPCSTR lpszLine = lpszFirst;
+  for (int nPos = 0; nPos < cEntries; lpszLine = NextEntry(lpszLine, nPos++, cEntries)) {
+    INFPARSEFIELD(lpszLine, 1, szEntry, sizeof szEntry);
+    if (!HasDiskPrefix(szEntry) || IsDiskChar(szEntry[0])) continue;
+    int nAnswer = ReportNoDisk(lpfnStatus, szEntry);
+    if (nAnswer == 0) return DOSERR_INVALID_DRIVE;
+    if (Send(lpfnStatus, FCM_STATUS, 100, szEntry) == 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+BOOL ALLOCCOPYBUF(void) {
+  if (nCopyBufUsers++ > 0) return TRUE;
+  for (DWORD cb = COPYBUF_SIZE; cb > 0; cb /= 2) {
+    hCopyBuf = GlobalAlloc(GHND, cb);
+    if (hCopyBuf != 0) {
+      lpCopyBuf = (LPSTR)GlobalLock(hCopyBuf);
+      cbCopyBuf = (WORD)cb;
+      return TRUE;
+    }
+  }
+  --nCopyBufUsers;
+  return FALSE;
+}
+
+void FREECOPYBUF(void) {
+  if (nCopyBufUsers == 0 || --nCopyBufUsers > 0) return;
+  GlobalUnlock(hCopyBuf);
+  GlobalFree(hCopyBuf);
+  hCopyBuf = 0;
+  lpCopyBuf = nullptr;
+  cbCopyBuf = 0;
+}
+
+LPSTR GetExtension(LPCSTR lpszPath) {
+  for (; *lpszPath != '\0'; ++lpszPath) {
+    if (*lpszPath == '.') return const_cast<LPSTR>(lpszPath + 1);
+  }
+  return nullptr;
+}
+
+int GetCompressedName(LPSTR lpszOut, LPCSTR lpszPath) {
+  LPCSTR lpszExt = GetExtension(lpszPath);
+  if (lpszExt == nullptr || lstrcmpi(lpszExt, "sys") != 0) return 0;
+  lstrcpyn(lpszOut, lpszPath, _MAX_PATH);
+  lpszOut[lstrlen(lpszOut) - 1] = '$';
+  return 1;
+}
+
+int DosCopy(LPCSTR lpszSource, LPCSTR lpszDestDir) {
+  SetErrPath(lpszSource);
+  if (!ALLOCCOPYBUF()) return DOSERR_NOT_ENOUGH_MEMORY;
+  FINDDATA fd;
+  char szCompressed[_MAX_PATH];
+  BOOL fCompressed = GetCompressedName(szCompressed, lpszSource) && DOSFINDFIRST(&fd, szCompressed, kFindFiles);
+  int nErr = DOSERR_FILE_NOT_FOUND;
+  if (fCompressed || DOSFINDFIRST(&fd, lpszSource, kFindFiles)) {
+    nErr = CopyFound(&fd, lpszSource, lpszDestDir, fCompressed);
+  }
+  FREECOPYBUF();
+  return nErr;
+}
+
+int FILECOPY(LPCSTR lpszSource, LPCSTR lpszDest, FCMPROC lpfnStatus) {
+  if (lpszSource == nullptr || lpszDest == nullptr || lpszSource[0] == '\0' || lpszDest[0] == '\0') return 0;
+  ALLOCCOPYBUF();
+  char szDest[PATH_SIZE];
+  EXPANDFILENAME(lpszDest, szDest);
+  LPCSTR lpszFirst = lpszSource;
+  int cEntries = 1;
+  int nResult = 0;
+  if (lpszSource[0] == '#') {
+    char szSection[40];
+    FARTONEAR(szSection, sizeof szSection, lpszSource + 1);
+    lpszFirst = INFFINDSECTION(nullptr, szSection);
+    cEntries = INFLINECOUNT(lpszFirst);
+  }
+  if (lpszFirst != nullptr) {
+    nResult = MakeDestination(szDest, lpfnStatus);
+    if (nResult == 0) {
+      Send(lpfnStatus, FCM_START, 0, nullptr);
+      nResult = CopyEntries(lpszFirst, cEntries, szDest, lpfnStatus);
+    }
+  }
+  Send(lpfnStatus, FCM_END, nResult, nullptr);
+  FREECOPYBUF();
+  return nResult;
+}
+
+int WSCOPY(LPCSTR lpszSection) {
+  LPCSTR lpszFirst = INFFINDSECTION(nullptr, lpszSection);
+  if (lpszFirst == nullptr) return 0;
+  WSLOADSZ(IDS_SETUPCOPYING, szCopyStatus);
+  char szSource[128], szDest[128];
+  WORD nTotal = 0;
+  for (LPCSTR lpszLine = lpszFirst; lpszLine != nullptr; lpszLine = INFNEXTLINE(lpszLine)) {
+    INFPARSEFIELD(lpszLine, 1, szSource, sizeof szSource);
+    nTotal += szSource[0] == '#' ? (WORD)INFLINECOUNT(INFFINDSECTION(nullptr, szSource + 1)) : 1;
+  }
+  nCopyRange = nTotal;
+  nCopyDone = 0;
+  for (LPCSTR lpszLine = lpszFirst; lpszLine != nullptr; lpszLine = INFNEXTLINE(lpszLine)) {
+    INFPARSEFIELD(lpszLine, 1, szSource, sizeof szSource);
+    INFPARSEFIELD(lpszLine, 2, szDest, sizeof szDest);
+    if (FILECOPY(szSource, szDest, WSCOPYSTATUS) != 0) return 0;
+  }
+  return 1;
+}
+
+int fnMystrstr(LPCSTR lpszText, LPCSTR lpszRelative) {
+  while (lpszRelative[0] == '.' && (lpszRelative[1] == '/' || lpszRelative[1] == '\\')) lpszRelative += 2;
+  int cch = lstrlen(lpszRelative);
+  auto fEnd = [](char ch) { return ch == '\n' || ch == '\r' || ch == '\0' || ch == 0x1A; };
+  for (; ; ++lpszText) {
+    int i = 0;
+    while (i < cch && !fEnd(lpszText[i]) && (lpszText[i] | 0x20) == (lpszRelative[i] | 0x20)) ++i;
+    if (i == cch) return 1;
+    if (fEnd(*lpszText)) return 0;
+  }
+}
+
+void FARTONEAR(LPSTR lpszOut, int cbOut, LPCSTR lpsz) { lstrcpyn(lpszOut, lpsz, cbOut); }
+
+int GetDiskPath(char chDisk, LPSTR lpszOut) {
+  if (chDisk == '0') {
+    lstrcpyn(lpszOut, szSetupPath, PATH_SIZE);
+    return 1;
+  }
+  char szKey[2] = {chDisk, '\0'};
+  char szSection[STRING_SIZE], szValue[128], szPath[128];
+  if (!INFGETPROFILESTRING(nullptr, WSLOADSZ(IDS_DISKS, szSection), szKey, szValue, sizeof szValue)) return 0;
+  INFPARSEFIELD(szValue, 1, szPath, sizeof szPath);
+  if (szPath[0] != '\0' && szPath[0] != '.') {
+    lstrcpyn(lpszOut, szPath, PATH_SIZE);
+    return 1;
+  }
+  lstrcpyn(lpszOut, szDiskPath, PATH_SIZE);
+  if (!fnMystrstr(szDiskPath, szPath)) CATPATH(lpszOut, PATH_SIZE, szPath);
+  return 1;
+}
+
+void EXPANDFILENAME(LPCSTR lpszPath, LPSTR lpszOut) {
+  if (HasDiskPrefix(lpszPath) && GetDiskPath(lpszPath[0], lpszOut)) {
+    if (lpszPath[2] != '\0') CATPATH(lpszOut, PATH_SIZE, lpszPath + 2);
+    return;
+  }
+  lstrcpyn(lpszOut, lpszPath, PATH_SIZE);
+}

@@ -1,0 +1,75 @@
+// copy.h - the copy engine: the product's files from the numbered
+// distribution disks into the destination, as the INF file lists them,
+// with the insert-disk and file-copy error dialogs.
+//
+// A copy section's lines name a source (a file with a disk prefix "d:", or
+// "#section" for a list of such entries) and a destination directory.  Disk
+// characters 1-9 are disks 1 to 9, the letters A-Z (either case) disks 10
+// and up; "0:" is the destination directory the user chose.  A file is
+// copied into a new file beside its destination and put in place only when
+// it is whole, with its source's date and time, so that a failed copy
+// leaves the old file (or none) and never a partial one.
+#pragma once
+
+#include <win16.h>
+
+// Status messages: FCMPROC (message, n, text) as each message's comment says.
+#define FCM_ERROR 1       // n = DOS error, text = the path; 0 stop, 1 ignore, 2 retry
+#define FCM_STATUS 2      // n = 0 before an entry (0 stops: 18), 100 after it (0 stops: 1)
+#define FCM_INSERTDISK 3  // n = disk character, text = the directory (66 bytes, may be rewritten);
+                          // 0 stop, 1 report the error, 2 retry there
+#define FCM_QUERYCOPY 4   // n = the entry's position, text = the entry; 0 skips it
+#define FCM_START 5
+#define FCM_END 6         // n = the result
+typedef int (*FCMPROC)(int nMsg, int n, LPSTR lpsz);
+
+// The run's result when the user stopped it before an entry.
+#define FCM_STOPPED 18
+
+#define COPYBUF_SIZE 61440U
+
+// The copy buffer, use-counted.
+extern HGLOBAL hCopyBuf;
+extern LPSTR lpCopyBuf;
+extern WORD cbCopyBuf;
+extern int nCopyBufUsers;
+
+// What the progress dialog shows of a run: its status line, the line of
+// the file being copied, and the bar's range and position.
+extern char szCopyStatus[128];
+extern char szCopyFile[128];
+extern WORD nCopyRange;
+extern WORD nCopyDone;
+
+// 1 when every line of the section was copied or skipped; 0 when it is
+// missing or a line's copy ended with a non-zero result.
+int WSCOPY(LPCSTR lpszSection);
+// 0 when done, else the code that ended it: a DOS error, 18 or 1.
+int FILECOPY(LPCSTR lpszSource, LPCSTR lpszDest, FCMPROC lpfnStatus);
+// 0 or a DOS error (2 nothing found, 8 no buffer, 29 write error, or the
+// error of an open, read or create); szCopyErrPath names the file concerned.
+int DosCopy(LPCSTR lpszSource, LPCSTR lpszDestDir);
+extern char szCopyErrPath[80];
+BOOL ALLOCCOPYBUF(void);
+void FREECOPYBUF(void);
+
+// Text after the first '.', or null.
+LPSTR GetExtension(LPCSTR lpszPath);
+// 1 and the name with its last character '$' when the extension is SYS.
+int GetCompressedName(LPSTR lpszOut, LPCSTR lpszPath);
+// "d:rest" to the disk's directory joined with rest; anything else as is.
+void EXPANDFILENAME(LPCSTR lpszPath, LPSTR lpszOut);
+// 1 and the disk's directory (66 bytes), 0 when the disks section lacks it.
+int GetDiskPath(char chDisk, LPSTR lpszOut);
+int fnMystrstr(LPCSTR lpszText, LPCSTR lpszRelative);
+void FARTONEAR(LPSTR lpszOut, int cbOut, LPCSTR lpsz);
+
+// The installer's status callback and what it opens.
+int WSCOPYSTATUS(int nMsg, int n, LPSTR lpsz);
+int WSCOPYERROR(int nError, LPCSTR lpszPath);
+int WSINSERTDISK(int chDisk, LPSTR lpszDir);
+BOOL wsDiskDlg(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// Handles every waiting message; 0 when one was the quit message.
+int WSYIELD(void);
+// 1 (consumed) for F3, which posts the exit request to hwndWS.
+int CHECKSPECIALKEYS(const MSG *pMsg);

@@ -1,0 +1,84 @@
+// resources.cpp - dialogs and string table of the installer, written as the
+// resource script would have them, one line per control.
+#include "resources/resources.h"
+
+namespace {
+
+#define CHILD (WS_CHILD | WS_VISIBLE)
+#define PUSHBUTTON_STYLE (CHILD | WS_TABSTOP | BS_PUSHBUTTON)
+#define DEFPUSHBUTTON_STYLE (CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON)
+#define LTEXT_STYLE (CHILD | WS_GROUP | SS_LEFT)
+#define CTEXT_STYLE (CHILD | WS_GROUP | SS_CENTER)
+#define MODAL_STYLE (WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)
+
+const DialogItemResource kInsertDiskItems[] = {
+    {"Setup needs the following disk", IDC_DISKPROMPT, "static", LTEXT_STYLE, 37, 1, 143, 12},
+    {"", IDC_DISKLABEL, "static", LTEXT_STYLE, 37, 10, 135, 8},
+    {"", IDC_DISKDIR, "edit", CHILD | WS_TABSTOP | WS_BORDER | ES_LEFT, 5, 36, 167, 12},
+    {"OK", IDOK, "button", DEFPUSHBUTTON_STYLE, 98, 54, 35, 14},
+    {"Cancel", IDCANCEL, "button", PUSHBUTTON_STYLE, 137, 54, 35, 14},
+    {"Disk", IDC_DISKICON, "static", CHILD | SS_ICON, 5, 1, 18, 21},
+};
+
+const DialogItemResource kCopyErrorItems[] = {
+    {"", IDC_ERRORTEXT, "static", CTEXT_STYLE, 1, 5, 158, 36},
+    {"&Retry", IDC_RETRY, "button", DEFPUSHBUTTON_STYLE, 22, 43, 36, 14},
+    {"&Ignore", IDC_IGNORE, "button", PUSHBUTTON_STYLE, 62, 43, 36, 14},
+    {"&Exit", IDC_EXIT, "button", PUSHBUTTON_STYLE, 100, 43, 36, 14},
+};
+
+#define DIALOG(id, style, x, y, cx, cy, caption, items) \
+  {{nullptr, id}, style, x, y, cx, cy, caption, nullptr, 8, "Helv", items, W16_COUNTOF(items)}
+
+const DialogResource kDialogs[] = {
+    DIALOG(DLG_INSERTDISK, MODAL_STYLE, 11, 18, 182, 76, "dialog.caption", kInsertDiskItems),
+    DIALOG(DLG_COPYERROR, MODAL_STYLE, 11, 18, 160, 60, "File Copy Error", kCopyErrorItems),
+};
+
+// A floppy disk, for the insert-disk dialog.
+const IconResource kIcons[] = {
+    {{"Disk", 0},
+     ".----.\n"
+     "|[==]|\n"
+     "|____|"},
+};
+
+const StringResource kStrings[] = {
+    {IDS_NOINF, "Cannot find the TARVEL.INF file necessary to run Setup; check to ensure that the file is on "
+                "the default path."},
+    {IDS_NOMEMORY, "Insufficient memory to run Setup; close one or more Windows applications to increase "
+                   "available memory and try again."},
+    {IDS_COPYING, "Copying %s"},
+    {IDS_SETUPCOPYING, "Setup is copying files..."},
+    {IDS_DISKS, "disks"},
+    {IDS_APPCOPY, "app.copy.appstuff"},
+    {IDS_PROGMANGROUPS, "progman.groups"},
+    {IDS_NODISKSPACE, "Insufficient disk space; exit Setup and delete one or more files to increase available "
+                      "disk space.\n"},
+    {IDS_BUILDINGGROUPS, "Building Program Manager Groups..."},
+    {IDS_EXITQUERY, "Application installation is not yet complete.\nAre you sure you want to exit Install ?"},
+    {IDS_INSTALLERROR, "Install Error"},
+    {IDS_MINSPACE, "needed.space.minspace"},
+    {IDS_NODESTSPACE, "Insufficent disk space on\nspecified destination drive."},
+    {IDS_INFNAME, "fendral.inf"},
+    {IDS_DEFDIR, "data.defdir"},
+    {IDS_DOSERROR, "DOS Error #%d"},
+    {20002, "File not found; unable to copy file"},
+    {20003, "Path not found; unable to copy file"},
+    {20004, "Too many open files"},
+    {20005, "Access denied; unable to copy file"},
+    {20008, "Insufficient memory"},
+    {20015, "Disk drive invalid"},
+    {20029, "Write error; unable to copy file"},
+    {IDS_NETWORKERROR, "Network error; unable to copy file"},
+};
+
+}  // namespace
+
+const ModuleResources InstallModule = {
+    "Install", 4096, 1024,
+    kDialogs, W16_COUNTOF(kDialogs),
+    nullptr, 0,
+    kStrings, W16_COUNTOF(kStrings),
+    kIcons, W16_COUNTOF(kIcons),
+};
