@@ -8,7 +8,8 @@ namespace win16::dos {
 
 unsigned ReadAttrib(int fd, const char *entry, const host::FileStat &st) {
   unsigned stored = 0;
-  unsigned attrib = host::GetDosAttrib(fd, entry, stored) ? stored & kStoredAttribs : 0;
+  bool fStored = entry ? host::GetDosAttribAt(fd, entry, stored) : host::GetDosAttrib(fd, nullptr, stored);
+  unsigned attrib = fStored ? stored & kStoredAttribs : 0;
   if (st.IsDir()) return attrib | _A_SUBDIR;
   if (!st.OwnerWritable()) attrib |= _A_RDONLY;
   return attrib;

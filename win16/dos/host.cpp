@@ -27,6 +27,17 @@ constexpr off_t kWriterMarker = LLONG_MAX - 1;
 
 int Errno() { return errno ? -errno : -EIO; }
 
+// The attributes in an xattr's value of len bytes (negative: none) read
+// into text, which has room for the terminator.
+bool ParseDosAttrib(char *text, ssize_t len, unsigned &attrib) {
+  if (len < 0) return false;
+  text[len] = '\0';
+  // Samba writes "0x%x", possibly followed by a binary blob.
+  if (len < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+  attrib = static_cast<unsigned>(std::strtoul(text + 2, nullptr, 16));
+  return true;
+}
+
 // A path that reaches entry (or the file itself) through an open descriptor.
 std::string ProcPath(int fd, const char *entry) {
   std::string path = "/proc/self/fd/" + std::to_string(fd);
@@ -161,12 +172,7 @@ bool GetDosAttrib(int fd, const char *entry, unsigned &attrib) {
   // proc link, which has to be followed.
   ssize_t len = entry ? lgetxattr(path.c_str(), kAttribName, text, sizeof text - 1)
                       : getxattr(path.c_str(), kAttribName, text, sizeof text - 1);
-  if (len < 0) return false;
-  text[len] = '\0';
-  // Samba writes "0x%x", possibly followed by a binary blob.
-  if (len < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
-  attrib = static_cast<unsigned>(std::strtoul(text + 2, nullptr, 16));
-  return true;
+  return ParseDosAttrib(text, len, attrib);
 }
 
 int SetDosAttrib(int fd, const char *entry, unsigned attrib) {
@@ -279,7 +285,7 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
     if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : Errno();
     for (ssize_t at = 0; at < n;) {
       const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
-      out.push_back({event->wd, (event->mask & IN_Q_OVERFLOW) != 0});
+      out.push_back({event->wd, (event->mask & IN_Q_OVERFLOW) != 0, event->mask, event->len ? event->name : ""});
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
     }
   }
@@ -336,5 +342,33 @@ std::string Canonical(const std::string &path) {
 }
 
 int64_t NowSeconds() { return static_cast<int64_t>(time(nullptr)); }
+
+namespace {
+
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464  // the same on every architecture
+#endif
+
+// The argument block of getxattrat.
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+
+bool g_fNoGetxattrat = false;  // the kernel said ENOSYS once
+
+}  // namespace
+
+bool GetDosAttribAt(int dirFd, const char *entry, unsigned &attrib) {
+  if (!g_fNoGetxattrat) {
+    char text[64];
+    XattrArgs args{reinterpret_cast<uintptr_t>(text), sizeof text - 1, 0};
+    long len = syscall(SYS_getxattrat, dirFd, entry, AT_SYMLINK_NOFOLLOW, kAttribName, &args, sizeof args);
+    if (len >= 0 || errno != ENOSYS) return ParseDosAttrib(text, len, attrib);
+    g_fNoGetxattrat = true;
+  }
+  return GetDosAttrib(dirFd, entry, attrib);
+}
 
 }  // namespace win16::dos::host

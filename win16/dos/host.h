@@ -110,6 +110,8 @@ int WatchAdd(int inotifyFd, int dirFd);
 struct WatchEvent {
   int wd;
   bool fOverflow;
+  uint32_t mask;     // the IN_ bits
+  std::string name;  // the entry's, "" for the directory itself
 };
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
 
@@ -122,5 +124,10 @@ std::string HostCwd();
 // The path with every symlink resolved, or "" when it does not exist.
 std::string Canonical(const std::string &path);
 int64_t NowSeconds();
+
+// GetDosAttrib of an entry of an open directory (not followed when it is a
+// symlink), read with getxattrat where the kernel has it and through the
+// proc link where it has not.
+bool GetDosAttribAt(int dirFd, const char *entry, unsigned &attrib);
 
 }  // namespace win16::dos::host
