@@ -1,6 +1,7 @@
 // copy_loop.h - what the copy benchmarks share: a PC whose C: holds a 200 MB
-// file, a visible progress-style dialog, and the copy loop of a progress
-// dialog, which copies the file in 61,440-byte chunks through the DOS layer.
+// file, a visible progress-style dialog, the copy loop of a progress
+// dialog, which copies the file in 61,440-byte chunks through the DOS layer,
+// and its peer: dd with the same block size.  Each copy goes to a new file.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "win16.h"
 
 namespace copy_loop {
@@ -60,9 +62,11 @@ inline HWND OpenProgressDialog() {
   return CreateDialog(Win16CreateInstance(&kModule), "PROGRESS", 0, ProgressProc);
 }
 
-// Copies C:\BIG.DAT to C:\COPY.DAT; with a dialog, its count is set and the
-// queue drained after every chunk.  The seconds it took.
-inline double Copy(const char *pszBench, HWND hwndProgress, std::vector<char> &buffer) {
+// Copies C:\BIG.DAT to a new C:\COPY.DAT; with a dialog, its count is set
+// and the queue drained after every chunk.  The seconds it took.
+inline double Copy(const std::string &root, const char *pszBench, HWND hwndProgress, std::vector<char> &buffer) {
+  unlink((root + "/c/COPY.DAT").c_str());
+  sync();
   auto start = std::chrono::steady_clock::now();
   int hSource = _open("C:\\BIG.DAT", _O_RDONLY | _O_BINARY);
   int hDest = _open("C:\\COPY.DAT", _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -89,6 +93,18 @@ inline double Copy(const char *pszBench, HWND hwndProgress, std::vector<char> &b
   _close(hSource);
   _close(hDest);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// dd copying BIG.DAT to a new file in blocks of the loop's chunk, its
+// messages to fdStderr (-1: ours).  The seconds it took.
+inline double PeerCopy(const std::string &root, int fdStderr, const char *pszStatus) {
+  std::string dest = root + "/c/PEER.DAT";
+  unlink(dest.c_str());
+  bench::ChildRun run = bench::Run({"dd", "if=" + root + "/c/BIG.DAT", "of=" + dest, "bs=" + std::to_string(kChunk),
+                                    std::string("status=") + pszStatus},
+                                   fdStderr);
+  if (!run.fOk) exit(1);
+  return run.seconds;
 }
 
 // Removes the PC; the program's exit code.

@@ -1,7 +1,7 @@
-// A 200 MB file copied in 61,440-byte chunks through the DOS layer, once
-// with a SetDlgItemText on a visible progress dialog and a PeekMessage
-// drain after every chunk, once without: the window system's cost in a
-// copy loop, headless.
+// A 200 MB file copied in 61,440-byte chunks through the DOS layer with a
+// SetDlgItemText on a visible progress dialog and a PeekMessage drain after
+// every chunk, headless, against dd copying the same file with the same
+// block size: what the DOS layer and the window system cost a copy loop.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -15,12 +15,13 @@ int main() {
   HWND hwndProgress = copy_loop::OpenProgressDialog();
   if (!hwndProgress) return 1;
   std::vector<char> buffer(copy_loop::kChunk);
-  copy_loop::Copy("dialog_copy", 0, buffer);  // warm the host's cache
+  copy_loop::Copy(root, "dialog_copy", 0, buffer);  // the source into the host's cache
   double best[2] = {1e9, 1e9};
   for (int round = 0; round < 5; ++round) {
-    best[0] = std::min(best[0], copy_loop::Copy("dialog_copy", hwndProgress, buffer));
-    best[1] = std::min(best[1], copy_loop::Copy("dialog_copy", 0, buffer));
+    if (round % 2 == 1) best[1] = std::min(best[1], copy_loop::PeerCopy(root, -1, "none"));
+    best[0] = std::min(best[0], copy_loop::Copy(root, "dialog_copy", hwndProgress, buffer));
+    if (round % 2 == 0) best[1] = std::min(best[1], copy_loop::PeerCopy(root, -1, "none"));
   }
-  printf("bench dialog_copy: ratio=%.3f ours=%.3fs plain_copy=%.3fs goal<=1.05\n", best[0] / best[1], best[0], best[1]);
+  printf("bench dialog_copy: ratio=%.3f ours=%.3fs dd=%.3fs goal<=1.1\n", best[0] / best[1], best[0], best[1]);
   return copy_loop::RemovePc(root);
 }

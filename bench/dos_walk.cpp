@@ -1,11 +1,14 @@
 // bench dos_walk: a walk over a tree of 10,000 files with
 // _dos_findfirst/_dos_findnext and a _stat of every file found, against the
-// host's readdir and stat over the same tree in the same run.
+// host's readdir and stat over the same tree in the same run, taking turns.
+// Every walk of ours starts from a PC loaded afresh, with no listing cached:
+// the host's own caches are as warm for it as for readdir and stat.
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -69,20 +72,15 @@ long WalkHost(const std::string &dir) {
   return files;
 }
 
-template <typename Walk>
-double BestSeconds(Walk walk, long expected) {
-  double best = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    long files = walk();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (files != expected) {
-      std::fprintf(stderr, "dos_walk: found %ld files, not %ld\n", files, expected);
-      std::exit(1);
-    }
-    best = std::min(best, seconds);
+double Seconds(long (*walk)(const std::string &), const std::string &dir, long expected) {
+  auto start = std::chrono::steady_clock::now();
+  long files = walk(dir);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (files != expected) {
+    std::fprintf(stderr, "dos_walk: found %ld files, not %ld\n", files, expected);
+    std::exit(1);
   }
-  return best;
+  return seconds;
 }
 
 }  // namespace
@@ -91,10 +89,17 @@ int main() {
   std::string root = MakeTree();
   if (root.empty()) return 1;
   setenv("FENDRAL_PC", (root + "/pc.ini").c_str(), 1);
-  if (!Win16LoadPc()) return 1;
   const long expected = static_cast<long>(kTop) * kSub * kFiles;
-  double peer = BestSeconds([&] { return WalkHost(root + "/c"); }, expected);
-  double ours = BestSeconds([] { return WalkDos("C:"); }, expected);
+  WalkHost(root + "/c");  // the tree into the host's caches
+  double peer = 1e9;
+  double ours = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 2 == 1) peer = std::min(peer, Seconds(WalkHost, root + "/c", expected));
+    Win16UnloadPc();
+    if (!Win16LoadPc()) return 1;
+    ours = std::min(ours, Seconds(WalkDos, "C:", expected));
+    if (round % 2 == 0) peer = std::min(peer, Seconds(WalkHost, root + "/c", expected));
+  }
   std::printf("bench dos_walk: ratio=%.2f ours=%.4fs readdir_stat=%.4fs goal<=2\n", ours / peer, ours, peer);
   fs::remove_all(root);
   return 0;

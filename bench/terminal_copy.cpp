@@ -1,9 +1,9 @@
 // The copy loop of a progress dialog on a terminal: a 200 MB file copied in
 // 61,440-byte chunks through the DOS layer with a SetDlgItemText on the
 // visible dialog and a PeekMessage drain after every chunk, drawn by the
-// terminal back end into a pseudo-terminal, against the same loop
-// headless.  The redraws are coalesced, so the terminal should cost next to
-// nothing.
+// terminal back end into a pseudo-terminal, against dd copying the same file
+// with the same block size and showing its progress on the same terminal.
+// The redraws are coalesced, so the terminal should cost next to nothing.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -75,7 +75,7 @@ int main() {
     return 1;
   }
   std::vector<char> buffer(copy_loop::kChunk);
-  copy_loop::Copy("terminal_copy", hwndProgress, buffer);  // warm the host's cache
+  copy_loop::Copy(root, "terminal_copy", hwndProgress, buffer);  // the source into the host's cache
   double best[2] = {1e9, 1e9};
   long nRedraws = 0;
   double secondsOnTerminal = 0;
@@ -85,7 +85,7 @@ int main() {
     for (int turn = 0; turn < 2; ++turn) {
       bool fTerminal = (round + turn) % 2 == 0;
       if (!fTerminal) {
-        best[1] = std::min(best[1], copy_loop::Copy("terminal_copy", hwndProgress, buffer));
+        best[1] = std::min(best[1], copy_loop::PeerCopy(root, fileno(pty.slave), "progress"));
         continue;
       }
       if (!win16::display::OpenTerminal(pty.slave, pty.slave)) {
@@ -93,7 +93,7 @@ int main() {
         return 1;
       }
       long nBefore = win16::display::TerminalRedraws();
-      double seconds = copy_loop::Copy("terminal_copy", hwndProgress, buffer);
+      double seconds = copy_loop::Copy(root, "terminal_copy", hwndProgress, buffer);
       nRedraws += win16::display::TerminalRedraws() - nBefore;
       secondsOnTerminal += seconds;
       best[0] = std::min(best[0], seconds);
@@ -101,7 +101,7 @@ int main() {
     }
   }
   pty.Close();
-  printf("bench terminal_copy: ratio=%.3f ours=%.3fs headless=%.3fs goal<=1.1\n", best[0] / best[1], best[0],
+  printf("bench terminal_copy: ratio=%.3f ours=%.3fs dd_progress=%.3fs goal<=1.1\n", best[0] / best[1], best[0],
          best[1]);
   fprintf(stderr, "terminal_copy: %ld redraws in %.2f s on the terminal (%ld bytes drawn)\n", nRedraws,
           secondsOnTerminal, pty.cbShown.load());

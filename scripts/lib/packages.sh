@@ -1,6 +1,6 @@
 # The Debian packages that building, testing and benchmarking need.
 FENDRAL_PACKAGES="cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-libstorm-dev libdynamite-dev tmux clang libclang-rt-14-dev attr desktop-file-utils"
+libstorm-dev libdynamite-dev tmux clang libclang-rt-14-dev attr desktop-file-utils rsync"
 
 # Installs the missing ones with apt-get when run as root; otherwise names them.
 fendral_install_packages() {

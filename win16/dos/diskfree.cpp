@@ -11,22 +11,16 @@ namespace {
 constexpr uint32_t kMaxClusters = 65535;
 constexpr int kMaxDepth = 32;  // a DOS path of 79 characters holds fewer levels
 
-uint64_t ClustersOf(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster; }
-
 // Clusters taken below rel: each file's, and one per directory.  Symlinked
-// directories are counted as one entry and not entered.
+// directories are counted as one entry and not entered.  Each listing keeps
+// its own count, so this visits directories, not files.
 uint64_t UsedClusters(Pc &pc, Drive &drive, const std::string &rel, uint32_t cluster, int depth) {
   std::shared_ptr<const Listing> listing;
   if (depth > kMaxDepth || ListDir(pc, drive, rel, listing) != 0) return 0;
-  uint64_t used = 0;
-  for (const Entry &entry : listing->entries) {
-    if (!entry.fDir) {
-      used += ClustersOf(entry.size, cluster);
-    } else {
-      used += 1;
-      if (!entry.fLink) used += UsedClusters(pc, drive, rel.empty() ? entry.hostName : rel + "/" + entry.hostName,
-                                             cluster, depth + 1);
-    }
+  uint64_t used = listing->Clusters(cluster);
+  for (const Fcb &fcb : listing->subdirs) {
+    const std::string &name = listing->entries.at(fcb).hostName;
+    used += UsedClusters(pc, drive, rel.empty() ? name : rel + "/" + name, cluster, depth + 1);
   }
   return used;
 }

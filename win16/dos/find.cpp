@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "dos/pc.h"
 #include "dos/resolve.h"
@@ -70,11 +71,20 @@ bool FindDots(const Listing &listing, const char *dots, bool fRoot, const Fcb &m
   return true;
 }
 
-// The first entry from it on that matches.
-const Entry *FindEntry(std::vector<Entry>::const_iterator it, std::vector<Entry>::const_iterator end,
-                       const Fcb &mask, unsigned attrib) {
-  for (; it != end; ++it) {
-    if ((it->attrib & kHiddenKinds & ~attrib) == 0 && MatchesMask(mask, it->fcb)) return &*it;
+// The first entry from it on that matches.  Entries before the mask's
+// first wildcard cannot match, nor can any after the names that begin as the
+// mask does.
+const Entry *FindEntry(const Listing &listing, std::map<Fcb, Entry>::const_iterator it, const Fcb &mask,
+                       unsigned attrib) {
+  size_t cFixed = 0;
+  while (cFixed < mask.size() && mask[cFixed] != '?') ++cFixed;
+  Fcb lowest;
+  lowest.fill(std::numeric_limits<char>::min());
+  std::copy_n(mask.begin(), cFixed, lowest.begin());
+  if (it != listing.entries.end() && it->first < lowest) it = listing.entries.lower_bound(lowest);
+  for (; it != listing.entries.end() && std::equal(mask.begin(), mask.begin() + cFixed, it->first.begin()); ++it) {
+    const Entry &entry = it->second;
+    if ((entry.attrib & kHiddenKinds & ~attrib) == 0 && MatchesMask(mask, entry.fcb)) return &entry;
   }
   return nullptr;
 }
@@ -134,10 +144,9 @@ int SearchTable::Next(Pc &pc, SearchState &state, Found &out) {
   if (progress == kPastEntry) {
     Fcb last;
     std::memcpy(last.data(), &state[kLastAt], last.size());
-    from = std::upper_bound(listing->entries.begin(), listing->entries.end(), last,
-                            [](const Fcb &key, const Entry &entry) { return key < entry.fcb; });
+    from = listing->entries.upper_bound(last);
   }
-  const Entry *entry = FindEntry(from, listing->entries.end(), where.mask, where.attrib);
+  const Entry *entry = FindEntry(*listing, from, where.mask, where.attrib);
   if (!entry) return DOSERR_NO_MORE_FILES;
   std::memcpy(&state[kLastAt], entry->fcb.data(), entry->fcb.size());
   Give(entry->dosName, entry->attrib, entry->stamp, entry->size, out);

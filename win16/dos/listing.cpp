@@ -3,6 +3,7 @@
 
 
 #include <algorithm>
+#include <ranges>
 
 #include "dos/attrib.h"
 
@@ -56,10 +57,39 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
 }  // namespace
 
 const Entry *Listing::Find(std::string_view dosName) const {
-  Fcb fcb = ToFcb(dosName);
-  auto it = std::lower_bound(entries.begin(), entries.end(), fcb,
-                             [](const Entry &entry, const Fcb &key) { return entry.fcb < key; });
-  return (it != entries.end() && it->fcb == fcb) ? &*it : nullptr;
+  auto it = entries.find(ToFcb(dosName));
+  return it != entries.end() ? &it->second : nullptr;
+}
+
+uint64_t Listing::Cost(const Entry &entry) const {
+  return entry.fDir ? 1 : (uint64_t{entry.size} + cluster_ - 1) / cluster_;
+}
+
+uint64_t Listing::Clusters(uint32_t cluster) const {
+  if (cluster != cluster_) {
+    cluster_ = cluster;
+    clusters_ = 0;
+    for (const auto &[fcb, entry] : entries) clusters_ += Cost(entry);
+  }
+  return clusters_;
+}
+
+void Listing::Put(Entry entry) {
+  auto [it, fNew] = entries.try_emplace(entry.fcb);
+  if (cluster_ != 0 && !fNew) clusters_ -= Cost(it->second);
+  it->second = std::move(entry);
+  if (cluster_ != 0) clusters_ += Cost(it->second);
+  if (it->second.fDir && !it->second.fLink) {
+    subdirs.insert(it->first);
+  } else {
+    subdirs.erase(it->first);
+  }
+}
+
+void Listing::Remove(std::map<Fcb, Entry>::iterator it) {
+  if (cluster_ != 0) clusters_ -= Cost(it->second);
+  subdirs.erase(it->first);
+  entries.erase(it);
 }
 
 int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd) {
@@ -73,16 +103,23 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.mtimeNs = self.mtimeNs;
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.fCacheable = wd >= 0;
-  out.entries.clear();
+  std::vector<Entry> seen;
   for (const auto &hostEntry : hostEntries) {
     Entry entry;
-    if (Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) out.entries.push_back(std::move(entry));
+    if (Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) seen.push_back(std::move(entry));
   }
-  std::sort(out.entries.begin(), out.entries.end(), FcbLess);
-  // Two host names of one DOS name ("a.txt", "A.TXT"): the first in host order wins.
-  out.entries.erase(std::unique(out.entries.begin(), out.entries.end(),
-                                [](const Entry &a, const Entry &b) { return a.fcb == b.fcb; }),
-                    out.entries.end());
+  std::sort(seen.begin(), seen.end(), FcbLess);
+  // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
+  out.entries.clear();
+  out.collisions.clear();
+  out.subdirs.clear();
+  for (Entry &entry : seen) {
+    if (out.entries.count(entry.fcb) != 0) {
+      out.collisions.insert(entry.fcb);
+    } else {
+      out.Put(std::move(entry));
+    }
+  }
   return 0;
 }
 
@@ -97,6 +134,9 @@ void ListingCache::Poll() {
     Reset();
     return;
   }
+  // Each entry is read again once, however many events it had.
+  // Each entry's names, and whether it may now be another file.
+  std::map<int, std::map<std::string, bool>> named;
   for (const auto &event : events) {
     if (event.fOverflow) {
       Reset();
@@ -104,10 +144,66 @@ void ListingCache::Poll() {
     }
     auto it = watches_.find(event.wd);
     if (it == watches_.end()) continue;
+    if (!event.name.empty()) {
+      named[event.wd][event.name] |= !event.fSameFile;
+      continue;
+    }
+    // The directory itself changed, went or was moved.
     std::vector<Key> keys = std::move(it->second);
     watches_.erase(it);
+    named.erase(event.wd);
     for (const auto &key : keys) DropBelow(key);
   }
+  for (const auto &[wd, names] : named) {
+    auto it = watches_.find(wd);
+    if (it == watches_.end()) continue;
+    const std::vector<Key> keys = it->second;
+    for (const auto &key : keys) Apply(key, names);
+  }
+}
+
+void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &names) {
+  // An entry that may now be another file takes what was below it along.
+  for (const auto &[name, fOtherFile] : names) {
+    if (fOtherFile) DropBelow(Key(key.first, Join(key.second, name)));
+  }
+  auto it = listings_.find(key);
+  if (it == listings_.end()) return;
+  auto root = rootFds_.find(key.first);
+  host::UniqueFd dir;
+  host::FileStat self;
+  if (root == rootFds_.end() || host::OpenBeneath(root->second, key.second, host::kOpenRead | host::kOpenDirectory, 0, dir) != 0 ||
+      host::Stat(dir.Get(), self) != 0) {
+    DropBelow(key);
+    return;
+  }
+  // Whoever holds the listing now keeps it as it was.
+  if (it->second.use_count() > 1) it->second = std::make_shared<Listing>(*it->second);
+  Listing &listing = *it->second;
+  for (const auto &name : names | std::views::keys) {
+    auto dosName = DosNameOfHost(name);
+    if (!dosName) continue;
+    Fcb fcb = ToFcb(*dosName);
+    Entry entry;
+    bool fCacheable = true;
+    bool fSeen = Describe(root->second, dir.Get(), key.second, host::DirEntry{name, false}, entry, fCacheable);
+    auto old = listing.entries.find(fcb);
+    bool fOtherName = old != listing.entries.end() && old->second.hostName != name;
+    if (!fCacheable || listing.collisions.count(fcb) != 0 || (fSeen && fOtherName)) {
+      DropBelow(key);
+      return;
+    }
+    if (fSeen) {
+      listing.Put(std::move(entry));
+    } else if (old != listing.entries.end() && !fOtherName) {
+      listing.Remove(old);
+    }
+  }
+  listing.mtimeNs = self.mtimeNs;
+  listing.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
+  live_.erase(listing.serial);
+  listing.serial = ++g_lastSerial;
+  live_.emplace(listing.serial, key.first);
 }
 
 int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out) {
@@ -117,6 +213,7 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
     return 0;
   }
   if (listings_.size() >= kMaxListings) Reset();
+  rootFds_[nDrive] = rootFd;
   auto listing = std::make_shared<Listing>();
   int wd = -1;
   if (int err = ReadListing(rootFd, rel, *listing, inotify_.Get(), wd)) return err;
@@ -161,6 +258,7 @@ void ListingCache::DropBelow(const Key &key) {
 
 void ListingCache::Reset() {
   listings_.clear();
+  rootFds_.clear();
   watches_.clear();
   live_.clear();
   inotify_.Reset();

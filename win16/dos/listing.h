@@ -1,22 +1,29 @@
 // dos/listing.h - a directory as DOS sees it, and the cache of listings.
 //
-// A listing holds the DOS-visible entries of one host directory, sorted by
-// DOS name.  The cache keeps listings while nothing changes: every listed
-// directory is watched with inotify (the watch is set before the directory
-// is read), and any event on it drops its listing and every listing below
-// it.  The events are collected at the start of each DOS call, so a change
-// made by anyone before the call is always seen.  Listings holding symlinks
-// or files with several links are never cached (a change through another
-// path would not be reported on this directory), but their watches still
-// drop the listings below them.
+// A listing holds the DOS-visible entries of one host directory, by DOS
+// name.  The cache keeps listings up to date: every listed directory is
+// watched with inotify (the watch is set before the directory is read), and
+// an event for a named entry reads that entry again, so a listing survives
+// the program's own writes as well as anyone else's.  A listing is dropped,
+// with every listing below it, only for what cannot be applied entry by
+// entry: an event on the directory itself, an entry that two host names
+// claim, one that turns into a symlink or a file with several links, a lost
+// event queue.  An entry that is removed or replaced drops the listings
+// below it.  The events are collected at the start of each DOS call, so a
+// change made by anyone before the call is always seen.  Listings holding
+// symlinks or files with several links are never cached (a change through
+// another path would not be reported on this directory), but their watches
+// still drop the listings below their entries.
 //
-// Every cached listing has a serial number of its own, never used again in
-// the process: while that serial is live, nothing in the directory, in an
-// entry of it or in a directory above it has changed since it was read.
+// Every cached listing has a serial number, never used again in the process
+// and replaced whenever the listing changes: while that serial is live,
+// nothing in the directory, in an entry of it or in a directory above it has
+// changed since it was read.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,12 +50,24 @@ struct Entry {
 };
 
 struct Listing {
-  std::vector<Entry> entries;  // by DOS name
-  int64_t mtimeNs = 0;         // of the directory itself
+  std::map<Fcb, Entry> entries;  // by DOS name
+  std::set<Fcb> collisions;      // DOS names of more than one host entry
+  std::set<Fcb> subdirs;         // the entries that are directories, not symlinks
+  int64_t mtimeNs = 0;           // of the directory itself
   DosDateTime stamp{};
   bool fCacheable = true;
   uint64_t serial = 0;  // set once the listing is cached
   const Entry *Find(std::string_view dosName) const;
+  // Clusters of cluster bytes that the entries take: each file's, and one
+  // per directory; kept as a running count once asked for.
+  uint64_t Clusters(uint32_t cluster) const;
+  void Put(Entry entry);
+  void Remove(std::map<Fcb, Entry>::iterator it);
+
+ private:
+  uint64_t Cost(const Entry &entry) const;
+  mutable uint32_t cluster_ = 0;  // 0: not counted
+  mutable uint64_t clusters_ = 0;
 };
 
 // Reads the host directory rel (beneath root) into a listing.
@@ -67,12 +86,16 @@ class ListingCache {
 
  private:
   using Key = std::pair<int, std::string>;
+  // Reads the named entries of key's directory again; masks are the
+  // events' IN_ bits by host name.
+  void Apply(const Key &key, const std::map<std::string, bool> &names);
   void DropBelow(const Key &key);
   void Reset();
 
   static constexpr size_t kMaxListings = 4096;
   host::UniqueFd inotify_;
-  std::map<Key, std::shared_ptr<const Listing>> listings_;
+  std::map<Key, std::shared_ptr<Listing>> listings_;
+  std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
   std::unordered_map<uint64_t, int> live_;  // serial -> drive
 };

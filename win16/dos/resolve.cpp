@@ -13,9 +13,12 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out) {
   if (int err = ParseDosPath(pc, text, fMask, out.path)) return err;
   out.drive = pc.DriveAt(out.path.nDrive);
   if (HasAccessHook()) {
-    // A search touches its directory.
+    // A search with wildcards touches its directory; one for a single name
+    // touches only what has that name.
     DosPath touched = out.path;
-    if (fMask && !touched.parts.empty()) touched.parts.pop_back();
+    if (fMask && !touched.parts.empty() && touched.parts.back().find_first_of("?*") != std::string::npos) {
+      touched.parts.pop_back();
+    }
     RunAccessHook(pc, touched.Text().c_str());
   }
   if (int err = pc.Access(*out.drive, fWrite)) return err;

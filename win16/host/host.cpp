@@ -175,19 +175,45 @@ int ReadDir(int dirFd, std::vector<DirEntry> &out) {
   return err;
 }
 
-bool GetDosAttrib(int fd, const char *entry, unsigned &attrib) {
-  char text[64];
-  std::string path = ProcPath(fd, entry);
-  // An entry is read as it is; a descriptor alone is reached through its
-  // proc link, which has to be followed.
-  ssize_t len = entry ? sys::lgetxattr(path.c_str(), kAttribName, text, sizeof text - 1)
-                      : sys::getxattr(path.c_str(), kAttribName, text, sizeof text - 1);
+namespace {
+
+// The attributes in an xattr's value of len bytes (negative: none) read
+// into text, which has room for the terminator.
+bool ParseDosAttrib(char *text, ssize_t len, unsigned &attrib) {
   if (len < 0) return false;
   text[len] = '\0';
   // Samba writes "0x%x", possibly followed by a binary blob.
   if (len < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
   attrib = static_cast<unsigned>(std::strtoul(text + 2, nullptr, 16));
   return true;
+}
+
+// The argument block of getxattrat.
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+
+bool g_fNoGetxattrat = false;  // the kernel said ENOSYS once
+
+}  // namespace
+
+bool GetDosAttrib(int fd, const char *entry, unsigned &attrib) {
+  char text[64];
+  // An entry of a directory is read where it stands, by getxattrat where
+  // the kernel has it; otherwise (and for a descriptor alone) through the
+  // proc link, an entry as it is and a descriptor's link followed.
+  if (entry != nullptr && !g_fNoGetxattrat) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(text), sizeof text - 1, 0};
+    long len = sys::getxattrat(fd, entry, AT_SYMLINK_NOFOLLOW, kAttribName, &args, sizeof args);
+    if (len >= 0 || errno != ENOSYS) return ParseDosAttrib(text, len, attrib);
+    g_fNoGetxattrat = true;
+  }
+  std::string path = ProcPath(fd, entry);
+  ssize_t len = entry ? sys::lgetxattr(path.c_str(), kAttribName, text, sizeof text - 1)
+                      : sys::getxattr(path.c_str(), kAttribName, text, sizeof text - 1);
+  return ParseDosAttrib(text, len, attrib);
 }
 
 int SetDosAttrib(int fd, const char *entry, unsigned attrib) {
@@ -304,7 +330,9 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
     if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : Errno();
     for (ssize_t at = 0; at < n;) {
       const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
-      out.push_back({event->wd, (event->mask & IN_Q_OVERFLOW) != 0});
+      constexpr uint32_t kSameFile = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ISDIR;
+      out.push_back({event->wd, (event->mask & IN_Q_OVERFLOW) != 0, (event->mask & ~kSameFile) == 0,
+                     event->len ? event->name : ""});
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
     }
   }

@@ -132,6 +132,10 @@ int WatchAdd(int inotifyFd, int dirFd);
 struct WatchEvent {
   int wd;
   bool fOverflow;
+  // Only the data or the attributes of the entry changed: it is still the
+  // same file (or directory).
+  bool fSameFile;
+  std::string name;  // the entry's, "" for the directory itself
 };
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
 

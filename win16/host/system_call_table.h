@@ -29,6 +29,10 @@
 
 #include "host/system_calls.h"
 
+// getxattrat's number is the same on every architecture; older headers
+// lack it.
+inline constexpr long kSysGetxattrat = 464;
+
 // X(name, result, parameters, arguments, the real call, the result of a failed call)
 // The watch descriptor is read as "inotify_read", so that the calls named
 // "read" are the reads of files alone.
@@ -54,6 +58,8 @@
   X(closedir, int, (DIR * d), (d), ::closedir(d), -1)                                                           \
   X(getxattr, ssize_t, (const char *p, const char *n, void *v, size_t c), (p, n, v, c),                         \
     ::getxattr(p, n, v, c), -1)                                                                                 \
+  X(getxattrat, long, (int d, const char *p, unsigned f, const char *n, void *a, size_t c), (d, p, f, n, a, c), \
+    ::syscall(kSysGetxattrat, d, p, f, n, a, c), -1)                                                            \
   X(lgetxattr, ssize_t, (const char *p, const char *n, void *v, size_t c), (p, n, v, c),                        \
     ::lgetxattr(p, n, v, c), -1)                                                                                \
   X(setxattr, int, (const char *p, const char *n, const void *v, size_t c, int f), (p, n, v, c, f),             \

@@ -105,6 +105,10 @@ TEST_F(FaultsTest, AnyHostCallOfAServiceFailsAtItsFirstAMiddleAndItsLastCall) {
       std::filesystem::remove_all(entry.path());
     }
     pc.Write("C:\\F.TXT", "abcdef");
+    // The layer takes in the change before the calls are counted, so that
+    // only the service's own calls are.
+    struct find_t found;
+    _dos_findfirst("C:\\*.*", _A_NORMAL, &found);
   };
   for (const Case &c : cases) {
     fresh();

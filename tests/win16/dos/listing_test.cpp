@@ -1,0 +1,131 @@
+// The listing cache under changes made from outside: an event that names an
+// entry updates that entry of the cached listing; what cannot be applied
+// entry by entry drops the listing, and the next call reads it again.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "dos/pc.h"
+#include "dos/resolve.h"
+#include "fixture.h"
+
+namespace fendral::test {
+namespace {
+
+namespace fs = std::filesystem;
+using win16::dos::Entry;
+using win16::dos::Listing;
+using win16::dos::Pc;
+
+class ListingTest : public DosTest {
+ protected:
+  // C:\DIR's listing, as the next DOS call finds it.
+  static std::shared_ptr<const Listing> DirListing() {
+    Pc &dos = *Pc::Get();
+    win16::dos::Drive &drive = *dos.DriveAt(2);
+    std::shared_ptr<const Listing> listing;
+    EXPECT_EQ(dos.Access(drive, false), 0);
+    EXPECT_EQ(win16::dos::ListDir(dos, drive, "DIR", listing), 0);
+    return listing;
+  }
+};
+
+struct CacheCase {
+  const char *name;
+  std::function<void(TestPc &)> change;
+  bool fKept;  // the cached listing is updated in place, not read again
+  std::function<void(const Listing &)> check;
+};
+
+void Absent(const Listing &listing, const char *dosName) { EXPECT_EQ(listing.Find(dosName), nullptr) << dosName; }
+
+const Entry &Present(const Listing &listing, const char *dosName) {
+  static const Entry none{};
+  const Entry *entry = listing.Find(dosName);
+  EXPECT_NE(entry, nullptr) << dosName;
+  return entry ? *entry : none;
+}
+
+TEST_F(ListingTest, AnEntryEventUpdatesTheEntryAndWhatCannotBeAppliedDropsTheListing) {
+  const CacheCase cases[] = {
+      {"a file made", [](TestPc &p) { p.Write("C:\\DIR\\NEW.TXT", "12345"); }, true,
+       [](const Listing &l) { EXPECT_EQ(Present(l, "NEW.TXT").size, 5u); }},
+      {"a file deleted", [](TestPc &p) { fs::remove(p.Host("C:\\DIR\\OLD.TXT")); }, true,
+       [](const Listing &l) { Absent(l, "OLD.TXT"); }},
+      {"a file renamed", [](TestPc &p) { fs::rename(p.Host("C:\\DIR\\OLD.TXT"), p.Host("C:\\DIR\\NEW.TXT")); }, true,
+       [](const Listing &l) {
+         Absent(l, "OLD.TXT");
+         EXPECT_EQ(Present(l, "NEW.TXT").size, 3u);
+       }},
+      {"a file written", [](TestPc &p) { p.Write("C:\\DIR\\OLD.TXT", "longer"); }, true,
+       [](const Listing &l) { EXPECT_EQ(Present(l, "OLD.TXT").size, 6u); }},
+      {"its attributes",
+       [](TestPc &p) { setxattr(p.Host("C:\\DIR\\OLD.TXT").c_str(), "user.DOSATTRIB", "0x2", 3, 0); }, true,
+       [](const Listing &l) { EXPECT_EQ(Present(l, "OLD.TXT").attrib & _A_HIDDEN, unsigned{_A_HIDDEN}); }},
+      {"its mode", [](TestPc &p) { chmod(p.Host("C:\\DIR\\OLD.TXT").c_str(), 0444); }, true,
+       [](const Listing &l) { EXPECT_EQ(Present(l, "OLD.TXT").attrib & _A_RDONLY, unsigned{_A_RDONLY}); }},
+      {"a name DOS does not see", [](TestPc &p) { p.Write("C:\\DIR\\a long name.txt", "x"); }, true,
+       [](const Listing &l) { EXPECT_EQ(l.entries.size(), 2u); }},
+      // The first by host name has the DOS name; only a fresh read says which.
+      {"a second host name of one DOS name", [](TestPc &p) { p.Write("C:\\DIR\\old.txt", "other"); }, false,
+       [](const Listing &l) { EXPECT_EQ(Present(l, "OLD.TXT").hostName, "OLD.TXT"); }},
+      {"a symlink made", [](TestPc &p) { fs::create_symlink("OLD.TXT", p.Host("C:\\DIR\\LINK.TXT")); }, false,
+       [](const Listing &l) { EXPECT_EQ(Present(l, "LINK.TXT").size, 3u); }},
+      {"a second link", [](TestPc &p) { fs::create_hard_link(p.Host("C:\\DIR\\OLD.TXT"), p.Host("C:\\DIR\\HARD.TXT")); },
+       false, [](const Listing &l) { Present(l, "HARD.TXT"); }},
+      {"the directory itself", [](TestPc &p) { chmod(p.Host("C:\\DIR").c_str(), 0700); }, false,
+       [](const Listing &l) { Present(l, "OLD.TXT"); }},
+      {"the event queue overflowing",
+       [](TestPc &p) {
+         // Alike events in a row are merged: these alternate.
+         std::string path = p.Host("C:\\DIR\\OLD.TXT");
+         for (int i = 0; i < 20000; ++i) {
+           chmod(path.c_str(), 0644);
+           EXPECT_EQ(truncate(path.c_str(), 3), 0);
+         }
+       },
+       false, [](const Listing &l) { Present(l, "OLD.TXT"); }},
+  };
+  for (const CacheCase &c : cases) {
+    fs::remove_all(pc.Host("C:\\DIR"));
+    pc.Write("C:\\DIR\\OLD.TXT", "old");
+    pc.MkDir("C:\\DIR\\SUB");
+    std::weak_ptr<const Listing> before = DirListing();
+    uint64_t serial = DirListing()->serial;
+    ASSERT_NE(serial, 0u) << c.name;
+    c.change(pc);
+    std::shared_ptr<const Listing> after = DirListing();
+    EXPECT_EQ(after == before.lock(), c.fKept) << c.name;
+    EXPECT_NE(after->serial, serial) << c.name;
+    c.check(*after);
+  }
+}
+
+TEST_F(ListingTest, ASubdirectoryRenamedOrReplacedTakesTheListingsBelowItAlong) {
+  pc.Write("C:\\DIR\\SUB\\X.TXT", "x");
+  EXPECT_EQ(List("C:\\DIR\\SUB\\*.*"), (std::vector<std::string>{"X.TXT"}));
+  fs::rename(pc.Host("C:\\DIR\\SUB"), pc.Host("C:\\DIR\\GONE"));
+  pc.Write("C:\\DIR\\SUB\\Y.TXT", "y");
+  EXPECT_EQ(List("C:\\DIR\\SUB\\*.*"), (std::vector<std::string>{"Y.TXT"}));
+  EXPECT_EQ(List("C:\\DIR\\GONE\\*.*"), (std::vector<std::string>{"X.TXT"}));
+}
+
+TEST_F(ListingTest, TheProgramsOwnWritesKeepTheListingCached) {
+  pc.MkDir("C:\\DIR");
+  std::weak_ptr<const Listing> before = DirListing();
+  ASSERT_EQ(WriteNew("C:\\DIR\\A.TXT", "abc"), 3);
+  ASSERT_EQ(_dos_setfileattr("C:\\DIR\\A.TXT", _A_HIDDEN), 0u);
+  ASSERT_EQ(_rename("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"), 0);
+  std::shared_ptr<const Listing> after = DirListing();
+  EXPECT_EQ(after, before.lock());
+  EXPECT_EQ(after->Find("A.TXT"), nullptr);
+  EXPECT_EQ(Present(*after, "B.TXT").attrib & _A_HIDDEN, unsigned{_A_HIDDEN});
+  EXPECT_EQ(List("C:\\DIR\\*.*", _A_HIDDEN), (std::vector<std::string>{"B.TXT"}));
+}
+
+}  // namespace
+}  // namespace fendral::test
