@@ -70,8 +70,6 @@ bool IsTopLevel(const Window *pWindow);
 bool IsShown(const Window *pWindow);
 // Enabled and every ancestor enabled.
 bool IsReachable(const Window *pWindow);
-// The visible, enabled window under a screen point, the deepest child first.
-HWND WindowFromScreenPoint(POINT pt);
 
 // A proxy for a window of another process.
 HWND MakeRemoteProxy(HWND hwndRemote, const std::string &title);
