@@ -152,6 +152,18 @@ void Robot::ExpectEnd() {
   WaitUntil(*this, *pLink_, nStepLimit_, "the end of the program", [&] { return pLink_->ProgramEndedNow(); });
 }
 
+void Robot::AnswerUntilEnd(const std::function<int(const RobotBox &)> &answer) {
+  for (int nSteps = 0; !pLink_->ProgramEndedNow(); ++nSteps) {
+    if (nSteps >= nStepLimit_) Fail("gave up waiting for the end of the program");
+    user::Window *pWindow = ActiveWindow();
+    if (pWindow && pWindow->pDialog && pWindow->pDialog->fMessageBox) {
+      ExpectMessageBox().Answer(answer(ExpectMessageBox()));
+      continue;
+    }
+    pLink_->HandOver(nullptr);
+  }
+}
+
 void Robot::Idle() { pLink_->HandOver(nullptr); }
 
 // ---------------------------------------------------------------------------

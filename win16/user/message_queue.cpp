@@ -230,6 +230,8 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
       // Before the program waits for the user, whatever its profiles hold
       // reaches the disk: other programs see it, and a killed program keeps it.
       Win16FlushProfiles();
+    } else {
+      Win16FlushHeldProfiles();
     }
     if (TakeInput(fWait)) {
       continue;

@@ -74,6 +74,8 @@ int _unlink(const char *path);
 int _rename(const char *oldname, const char *newname);
 int _mkdir(const char *path);
 int _rmdir(const char *path);
+// Puts what was written through the handle on the disk; 0 or -1 with errno.
+int _commit(int handle);
 
 // Current drive and directory.  Drives count from 1 for A: here, as in the
 // run time; _chdrive returns 0 or -1.
@@ -283,8 +285,23 @@ UINT Win16GetPcIniPath(LPSTR lpBuffer, UINT cbBuffer);
 void Win16UnloadPc(void);
 
 // Replaces dest by tmp in one step (tmp is renamed over dest), so dest is
-// never seen half-written.  Both on the same drive.  0 or -1 with errno.
+// never seen half-written, and puts the directory's new entry on the disk.
+// Both on the same drive.  0 or -1 with errno.
 int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest);
+
+// A new, empty file to take dest's place once it is whole, open for writing:
+// it lies beside dest (which stays as it is) under a name DOS never lists.
+// Closing its handle with _close abandons it (the new file goes), as do
+// unloading the PC and SIGINT, SIGHUP or SIGTERM; what a killed process
+// leaves, the next replacement in that directory removes.  The handle, or -1
+// with errno (EACCES for a directory that takes no new file).
+int Win16CreateReplacement(LPCSTR dest);
+// Puts the replacement in dest's place: gives it the attributes (set its
+// date and time first with _dos_setftime), flushes it to the disk, renames it
+// over dest and flushes the directory; then closes the handle.  -1 with
+// errno leaves dest as it was and the handle open: EACCES when dest is
+// read-only (clear that and commit again, or _close to abandon).
+int Win16CommitReplacement(int handle, unsigned attrib);
 
 typedef struct tagWIN16FILEVERSION {
   uint64_t dev;

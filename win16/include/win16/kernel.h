@@ -211,6 +211,10 @@ BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString)
 // none.  The message loop calls it before it waits for the user, Win16Run
 // when the program returns, and it runs at exit.
 void Win16FlushProfiles(void);
+// Writes the held changes once the oldest has been held about a second.  The
+// message queue calls it at every look, so that a long run that seldom waits
+// for the user still has its changes on the disk within a second or so.
+void Win16FlushHeldProfiles(void);
 
 // ---------------------------------------------------------------------------
 // OpenFile.
