@@ -32,7 +32,7 @@ uint64_t ReplacementClusters(Pc &pc, Drive &drive, uint32_t cluster) {
   pc.handles.ForEach([&](const OpenFile &file) {
     host::FileStat st;
     if (file.replacement && file.nDrive == drive.Index() && host::Stat(file.fd.Get(), st) == 0)
-      used += ClustersOf(st.size, cluster);
+      used += (st.size + cluster - 1) / cluster;
   });
   return used;
 }

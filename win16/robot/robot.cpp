@@ -155,9 +155,9 @@ void Robot::ExpectEnd() {
 void Robot::AnswerUntilEnd(const std::function<int(const RobotBox &)> &answer) {
   for (int nSteps = 0; !pLink_->ProgramEndedNow(); ++nSteps) {
     if (nSteps >= nStepLimit_) Fail("gave up waiting for the end of the program");
-    user::Window *pWindow = ActiveWindow();
-    if (pWindow && pWindow->pDialog && pWindow->pDialog->fMessageBox) {
-      ExpectMessageBox().Answer(answer(ExpectMessageBox()));
+    if (user::IsMessageBoxWindow(ShownActiveWindow())) {
+      RobotBox box = ExpectMessageBox();
+      box.Answer(answer(box));
       continue;
     }
     pLink_->HandOver(nullptr);
