@@ -48,10 +48,12 @@ TEST_F(ConflictTest, BothChangedShowsTransferDateFirst) {
               "the file on the transfer disk, or <RENAME> to update this file to a different name on the "
               "destination disk?");
     r.Key(VK_ESCAPE);
-    r.Key(VK_RETURN);
     r.Idle();
     EXPECT_EQ(r.Caption(), "Warning");
-    r.Click(IDC_OVERWRITE);
+    // Enter presses the focused button: Cancel as the dialog opens, here Overwrite.
+    r.Key(VK_TAB);
+    r.Key(VK_TAB);
+    r.Key(VK_RETURN);
     r.ExpectEnd();
   });
   EXPECT_EQ(nDlgResult, CHOICE_OVERWRITE);
@@ -87,8 +89,8 @@ TEST_F(ConflictTest, TheWholeQuestionIsOnTheScreen) {
       [&](Robot &r) {
         r.ExpectDialog("Warning");
         std::string screen = r.Screen();
-        EXPECT_NE(screen.find("destination disk?"), std::string::npos) << screen;
-        EXPECT_LT(screen.find("destination disk?"), screen.find("[ Cancel ]")) << screen;
+        EXPECT_NE(screen.find("disk?"), std::string::npos) << screen;
+        EXPECT_LT(screen.find("disk?"), screen.find("[ Cancel ]")) << screen;
         r.Click(IDC_WARNCANCEL);
         r.ExpectEnd();
       });

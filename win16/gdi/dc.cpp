@@ -189,6 +189,103 @@ bool DrawAttributedText(HDC hdc, int x, int y, const std::string &text, BYTE att
   return TextOutImpl(hdc, x, y, 0, nullptr, text.data(), text.size(), reinterpret_cast<const BYTE *>(attrs.data()));
 }
 
+int TextCells(const std::string &line, bool fPrefix) {
+  int cells = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (fPrefix && line[i] == '&' && i + 1 < line.size()) {
+      ++i;
+    }
+    ++cells;
+  }
+  return cells;
+}
+
+int WrappedText::Widest(bool fPrefix) const {
+  int widest = 0;
+  for (const std::string &line : lines) {
+    widest = std::max(widest, TextCells(line, fPrefix));
+  }
+  return widest;
+}
+
+WrappedText WrapText(const std::string &text, int nCols, UINT uFormat) {
+  bool fPrefix = (uFormat & DT_NOPREFIX) == 0;
+  bool fWrap = (uFormat & DT_WORDBREAK) && !(uFormat & DT_SINGLELINE);
+  size_t cols = size_t(std::max(nCols, 1));
+  WrappedText wrapped;
+  std::string line;
+  auto flush = [&]() {
+    wrapped.lines.push_back(line);
+    line.clear();
+  };
+  // A piece is what may not be broken: a word, or the part of one up to and
+  // with a back-slash.  Blanks before a piece vanish where a line breaks.
+  std::string blanks;
+  auto place = [&](std::string piece) {
+    if (!fWrap) {
+      line += blanks + piece;
+      blanks.clear();
+      return;
+    }
+    size_t cells = size_t(TextCells(line + blanks + piece, fPrefix));
+    if (cells > cols && !line.empty()) {
+      flush();
+      blanks.clear();
+    }
+    line += blanks;
+    blanks.clear();
+    while (size_t(TextCells(line + piece, fPrefix)) > cols) {
+      // Wider than the whole line: cut where the line is full.
+      size_t n = 0;
+      while (n < piece.size() && size_t(TextCells(line + piece.substr(0, n + 1), fPrefix)) <= cols) {
+        ++n;
+      }
+      n = std::max<size_t>(n, line.empty() ? 1 : 0);
+      line += piece.substr(0, n);
+      piece.erase(0, n);
+      wrapped.fWordCut = true;
+      flush();
+    }
+    line += piece;
+  };
+  std::string piece;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if ((ch == '\r' || ch == '\n') && !(uFormat & DT_SINGLELINE)) {
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+      place(piece);
+      piece.clear();
+      blanks.clear();
+      flush();
+      continue;
+    }
+    if (ch == '\t' && (uFormat & DT_EXPANDTABS)) {
+      place(piece);
+      piece.clear();
+      do {
+        blanks += ' ';
+      } while ((line.size() + blanks.size()) % 8 != 0);
+      continue;
+    }
+    if (ch == ' ') {
+      place(piece);
+      piece.clear();
+      blanks += ' ';
+      continue;
+    }
+    piece += ch;
+    if (ch == '\\') {
+      place(piece);
+      piece.clear();
+    }
+  }
+  place(piece);
+  flush();
+  return wrapped;
+}
+
 HDC OpenContext(const Surface &surface) { return NewDC(DeviceContext{surface}); }
 
 bool CloseContext(HDC hdc) { return g_dcs.erase(hdc) != 0; }
@@ -398,53 +495,16 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lprc, UINT uFormat) {
     return 0;
   }
   std::string text = nCount < 0 ? std::string(lpString) : std::string(lpString, strnlen(lpString, size_t(nCount)));
-  // Lines: breaks at CR, LF or CR LF; tabs to the next 8th column; with
-  // DT_WORDBREAK long lines wrap at blanks within the rectangle's width.
   int cols = std::max(1, (lprc->right - lprc->left) / kCellWidth);
-  std::vector<std::string> lines;
-  std::string line;
-  auto flush = [&]() {
-    lines.push_back(line);
-    line.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if ((ch == '\r' || ch == '\n') && !(uFormat & DT_SINGLELINE)) {
-      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-        ++i;
-      }
-      flush();
-      continue;
-    }
-    if (ch == '\t' && (uFormat & DT_EXPANDTABS)) {
-      do {
-        line += ' ';
-      } while (line.size() % 8 != 0);
-      continue;
-    }
-    line += ch;
-    if ((uFormat & DT_WORDBREAK) && !(uFormat & DT_SINGLELINE) && int(line.size()) > cols) {
-      size_t cut = line.rfind(' ', size_t(cols));
-      std::string rest;
-      if (cut == std::string::npos || cut == 0) {
-        rest = line.substr(size_t(cols));
-        line.resize(size_t(cols));
-      } else {
-        rest = line.substr(cut + 1);
-        line.resize(cut);
-      }
-      flush();
-      line = rest;
-    }
-  }
-  flush();
+  bool fPrefix = (uFormat & DT_NOPREFIX) == 0;
+  std::vector<std::string> lines = WrapText(text, cols, uFormat).lines;
   int cyText = int(lines.size()) * kCellHeight;
   if (uFormat & DT_CALCRECT) {
-    size_t widest = 0;
+    int widest = 0;
     for (auto &l : lines) {
-      widest = std::max(widest, l.size());
+      widest = std::max(widest, TextCells(l, fPrefix));
     }
-    lprc->right = lprc->left + int(widest) * kCellWidth;
+    lprc->right = lprc->left + widest * kCellWidth;
     lprc->bottom = lprc->top + cyText;
     return cyText;
   }
@@ -454,17 +514,9 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lprc, UINT uFormat) {
   } else if ((uFormat & DT_SINGLELINE) && (uFormat & DT_BOTTOM)) {
     y = lprc->bottom - kCellHeight;
   }
-  bool fPrefix = (uFormat & DT_NOPREFIX) == 0;
   for (auto &l : lines) {
-    int cch = 0;
-    for (size_t i = 0; i < l.size(); ++i) {
-      if (fPrefix && l[i] == '&' && i + 1 < l.size()) {
-        ++i;
-      }
-      ++cch;
-    }
     int x = lprc->left;
-    int cx = cch * kCellWidth;
+    int cx = TextCells(l, fPrefix) * kCellWidth;
     if (uFormat & DT_CENTER) {
       x = lprc->left + (lprc->right - lprc->left - cx) / 2;
     } else if (uFormat & DT_RIGHT) {
