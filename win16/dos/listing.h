@@ -10,6 +10,10 @@
 // path would not be reported on this directory), but their watches still
 // drop the listings below them.
 //
+// One inotify instance serves every cache of the process (closing one waits
+// for the kernel to retire its watches, milliseconds that a tool loading PC
+// after PC would pay each time); a cache removes its own watches when it goes.
+//
 // Every cached listing has a serial number of its own, never used again in
 // the process: while that serial is live, nothing in the directory, in an
 // entry of it or in a directory above it has changed since it was read.
@@ -19,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dos/host.h"
@@ -57,6 +62,9 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
 class ListingCache {
  public:
   ListingCache();
+  ~ListingCache();
+  ListingCache(const ListingCache &) = delete;
+  ListingCache &operator=(const ListingCache &) = delete;
   // Drops whatever changed since the last call.
   void Poll();
   // The listing of rel on drive nDrive, read when it is not cached.
@@ -69,11 +77,13 @@ class ListingCache {
   using Key = std::pair<int, std::string>;
   void DropBelow(const Key &key);
   void Reset();
+  void RemoveWatches();
 
   static constexpr size_t kMaxListings = 4096;
-  host::UniqueFd inotify_;
+  int inotify_;                       // the process's instance; -1 without one
   std::map<Key, std::shared_ptr<const Listing>> listings_;
   std::unordered_map<int, std::vector<Key>> watches_;
+  std::unordered_set<int> added_;     // every watch this cache set
   std::unordered_map<uint64_t, int> live_;  // serial -> drive
 };
 
