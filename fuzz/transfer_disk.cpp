@@ -10,9 +10,9 @@
 // number; NEXTDISK is heeded; the split table holds the first keys of
 // "split.file" that an 80-character key list holds, with their disk numbers;
 // dropping the first record removes one key of its name from the control
-// file; the synchronize walk of the configured paths never deletes a file
-// that SYNC.DB lists, nor SYNC.DB itself; the ledger and exclusion calls
-// take any text.
+// file; the synchronize pass (the user answering every question) never
+// deletes a file that SYNC.DB lists, nor SYNC.DB itself; the ledger and
+// exclusion calls take any text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "answering_user.h"
 #include "kernel/profile_file.h"
+#include "resources/resources.h"
 #include "scratch_pc.h"
 #include "sync/sync.h"
 #include "transfer/transfer.h"
@@ -119,31 +121,27 @@ void MakeToDrive(const ScratchPc &pc, std::string_view runLedger) {
   pc.Write("d/FENDRAL.TMP/SYNC.DB", runLedger);
 }
 
-// Every configured path with a wildcard, walked as the synchronize pass
-// walks it on D:.
-void WalkConfiguredPaths(const ScratchPc &pc, std::string_view runLedger, bool fInclude, bool fExclude) {
+// The synchronize pass over the To drive D: as the run starts it (the user
+// answers every question), then the files that SYNC.DB lists are checked.
+void SynchronizeToDrive(const ScratchPc &pc, std::string_view runLedger) {
+  HWND hDlg = CreateDialog(hInstUpdate, "UPDATE", 0, RESTORE);
+  SendDlgItemMessage(hDlg, IDC_TOLIST, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "D:");
+  hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", hDlg, DISPLAYREST);
+  fAbort = FALSE;
+  SynchronizePass(hDlg);
+  DestroyWindow(hwndProgress);
+  hwndProgress = 0;
+  DestroyWindow(hDlg);
+
+  Check(HostText(pc, "d/FENDRAL.TMP/SYNC.DB") == runLedger);
   win16::ProfileFile ledger;
   ledger.Parse(runLedger);
-  for (int n = 1; n <= 4; ++n) {
-    const std::string *path = ledger.Find("xfer.path", "PATH" + std::to_string(n));
-    if (path == nullptr || path->size() < 3 || path->size() >= 100 || (*path)[1] != ':' || (*path)[2] != '\\' ||
-        path->find_first_of("*?") == std::string::npos) {
-      continue;
-    }
-    std::string search = "D" + path->substr(1);
-    std::string spec = search.substr(search.rfind('\\') + 1);
-    if (spec.empty() || spec.size() >= 16 || spec.find('\\') != std::string::npos) continue;
-    fAbort = FALSE;
-    SyncDirectory(search.c_str(), fInclude, 0, spec.c_str(), fExclude);
-  }
-  Check(HostText(pc, "d/FENDRAL.TMP/SYNC.DB") == runLedger);
-  // A file the ledger lists stays.
   for (const char *file : kToFiles) {
     std::string dos = std::string(file).substr(1);
     for (char &ch : dos) ch = ch == '/' ? '\\' : ch;
-    std::string dir = dos.substr(0, dos.rfind('\\'));
-    const std::string *value = ledger.Find(dir, dos.substr(dos.rfind('\\') + 1));
-    if (value != nullptr && !value->empty() && value->size() < PATH_SIZE) {
+    size_t cut = dos.rfind('\\');
+    const std::string *value = ledger.Find(dos.substr(0, cut), dos.substr(cut + 1));
+    if (value != nullptr && !value->empty()) {
       struct find_t ft;
       Check(_dos_findfirst(("D:" + dos).c_str(), ATTR_FILES, &ft) == 0);
     }
@@ -161,11 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     made.Write("disks/1/DATA/A.TXT", "member a");
     made.Write("disks/1/DATA/SUB/B.DAT", "member b");
     made.Write("disks/1/BIG.DAT", "first piece");
+    hInstUpdate = Win16CreateInstance(&UpdateModule);
     lstrcpyn(szAppDir, "C:\\FENDRAL", sizeof szAppDir);
+    lstrcpyn(szIniPath, "C:\\FENDRAL\\fendral.ini", sizeof szIniPath);
     lstrcpyn(szLedgerPath, "C:\\FENDRAL\\fendral.db", sizeof szLedgerPath);
     lstrcpyn(szRunDbPath, "D:\\FENDRAL.TMP\\SYNC.DB", sizeof szRunDbPath);
     return made;
   }();
+  static AnsweringUser user([] {});
   static std::string controlRel;
 
   std::string_view rest(reinterpret_cast<const char *>(data), size);
@@ -173,7 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string ext = Extension(TakeUntilNul(&rest));
   const std::string runLedger(TakeUntilNul(&rest));
   const std::string updateLedger(TakeUntilNul(&rest));
-  const bool fInclude = size % 2 == 0, fExclude = size % 3 == 0;
 
   if (!controlRel.empty()) pc.Remove(controlRel);
   const std::string controlName = std::string(CONTROL_NAME) + (ext.empty() ? "" : "." + ext);
@@ -225,7 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     IsSyncExcluded(path.c_str());
     LedgerChanged(path.c_str());
   }
-  WalkConfiguredPaths(pc, runLedger, fInclude, fExclude);
+  user.Reset();
+  SynchronizeToDrive(pc, runLedger);
   Win16FlushProfiles();
   return 0;
 }
