@@ -5,8 +5,9 @@
 // reads of keys, key and section lists cut to small buffers, writes and
 // deletions, flushes, and changes that another program makes to the file
 // while writes are held.  What the calls wrote must read back, in the calls
-// and in the file on disk; every listed name must be found; a cut list must
-// be the start of the whole list and end in two NULs.
+// and in the file on disk; every listed name must be found; a list that
+// fits ends in an extra NUL, and a cut one is the start of the whole list
+// and ends in two NULs.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -130,7 +131,7 @@ class Session {
   std::vector<std::string> ListNames(const char *section) {
     static char buffer[1 << 16];
     int cch = GetPrivateProfileString(section, nullptr, "", buffer, sizeof buffer, name_.c_str());
-    Check(cch >= 0 && static_cast<size_t>(cch) <= sizeof buffer - 2 && buffer[cch] == '\0' && buffer[cch + 1] == '\0');
+    Check(cch >= 0 && static_cast<size_t>(cch) <= sizeof buffer - 2 && EndsList(buffer, cch));
     std::vector<std::string> names;
     for (int at = 0; at < cch;) {
       std::string name(buffer + at);
@@ -164,7 +165,8 @@ class Session {
       Check(cch == 0 && buffer[0] == '\0');
       return;
     }
-    Check(cch >= 0 && cch <= cb - 2 && cch <= cchWhole && buffer[cch] == '\0' && buffer[cch + 1] == '\0');
+    Check(cch >= 0 && cch <= cb - 2 && cch <= cchWhole);
+    Check(EndsList(buffer.data(), cch) || (cch == cb - 2 && buffer[cch] == '\0' && buffer[cch + 1] == '\0'));
     Check(std::memcmp(buffer.data(), whole, static_cast<size_t>(cch)) == 0);
     if (section == nullptr) {
       // Every section the calls wrote a key into is listed.
@@ -183,6 +185,9 @@ class Session {
       }
     }
   }
+
+  // A whole list: each name ended by a NUL, then one more NUL.
+  static bool EndsList(const char *list, int cch) { return list[cch] == '\0' && (cch == 0 || list[cch - 1] == '\0'); }
 
   static bool Listed(const char *list, int cch, const std::string &folded) {
     for (int at = 0; at < cch;) {

@@ -111,7 +111,10 @@ const char *const kToFiles[] = {"d/ROOT.TXT", "d/DATA/A.TXT", "d/DATA/OLD.TXT", 
                                 "d/DATA/SUB/C.BAK", "d/DOCS/X.DOC", "d/DOCS/README"};
 
 void MakeToDrive(const ScratchPc &pc, std::string_view runLedger) {
-  pc.Remove("d");
+  // The drive's own directory stays: the drive holds it open.
+  for (const auto &entry : std::filesystem::directory_iterator(pc.Host("d"))) {
+    pc.Remove("d/" + entry.path().filename().string());
+  }
   for (const char *file : kToFiles) {
     std::string rel = file;
     pc.MkDir(rel.substr(0, rel.rfind('/')));
