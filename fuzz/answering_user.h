@@ -1,8 +1,10 @@
 // answering_user.h - a user for fuzz targets whose programs ask questions:
 // a display back end that answers every wait for input with Enter (the
-// default button: OK, Retry, Yes), and after a few answers alternates Esc
-// and Enter, so that every question ends.  Before each answer it calls the
-// target's hook, which may change the disk in a drive as the user would.
+// focused or default button: OK, Retry, Yes), and after a few answers goes
+// round Esc, C, Tab and Enter, so that every question ends, whether it
+// takes Esc, has a &Cancel button, or wants a button chosen.  Before each
+// answer it calls the target's hook, which may change the disk in a drive
+// as the user would.
 #pragma once
 
 #include <functional>
@@ -27,11 +29,19 @@ class AnsweringUser final : public win16::display::Backend {
   bool NextInput(bool fWait, win16::display::InputEvent *pEvent) override {
     if (!fWait) return false;
     beforeAnswer_();
+    static constexpr struct {
+      WORD vk;
+      char ch;
+    } kImpatient[] = {{VK_ESCAPE, '\x1b'}, {'C', 'c'}, {VK_TAB, '\t'}, {VK_RETURN, '\r'}};
     ++nAnswers_;
-    bool fEscape = nAnswers_ > kPatientAnswers && nAnswers_ % 2 == 0;
     pEvent->kind = win16::display::InputEvent::Kind::kKey;
-    pEvent->vk = fEscape ? VK_ESCAPE : VK_RETURN;
-    pEvent->ch = fEscape ? '\x1b' : '\r';
+    pEvent->vk = VK_RETURN;
+    pEvent->ch = '\r';
+    if (nAnswers_ > kPatientAnswers) {
+      const auto &key = kImpatient[nAnswers_ % 4];
+      pEvent->vk = key.vk;
+      pEvent->ch = key.ch;
+    }
     return true;
   }
   void ScreenChanged() override {}
