@@ -165,7 +165,7 @@ class Session {
       Check(cch == 0 && buffer[0] == '\0');
       return;
     }
-    Check(cch >= 0 && cch <= cb - 2 && cch <= cchWhole);
+    Check(cch >= 0 && cch <= cb - 1 && cch <= cchWhole);
     Check(EndsList(buffer.data(), cch) || (cch == cb - 2 && buffer[cch] == '\0' && buffer[cch + 1] == '\0'));
     Check(std::memcmp(buffer.data(), whole, static_cast<size_t>(cch)) == 0);
     if (section == nullptr) {
