@@ -1,8 +1,9 @@
 // answering_user.h - a user for fuzz targets whose programs ask questions:
 // a display back end that answers every wait for input with Enter (the
-// focused or default button: OK, Retry, Yes), and after a few answers goes
-// round Esc, C, Tab and Enter, so that every question ends, whether it
-// takes Esc, has a &Cancel button, or wants a button chosen.  Before each
+// default button: OK, Retry, Yes), and after a few answers goes round Esc,
+// C, Space and Enter, so that every question ends, whether it takes Esc,
+// has a &Cancel button, or has no default button (Space presses the
+// focused one).  Before each
 // answer it calls the target's hook, which may change the disk in a drive
 // as the user would.
 #pragma once
@@ -32,7 +33,7 @@ class AnsweringUser final : public win16::display::Backend {
     static constexpr struct {
       WORD vk;
       char ch;
-    } kImpatient[] = {{VK_ESCAPE, '\x1b'}, {'C', 'c'}, {VK_TAB, '\t'}, {VK_RETURN, '\r'}};
+    } kImpatient[] = {{VK_ESCAPE, '\x1b'}, {'C', 'c'}, {VK_SPACE, ' '}, {VK_RETURN, '\r'}};
     ++nAnswers_;
     pEvent->kind = win16::display::InputEvent::Kind::kKey;
     pEvent->vk = VK_RETURN;

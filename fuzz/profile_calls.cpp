@@ -126,6 +126,15 @@ class Session {
     return value;
   }
 
+  // Whether the file has the key: a read gives neither of two defaults.
+  bool HasKey(const char *section, const char *key) const {
+    char value[4];
+    GetPrivateProfileString(section, key, "\x01", value, sizeof value, name_.c_str());
+    if (std::strcmp(value, "\x01") != 0) return true;
+    GetPrivateProfileString(section, key, "\x02", value, sizeof value, name_.c_str());
+    return std::strcmp(value, "\x02") != 0;
+  }
+
   // Reads the whole list of sections (null) or of a section's keys; adds
   // the plain names to the pool and checks that each listed key is found.
   std::vector<std::string> ListNames(const char *section) {
@@ -141,9 +150,7 @@ class Session {
     }
     if (section != nullptr) {
       for (const std::string &key : names) {
-        char value[4];
-        GetPrivateProfileString(section, key.c_str(), "\x01", value, sizeof value, name_.c_str());
-        Check(std::strcmp(value, "\x01") != 0);
+        Check(HasKey(section, key.c_str()));
       }
     }
     return names;
@@ -212,9 +219,9 @@ class Session {
 
   void ReadInt(const std::string &section, const std::string &key) {
     char value[512];
-    GetPrivateProfileString(section.c_str(), key.c_str(), "\x01", value, sizeof value, name_.c_str());
+    GetPrivateProfileString(section.c_str(), key.c_str(), "", value, sizeof value, name_.c_str());
     UINT n = GetPrivateProfileInt(section.c_str(), key.c_str(), 77, name_.c_str());
-    if (std::strcmp(value, "\x01") == 0 || std::strlen(value) == sizeof value - 1) return;
+    if (!HasKey(section.c_str(), key.c_str()) || std::strlen(value) == sizeof value - 1) return;
     UINT expected = 0;
     for (const char *p = value; *p >= '0' && *p <= '9'; ++p) expected = static_cast<UINT>(expected * 10 + UINT(*p - '0'));
     Check(n == expected);
@@ -229,12 +236,10 @@ class Session {
   // A file may hold a key or a section twice; each deletion takes the first,
   // so the calls are repeated until the name is gone.
   void DeleteKey(const std::string &section, const std::string &key) {
-    char value[4];
     int n = 0;
     do {
       Check(++n <= 100 && WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, name_.c_str()));
-      GetPrivateProfileString(section.c_str(), key.c_str(), "\x01", value, sizeof value, name_.c_str());
-    } while (std::strcmp(value, "\x01") != 0);
+    } while (HasKey(section.c_str(), key.c_str()));
     model_.sections[Fold(section)].keys[Fold(key)] = std::nullopt;
     if (fRemovable_) CheckDisk();
   }
