@@ -20,6 +20,15 @@ bool FcbLess(const Entry &a, const Entry &b) {
   return a.hostName < b.hostName;
 }
 
+int SharedInotify() {
+  static const host::UniqueFd fd = [] {
+    host::UniqueFd made;
+    host::WatchInit(made);
+    return made;
+  }();
+  return fd.Get();
+}
+
 std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
 
 // Fills entry from the host entry; false when DOS does not see it.
@@ -123,19 +132,26 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   return 0;
 }
 
-ListingCache::ListingCache() { host::WatchInit(inotify_); }
+ListingCache::ListingCache() : inotify_(SharedInotify()) {}
+
+ListingCache::~ListingCache() { RemoveWatches(); }
+
+void ListingCache::RemoveWatches() {
+  for (int wd : added_) host::WatchRemove(inotify_, wd);
+  added_.clear();
+}
 
 void ListingCache::Poll() {
   // Read even with nothing cached: an event left in the queue would drop a
   // listing read after it.
-  if (!inotify_.Valid()) return;
+  if (inotify_ < 0) return;
   std::vector<host::WatchEvent> events;
-  if (host::WatchRead(inotify_.Get(), events) != 0) {
+  if (host::WatchRead(inotify_, events) != 0) {
     Reset();
     return;
   }
-  // Each entry is read again once, however many events it had.
-  // Each entry's names, and whether it may now be another file.
+  // Each entry is read again once, however many events it had: its name,
+  // and whether it may now be another file.
   std::map<int, std::map<std::string, bool>> named;
   for (const auto &event : events) {
     if (event.fOverflow) {
@@ -216,8 +232,9 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
   rootFds_[nDrive] = rootFd;
   auto listing = std::make_shared<Listing>();
   int wd = -1;
-  if (int err = ReadListing(rootFd, rel, *listing, inotify_.Get(), wd)) return err;
+  if (int err = ReadListing(rootFd, rel, *listing, inotify_, wd)) return err;
   if (wd >= 0) {
+    added_.insert(wd);
     auto &keys = watches_[wd];
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   }
@@ -261,8 +278,7 @@ void ListingCache::Reset() {
   rootFds_.clear();
   watches_.clear();
   live_.clear();
-  inotify_.Reset();
-  host::WatchInit(inotify_);
+  RemoveWatches();
 }
 
 }  // namespace win16::dos

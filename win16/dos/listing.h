@@ -15,6 +15,10 @@
 // another path would not be reported on this directory), but their watches
 // still drop the listings below their entries.
 //
+// One inotify instance serves every cache of the process (closing one waits
+// for the kernel to retire its watches, milliseconds that a tool loading PC
+// after PC would pay each time); a cache removes its own watches when it goes.
+//
 // Every cached listing has a serial number, never used again in the process
 // and replaced whenever the listing changes: while that serial is live,
 // nothing in the directory, in an entry of it or in a directory above it has
@@ -26,6 +30,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/host.h"
@@ -76,6 +81,9 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
 class ListingCache {
  public:
   ListingCache();
+  ~ListingCache();
+  ListingCache(const ListingCache &) = delete;
+  ListingCache &operator=(const ListingCache &) = delete;
   // Drops whatever changed since the last call.
   void Poll();
   // The listing of rel on drive nDrive, read when it is not cached.
@@ -86,17 +94,19 @@ class ListingCache {
 
  private:
   using Key = std::pair<int, std::string>;
-  // Reads the named entries of key's directory again; masks are the
-  // events' IN_ bits by host name.
+  // Reads the named entries of key's directory again: names holds each
+  // entry's host name and whether it may now be another file.
   void Apply(const Key &key, const std::map<std::string, bool> &names);
   void DropBelow(const Key &key);
   void Reset();
+  void RemoveWatches();
 
   static constexpr size_t kMaxListings = 4096;
-  host::UniqueFd inotify_;
+  int inotify_;  // the process's instance; -1 without one
   std::map<Key, std::shared_ptr<Listing>> listings_;
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
+  std::unordered_set<int> added_;     // every watch this cache set
   std::unordered_map<uint64_t, int> live_;  // serial -> drive
 };
 

@@ -323,6 +323,8 @@ int WatchAdd(int inotifyFd, int dirFd) {
   return wd < 0 ? Errno() : wd;
 }
 
+void WatchRemove(int inotifyFd, int wd) { sys::inotify_rm_watch(inotifyFd, wd); }
+
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
   alignas(struct inotify_event) char buffer[16384];
   for (;;) {

@@ -129,6 +129,7 @@ bool CanWriteDir(int dirFd);
 // Watching directories for changes made by anyone.
 int WatchInit(UniqueFd &out);
 int WatchAdd(int inotifyFd, int dirFd);
+void WatchRemove(int inotifyFd, int wd);
 struct WatchEvent {
   int wd;
   bool fOverflow;

@@ -83,6 +83,7 @@ inline constexpr long kSysGetxattrat = 464;
   X(inotify_init1, int, (int f), (f), ::inotify_init1(f), -1)                                                   \
   X(inotify_read, ssize_t, (int fd, void *b, size_t n), (fd, b, n), ::read(fd, b, n), -1)                      \
   X(inotify_add_watch, int, (int fd, const char *p, uint32_t m), (fd, p, m), ::inotify_add_watch(fd, p, m), -1) \
+  X(inotify_rm_watch, int, (int fd, int wd), (fd, wd), ::inotify_rm_watch(fd, wd), -1)                          \
   X(getcwd, char *, (char *b, size_t n), (b, n), ::getcwd(b, n), nullptr)                                       \
   X(realpath, char *, (const char *p, char *b), (p, b), ::realpath(p, b), nullptr)                              \
   X(time, time_t, (time_t * t), (t), ::time(t), -1)                                                             \

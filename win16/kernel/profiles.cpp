@@ -413,7 +413,10 @@ class ListWriter {
     }
     cut_ = true;
     if (cb_ >= 2) {
-      name.copy(buffer_ + len_, cb_ - 2 - len_);
+      // The names before may fill the buffer to its last byte but one.
+      if (len_ < cb_ - 2) {
+        name.copy(buffer_ + len_, cb_ - 2 - len_);
+      }
       len_ = cb_ - 2;
     }
   }
