@@ -109,7 +109,12 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
   if (fModal || (dialog.dwStyle & WS_VISIBLE)) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     if (pDialog->pDialog && GetActiveWindow() == hwnd) {
-      FocusControl(pDialog->pDialog->hwndFocusSaved);
+      // A procedure that set the focus itself also chose the selection.
+      if (fSetFocus) {
+        FocusControl(pDialog->pDialog->hwndFocusSaved);
+      } else {
+        SetFocus(pDialog->pDialog->hwndFocusSaved);
+      }
     }
   }
   return hwnd;
@@ -154,6 +159,16 @@ int RunModal(HWND hwndDlg, HWND hwndOwner, bool fTask) {
   }
   if (Window *pOwner = TopLevelOf(Lookup(hwndOwner)); pOwner && IsShown(pOwner)) {
     SetActiveWindow(pOwner->hwnd);
+  } else if (hwndOwner == 0 && GetActiveWindow() == 0) {
+    // Without an owner the activation goes to the top window that is left.
+    std::vector<HWND> all = TopLevelWindows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      Window *pWindow = Lookup(*it);
+      if (pWindow && IsShown(pWindow) && (pWindow->style & WS_DISABLED) == 0) {
+        SetActiveWindow(*it);
+        break;
+      }
+    }
   }
   return nResult;
 }

@@ -654,6 +654,9 @@ LRESULT CallWindowProc(WNDPROCFN lpPrevWndFunc, HWND hwnd, UINT uMsg, WPARAM wPa
 int GetKeyState(int nVirtKey);
 DWORD GetMessagePos(void);
 LONG GetMessageTime(void);
+// Milliseconds since the system started (here: since the first call),
+// wrapping after about 49 days.
+DWORD GetTickCount(void);
 
 // Procedure instances: the procedure itself stands for its instance.
 FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance);
