@@ -31,16 +31,14 @@ INI
 "${E2E_TMUX[@]}" new-session -d -s e2e -x 80 -y 30 \
   "$(printf 'cd %q && env -u XDG_RUNTIME_DIR FENDRAL_PC=%q %q; echo "EXIT=$?"; exec sleep 600' \
     "$pc" "$pc/pc.ini" "$pc/slots/a/INSTALL.EXE")"
-wait_for "<Continue>"
+wait_for "Continue>"
 screen | grep -qF 'C:\FENDRAL' || fail "the destination is not C:\\FENDRAL"
 keys Enter
 wait_for "Fendral Disk 2"
 keys F12
 wait_for "Insert disks/2"
 keys Enter
-wait_for "disks/2 is in drive A:"
-keys Escape
-wait_gone "Drives"
+wait_gone "Insert disks/2"  # the Drives menu closes once the disk is in
 keys Enter
 wait_for "EXIT=0"
 

@@ -60,7 +60,9 @@ TEST_P(GaugeTest, BarIsPaintedInTwoColoursWithThePercentage) {
     win16::gdi::Cell cell = screen.At(col, row);
     bool fDone = col * 8 + 4 < xSplit;
     EXPECT_EQ(cell.bg, fDone ? fore : back) << "column " << col - colFirst;
-    if (cell.ch != ' ') EXPECT_EQ(cell.fg, fDone ? back : fore) << "column " << col - colFirst;
+    if (cell.ch != ' ') {
+      EXPECT_EQ(cell.fg, fDone ? back : fore) << "column " << col - colFirst;
+    }
   }
 }
 
