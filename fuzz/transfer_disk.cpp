@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell.h"
 #include "engine/engine.h"
 #include "answering_user.h"
 #include "kernel/profile_file.h"

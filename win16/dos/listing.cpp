@@ -3,7 +3,6 @@
 
 
 #include <algorithm>
-#include <ranges>
 
 #include "dos/attrib.h"
 
@@ -196,7 +195,8 @@ void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &name
   // Whoever holds the listing now keeps it as it was.
   if (it->second.use_count() > 1) it->second = std::make_shared<Listing>(*it->second);
   Listing &listing = *it->second;
-  for (const auto &name : names | std::views::keys) {
+  for (const auto &entryName : names) {
+    const std::string &name = entryName.first;
     auto dosName = DosNameOfHost(name);
     if (!dosName) continue;
     Fcb fcb = ToFcb(*dosName);
