@@ -24,18 +24,10 @@ struct DeviceContext {
   Surface surface;
   COLORREF clrText = RGB(0, 0, 0);
   COLORREF clrBk = RGB(255, 255, 255);
-  int nBkMode = OPAQUE;
-  HBRUSH hBrush = kStockBase + WHITE_BRUSH;
-  HPEN hPen = kStockBase + BLACK_PEN;
-};
-
-struct GdiObject {
-  bool fBrush = true;
-  COLORREF clr = 0;
 };
 
 std::map<HDC, DeviceContext> g_dcs;
-std::map<HGDIOBJ, GdiObject> g_objects;
+std::map<HGDIOBJ, COLORREF> g_brushes;  // solid brushes and their colours
 HDC g_nextDC = kFirstDC;
 HGDIOBJ g_nextObject = kFirstObject;
 
@@ -105,9 +97,7 @@ void DrawChars(DeviceContext &dc, int x, int y, const char *psz, size_t cch, con
     cell.ch = psz[i];
     cell.fg = fg;
     cell.attr = pAttrs ? pAttrs[i] : 0;
-    if (dc.nBkMode == OPAQUE) {
-      cell.bg = bg;
-    }
+    cell.bg = bg;
     pCanvas->Put(col, row, cell);
   }
 }
@@ -154,9 +144,9 @@ bool BrushColor(const DeviceContext &dc, HBRUSH hbr, COLORREF *pColor) {
     *pColor = kStock[hbr - kStockBase];
     return true;
   }
-  auto it = g_objects.find(hbr);
-  if (it != g_objects.end() && it->second.fBrush) {
-    *pColor = it->second.clr;
+  auto it = g_brushes.find(hbr);
+  if (it != g_brushes.end()) {
+    *pColor = it->second;
     return true;
   }
   return false;
@@ -314,40 +304,11 @@ HGDIOBJ GetStockObject(int nObject) {
 
 HBRUSH CreateSolidBrush(COLORREF clr) {
   HGDIOBJ h = g_nextObject++;
-  g_objects[h] = GdiObject{true, clr};
+  g_brushes[h] = clr;
   return h;
 }
 
-HPEN CreatePen(int, int, COLORREF clr) {
-  HGDIOBJ h = g_nextObject++;
-  g_objects[h] = GdiObject{false, clr};
-  return h;
-}
-
-BOOL DeleteObject(HGDIOBJ hObject) { return g_objects.erase(hObject) ? TRUE : FALSE; }
-
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject) {
-  DeviceContext *pDC = LookupDC(hdc);
-  if (pDC == nullptr) {
-    return 0;
-  }
-  auto it = g_objects.find(hObject);
-  bool fPen = (it != g_objects.end() && !it->second.fBrush) ||
-              (hObject >= kStockBase + WHITE_PEN && hObject <= kStockBase + NULL_PEN);
-  bool fBrush = (it != g_objects.end() && it->second.fBrush) ||
-                (hObject >= kStockBase + WHITE_BRUSH && hObject <= kStockBase + NULL_BRUSH);
-  HGDIOBJ hOld = 0;
-  if (fPen) {
-    hOld = pDC->hPen;
-    pDC->hPen = hObject;
-  } else if (fBrush) {
-    hOld = pDC->hBrush;
-    pDC->hBrush = hObject;
-  } else if (hObject >= kStockBase + OEM_FIXED_FONT && hObject <= kStockBase + SYSTEM_FIXED_FONT) {
-    hOld = kStockBase + SYSTEM_FONT;  // one font: the cell's
-  }
-  return hOld;
-}
+BOOL DeleteObject(HGDIOBJ hObject) { return g_brushes.erase(hObject) ? TRUE : FALSE; }
 
 // ---------------------------------------------------------------------------
 // Drawing.
@@ -415,30 +376,6 @@ int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
   return 1;
 }
 
-BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-  DeviceContext *pDC = LookupDC(hdc);
-  if (pDC == nullptr) {
-    return FALSE;
-  }
-  RECT rc{left, top, right, bottom};
-  if (pDC->hBrush != kStockBase + NULL_BRUSH) {
-    FillRect(hdc, &rc, pDC->hBrush);
-  }
-  COLORREF clr = RGB(0, 0, 0);
-  auto it = g_objects.find(pDC->hPen);
-  if (it != g_objects.end()) {
-    clr = it->second.clr;
-  } else if (pDC->hPen == kStockBase + WHITE_PEN) {
-    clr = RGB(255, 255, 255);
-  }
-  if (pDC->hPen != kStockBase + NULL_PEN) {
-    HBRUSH hbr = CreateSolidBrush(clr);
-    FrameRect(hdc, &rc, hbr);
-    DeleteObject(hbr);
-  }
-  return TRUE;
-}
-
 COLORREF SetBkColor(HDC hdc, COLORREF clr) {
   DeviceContext *pDC = LookupDC(hdc);
   return pDC ? std::exchange(pDC->clrBk, clr) : 0;
@@ -457,19 +394,6 @@ COLORREF SetTextColor(HDC hdc, COLORREF clr) {
 COLORREF GetTextColor(HDC hdc) {
   DeviceContext *pDC = LookupDC(hdc);
   return pDC ? pDC->clrText : 0;
-}
-
-int SetBkMode(HDC hdc, int nBkMode) {
-  DeviceContext *pDC = LookupDC(hdc);
-  if (pDC == nullptr || (nBkMode != OPAQUE && nBkMode != TRANSPARENT)) {
-    return 0;
-  }
-  return std::exchange(pDC->nBkMode, nBkMode);
-}
-
-int GetBkMode(HDC hdc) {
-  DeviceContext *pDC = LookupDC(hdc);
-  return pDC ? pDC->nBkMode : 0;
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int cbString) {

@@ -392,8 +392,3 @@ LRESULT SendDlgItemMessage(HWND hwndDlg, int nIDDlgItem, UINT uMsg, WPARAM wPara
   return hwnd ? SendMessage(hwnd, uMsg, wParam, lParam) : 0;
 }
 
-void CheckDlgButton(HWND hwndDlg, int nIDButton, UINT uCheck) { SendDlgItemMessage(hwndDlg, nIDButton, BM_SETCHECK, uCheck, 0); }
-
-UINT IsDlgButtonChecked(HWND hwndDlg, int nIDButton) {
-  return UINT(SendDlgItemMessage(hwndDlg, nIDButton, BM_GETCHECK, 0, 0));
-}

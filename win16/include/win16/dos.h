@@ -159,13 +159,9 @@ unsigned _dos_setfileattr(const char *path, unsigned attrib);
 // _O_WRONLY, _O_RDWR; attrib for the creates: the _A_ bits.
 unsigned _dos_open(const char *path, unsigned mode, int *handle);
 unsigned _dos_creat(const char *path, unsigned attrib, int *handle);
-unsigned _dos_creatnew(const char *path, unsigned attrib, int *handle);
 unsigned _dos_read(int handle, void *buffer, unsigned count, unsigned *numread);
 unsigned _dos_write(int handle, const void *buffer, unsigned count, unsigned *numwritten);
 unsigned _dos_close(int handle);
-// drive: 1 = A:.  _dos_setdrive reports the number of logical drives.
-void _dos_getdrive(unsigned *drive);
-void _dos_setdrive(unsigned drive, unsigned *numdrives);
 
 // ---------------------------------------------------------------------------
 // File status.  The host's <sys/stat.h> makes st_atime, st_mtime and st_ctime
@@ -192,7 +188,6 @@ struct _stat {
 #pragma GCC diagnostic ignored "-Wshadow"
 int _stat(const char *path, struct _stat *buffer);
 #pragma GCC diagnostic pop
-int _fstat(int handle, struct _stat *buffer);
 
 struct _utimbuf {
   time_t actime;

@@ -116,7 +116,6 @@ int lstrcmpi(LPCSTR lpszString1, LPCSTR lpszString2);
 LPSTR AnsiUpper(LPSTR lpsz);
 LPSTR AnsiLower(LPSTR lpsz);
 UINT AnsiUpperBuff(LPSTR lpsz, UINT cb);
-UINT AnsiLowerBuff(LPSTR lpsz, UINT cb);
 LPSTR AnsiNext(LPCSTR lpchCurrent);
 LPSTR AnsiPrev(LPCSTR lpchStart, LPCSTR lpchCurrent);
 BOOL IsCharAlpha(char ch);
@@ -273,9 +272,6 @@ DWORD GetVersion(void);
 #define WF_ENHANCED 0x0020
 #define WF_80x87 0x0400
 DWORD GetWinFlags(void);
-
-// Lets other tasks run; there are none in this process.  FALSE.
-BOOL Yield(void);
 
 // Starts a program: "PROGMAN" (any case, with or without .EXE) is the
 // Program Manager stand-in, which runs inside this process; any other name
