@@ -428,29 +428,3 @@ BOOL DestroyMenu(HMENU hMenu) {
   g_menus.erase(hMenu);
   return TRUE;
 }
-
-namespace {
-
-MenuItem *FindItem(HMENU hMenu, UINT uId, UINT uFlags) {
-  Menu *pMenu = LookupMenu(hMenu);
-  if (pMenu == nullptr) {
-    return nullptr;
-  }
-  if (uFlags & MF_BYPOSITION) {
-    return uId < pMenu->items.size() ? &pMenu->items[uId] : nullptr;
-  }
-  for (MenuItem &item : pMenu->items) {
-    if (item.hPopup == 0 && item.wId == uId) {
-      return &item;
-    }
-    if (item.hPopup) {
-      if (MenuItem *pFound = FindItem(item.hPopup, uId, uFlags)) {
-        return pFound;
-      }
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
