@@ -1,6 +1,6 @@
 // A user's file survives whatever stops a run: every system call the layer
 // makes failing at its first, a middle and its last call, during a plain
-// copy.  After each case the destination is either the member, whole
+// copy and an expansion.  After each case the destination is either the member, whole
 // and with the member's stamp, or byte for byte what it was; no new file is
 // left beside it; and the ledger on the disk records it only when it is the
 // member.
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compressed.h"
 #include "engine/engine.h"
 #include "engine/pass.h"
 #include "host/system_calls.h"
@@ -31,6 +32,10 @@ struct Scenario {
 
 const Scenario kScenarios[] = {
     {"plain", [](TransferSet &set, const std::string &data) { set.Disk(1).Member("\\DATA\\FILE.DAT", data, kNew); }},
+    {"expansion",
+     [](TransferSet &set, const std::string &data) {
+       set.Disk(1).Member("\\DATA\\FILE.DAT", Compressed(data), kNew);
+     }},
 };
 
 // The calls that can fail on the way of a copy.
@@ -93,7 +98,8 @@ class FaultMatrix : public UpdatePcTest, public ::testing::WithParamInterface<Sc
     ASSERT_EQ(_dos_findfirst(kDest, ATTR_FILES, &ft), 0u) << "the destination is gone";
     bool fUpdated = bytes == data;
     if (!fUpdated) {
-      EXPECT_EQ(bytes, kOldBytes) << "the destination is neither the member nor what it was";
+      EXPECT_TRUE(bytes == kOldBytes) << "the destination is neither the member nor what it was (" << bytes.size()
+                                      << " bytes)";
     }
     if (!fMayBeUpdated) {
       EXPECT_FALSE(fUpdated);
@@ -119,7 +125,7 @@ TEST_P(FaultMatrix, EveryFailingCallLeavesTheFileWholeOrUpdated) {
   win16::host::ResetCallCounts();
   Run();
   ExpectInvariants(true);
-  ASSERT_EQ(pc.Read(kDest), data) << "the run without faults updates the file";
+  ASSERT_TRUE(pc.Read(kDest) == data) << "the run without faults updates the file";
   std::vector<std::pair<const char *, unsigned long>> counts;
   for (const char *call : kCalls) counts.emplace_back(call, win16::host::CallCount(call));
 
