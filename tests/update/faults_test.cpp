@@ -1,6 +1,6 @@
 // A user's file survives whatever stops a run: every system call the layer
 // makes failing at its first, a middle and its last call, during a plain
-// copy and an expansion.  After each case the destination is either the member, whole
+// copy, an expansion and a join over two disks.  After each case the destination is either the member, whole
 // and with the member's stamp, or byte for byte what it was; no new file is
 // left beside it; and the ledger on the disk records it only when it is the
 // member.
@@ -35,6 +35,12 @@ const Scenario kScenarios[] = {
     {"expansion",
      [](TransferSet &set, const std::string &data) {
        set.Disk(1).Member("\\DATA\\FILE.DAT", Compressed(data), kNew);
+     }},
+    {"join",
+     [](TransferSet &set, const std::string &data) {
+       size_t half = data.size() / 2;
+       set.Disk(1).NextDisk().Split("\\DATA\\FILE.DAT", 1, 2).Member("\\DATA\\FILE.DAT", data.substr(0, half), kNew);
+       set.Disk(2).Split("\\DATA\\FILE.DAT", 1, 0).Member("\\DATA\\FILE.DAT", data.substr(half), kNew);
      }},
 };
 

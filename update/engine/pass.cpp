@@ -114,7 +114,7 @@ void UpdatePass(LPCSTR lpszFromMask, LPCSTR lpszToRoot) {
   SplitTable[1].szName[0] = '\0';
   if (!AllocCopyBuffer()) return;
   LoadSplitTable(lpszFromMask[0]);
-  UpdateDirectory(lpszFromMask, lpszToRoot, lpszPattern);
+  if (!fAbort) UpdateDirectory(lpszFromMask, lpszToRoot, lpszPattern);
   if (fSplitPending) {
     fSplitPending = FALSE;
     if (!fAbort) JoinPendingMember();
