@@ -119,6 +119,9 @@ class FaultMatrix : public UpdatePcTest, public ::testing::WithParamInterface<Sc
     }
     if (ft.wr_date == kNew.date && ft.wr_time == kNew.time) {
       EXPECT_TRUE(fUpdated) << "the member's stamp on other bytes";
+    } else if (!fUpdated) {
+      EXPECT_TRUE(ft.wr_date == kOld.date && ft.wr_time == kOld.time)
+          << "the old version's stamp changed to " << ft.wr_date << " " << ft.wr_time;
     }
     EXPECT_EQ(pc.LeftoverFiles(), std::vector<std::string>{});
     std::ifstream ledger(pc.Host("C:\\FENDRAL\\FENDRAL.DB"), std::ios::binary);
