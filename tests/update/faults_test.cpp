@@ -5,6 +5,8 @@
 // and with the member's stamp, or byte for byte what it was; no new file is
 // left beside it; and the ledger on the disk records it only when it is the
 // member.  The sync deletion has a matrix of its own.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -298,6 +300,34 @@ TEST_F(SyncFaultMatrix, EveryFailingCallLeavesEachFileWholeOrGone) {
       ExpectInvariants();
     }
   }
+}
+
+// The run ledger changes on the disk in the middle of the pass and cannot
+// be read again: what it lists must not look unlisted.
+using UnlinkatCall = int (*)(int, const char *, int);
+UnlinkatCall g_pfnUnlinkat;
+std::string g_runLedgerHost;
+int UnlinkatThenSpoilTheLedger(int dirFd, const char *name, int flags) {
+  int result = g_pfnUnlinkat(dirFd, name, flags);
+  if (!g_runLedgerHost.empty()) {
+    struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    utimensat(AT_FDCWD, g_runLedgerHost.c_str(), times, 0);
+    g_runLedgerHost.clear();
+    win16::host::FailCall("read", 1, EIO, 0);
+  }
+  return result;
+}
+
+TEST_F(SyncFaultMatrix, ALedgerThatCannotBeReadAgainEndsThePass) {
+  Restore();
+  g_runLedgerHost = pc.Host("D:\\FENDRAL.TMP\\SYNC.DB");
+  g_pfnUnlinkat = reinterpret_cast<UnlinkatCall>(win16::host::GetSystemCall("unlinkat"));
+  win16::host::SetSystemCall("unlinkat", reinterpret_cast<win16::host::SystemCall>(&UnlinkatThenSpoilTheLedger));
+  Run();
+  win16::host::ResetSystemCalls();
+  win16::host::ClearCallFaults();
+  EXPECT_TRUE(g_runLedgerHost.empty()) << "nothing was deleted";
+  ExpectInvariants();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kScenarios),
