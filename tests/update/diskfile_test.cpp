@@ -125,7 +125,7 @@ TEST_F(DiskFileTest, CompressedMemberIsToldByItsFullSignature) {
     pc.Write("C:\\M.DAT", c.content);
     EXPECT_EQ(IsCompressedMember("C:\\M.DAT"), c.expected) << c.content.size() << " bytes";
   }
-  EXPECT_EQ(IsCompressedMember("C:\\NONE.DAT"), 0);
+  EXPECT_EQ(IsCompressedMember("C:\\NONE.DAT"), MEMBER_NOT_OPENED);
 }
 
 TEST_F(DiskFileTest, RenamedFilesFormAListInOrder) {

@@ -18,8 +18,9 @@
 
 namespace fendral::test {
 
-// 1/1/2002 12:00 and the days around it.
-inline const FileMeta kOld = {.date = 0x2C20, .time = 0x6000};
+// 1/1/2002 12:00 and the days around it.  (A DOS date's day counts from 1:
+// 0x2C20, "day 0 of January", would be read back as 12/31/2001.)
+inline const FileMeta kOld = {.date = 0x2B9F, .time = 0x6000};
 inline const FileMeta kMid = {.date = 0x2C21, .time = 0x6000};
 inline const FileMeta kNew = {.date = 0x2C22, .time = 0x6000};
 

@@ -101,6 +101,11 @@ BOOL HasDotAfterBackslash(LPCSTR lpszName) {
 void ShowNameProblem(HWND hwndOwner) {
   MessageBeep(0);
   MessageBox(hwndOwner, szMsg2, nullptr, MB_ICONINFORMATION);
+  // The name is to be typed again: its field takes the focus, all selected.
+  HWND hwndName = GetDlgItem(hwndOwner, IDC_NEWNAME);
+  if (hwndName == 0) return;
+  SetFocus(hwndName);
+  SendMessage(hwndName, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
 }
 
 BOOL HasWildcard(LPCSTR lpszName) {

@@ -63,6 +63,11 @@ BOOL IsJoinedPiece(LPCSTR lpszSource);
 int BringSplitMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int iRecord, BOOL *pfUpdated);
 // "Updating" and "As" beside the two paths of the progress dialog.
 void ShowUpdatingLabels(void);
+// Tells the user that the member could not be looked into (nKind, a failure
+// of IsCompressedMember, after the error nError): such a member is skipped.
+// The run ends (fAbort) when it did not open, unless another program had it.
+// Which failure it was; OPEN_FAILED when it could not be read.
+OpenFailure ShowMemberNotProbed(int nKind, int nError, LPCSTR lpszSource);
 // The ledger entry of a file just made by a join or an expansion: the stamp
 // that the file carries.
 void RecordJoinedFile(LPCSTR lpszDest);

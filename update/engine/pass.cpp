@@ -34,8 +34,14 @@ void JoinPendingMember(void) {
 int BringSplitMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int iRecord, BOOL *pfUpdated) {
   WORD nStart = SplitTable[iRecord - 1].nStartDisk;
   ShowUpdatingLabels();
+  *pfUpdated = FALSE;
+  int nKind = IsCompressedMember(lpszSource);
+  if (nKind < 0) {
+    ShowMemberNotProbed(nKind, errno, lpszSource);
+    return -1;
+  }
   int nResult;
-  if (IsCompressedMember(lpszSource)) {
+  if (nKind == 1) {
     SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
     nResult = ExpandMember(lpszSource, lpszDest, bAttrib, iRecord - 1, 1);
     *pfUpdated = ExpandMemberUpdated();
@@ -59,6 +65,16 @@ int BringSplitMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int iReco
     NoteJoinedMember(lpszSource, nStart);
   }
   return nResult;
+}
+
+OpenFailure ShowMemberNotProbed(int nKind, int nError, LPCSTR lpszSource) {
+  if (nKind == MEMBER_NOT_READ) {
+    ShowFileError(IDS_ERRORREADING, lpszSource, FALSE, MB_ICONEXCLAMATION);
+    return OPEN_FAILED;
+  }
+  OpenFailure failure = ShowOpenFailure(nError, lpszSource, FALSE);
+  if (failure != OPEN_SHARING) fAbort = TRUE;
+  return failure;
 }
 
 BOOL AllocCopyBuffer(void) {
@@ -98,7 +114,7 @@ void UpdatePass(LPCSTR lpszFromMask, LPCSTR lpszToRoot) {
   SplitTable[1].szName[0] = '\0';
   if (!AllocCopyBuffer()) return;
   LoadSplitTable(lpszFromMask[0]);
-  UpdateDirectory(lpszFromMask, lpszToRoot, lpszPattern);
+  if (!fAbort) UpdateDirectory(lpszFromMask, lpszToRoot, lpszPattern);
   if (fSplitPending) {
     fSplitPending = FALSE;
     if (!fAbort) JoinPendingMember();

@@ -84,6 +84,13 @@ BOOL HasRoom(LPCSTR lpszDest, DWORD cbSource) {
   return FALSE;
 }
 
+// What the walk does after a member that did not open or could not be
+// read at all (nKind from IsCompressedMember).
+Next SourceNotOpened(int nKind, int nError, LPCSTR lpszSource) {
+  OpenFailure failure = ShowMemberNotProbed(nKind, nError, lpszSource);
+  return fAbort && failure == OPEN_FAILED ? END_LEVEL : NEXT_ENTRY;
+}
+
 // Opens both files of a plain copy.  NEXT_ENTRY with both open to copy;
 // else what the walk does next, the member skipped or the level ended.
 Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfOpen) {
@@ -93,10 +100,7 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
   if (copy.hSource == -1) {
     int nError = errno;
     SetErrorMode(0);
-    OpenFailure failure = ShowOpenFailure(nError, lpszSource, FALSE);
-    if (failure == OPEN_SHARING) return NEXT_ENTRY;
-    fAbort = TRUE;
-    return failure == OPEN_NOTREADY ? NEXT_ENTRY : END_LEVEL;
+    return SourceNotOpened(MEMBER_NOT_OPENED, nError, lpszSource);
   }
   SetErrorMode(0);
 
@@ -275,7 +279,9 @@ Next CopyMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry)
     if (fAbort) return END_LEVEL;
     SetDlgItemText(hwndProgress, IDC_FILESIZE, "0");
     SetDlgItemText(hwndProgress, IDC_FILEBYTES, "0");
-    if (IsCompressedMember(lpszSource)) {
+    int nKind = IsCompressedMember(lpszSource);
+    if (nKind < 0) return SourceNotOpened(nKind, errno, lpszSource);
+    if (nKind == 1) {
       ExpandWholeMember(lpszSource, lpszDest, pEntry);
       return NEXT_ENTRY;
     }

@@ -12,7 +12,11 @@
 // The 10 bytes that open every compressed member.
 #define MEMBER_SIGNATURE_SIZE 10
 extern const BYTE MemberSignature[MEMBER_SIGNATURE_SIZE];
-// 1 when the member begins with MemberSignature.
+// 1 when the member begins with MemberSignature, 0 when it does not;
+// MEMBER_NOT_OPENED or MEMBER_NOT_READ (errno telling why) when that could
+// not be found out, and the member is neither to be copied nor expanded.
+#define MEMBER_NOT_OPENED (-1)
+#define MEMBER_NOT_READ (-2)
 int IsCompressedMember(LPCSTR lpszPath);
 
 // Sizes of the read buffer, the output buffer and explode's work area.

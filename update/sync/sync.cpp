@@ -46,18 +46,28 @@ void Append(LPSTR lpszBuffer, int cbBuffer, LPCSTR lpszTail) {
   if (cch < cbBuffer - 1) lstrcpyn(lpszBuffer + cch, lpszTail, cbBuffer - cch);
 }
 
+// TRUE, with the pass ended and the user told, when the last read of the
+// run ledger could not read it: a listing, an exclusion or a setting missed
+// that way would have a file deleted that the transferring PC still has.
+BOOL RunLedgerUnreadable(void) {
+  if (!Win16ProfileUnreadable(szRunDbPath)) return FALSE;
+  if (!fAbort) ShowFileError(IDS_ERRORREADING, szRunDbPath, TRUE, MB_ICONEXCLAMATION);
+  fAbort = TRUE;
+  return TRUE;
+}
+
 // The value of key "PATH<n>" of a section of the run ledger.
 BOOL ReadNumberedPath(LPCSTR lpszSection, int n, LPSTR lpszPath) {
   char szKey[NUMBER_SIZE + 4];
   wnsprintf(szKey, sizeof szKey, "%s%d", "PATH", n);
   GetPrivateProfileString(lpszSection, szKey, "", lpszPath, PATH_SIZE, szRunDbPath);
-  return lpszPath[0] != '\0';
+  return !RunLedgerUnreadable() && lpszPath[0] != '\0';
 }
 
 BOOL IsYes(LPCSTR lpszKey) {
   char szValue[PATH_SIZE];
   GetPrivateProfileString(kSettings, lpszKey, "", szValue, sizeof szValue, szRunDbPath);
-  return lstrcmp(szValue, "YES") == 0;
+  return !RunLedgerUnreadable() && lstrcmp(szValue, "YES") == 0;
 }
 
 BOOL AnyFileMatches(LPCSTR lpszPath) {
@@ -136,14 +146,14 @@ BOOL ClassifyPath(LPSTR lpszPath, int cbPath) {
 }
 
 // TRUE when the run ledger lists the file: under its directory without the
-// drive, a non-empty value for its name.
+// drive, a non-empty value for its name; TRUE too when it cannot be read.
 BOOL IsListed(LPCSTR lpszDir, LPCSTR lpszName) {
   char szSection[kWorkSize];
   lstrcpyn(szSection, lpszDir + 2, sizeof szSection);
   int cch = lstrlen(szSection);
   if (cch > 0 && szSection[cch - 1] == '\\') szSection[cch - 1] = '\0';
   GetPrivateProfileString(szSection, lpszName, "", szMsg, PATH_SIZE, szRunDbPath);
-  return szMsg[0] != '\0';
+  return RunLedgerUnreadable() || szMsg[0] != '\0';
 }
 
 // Asks about one file.  TRUE when it is to be deleted.

@@ -4,6 +4,7 @@
 // piece on its disk, each as "\PATH\NAME.EXT=start next".  Only the first two
 // keys count, and only as far as an 80-character key list holds them: a key
 // cut short by that list could name another member, so it is no record.
+#include "common/files.h"
 #include "resources/resources.h"
 #include "transfer/transfer.h"
 
@@ -64,6 +65,13 @@ int LoadSplitTable(char chDrive) {
   }
   for (int i = 0; i < 2; ++i) {
     if (SplitTable[i].szName[0] != '\0') ReadDiskNumbers(szControl, &SplitTable[i]);
+  }
+  // Records that could not be read would make a piece pass for a whole member.
+  if (Win16ProfileUnreadable(szControl)) {
+    ClearRecord(&SplitTable[0]);
+    ClearRecord(&SplitTable[1]);
+    ShowFileError(IDS_ERRORREADING, szControl, TRUE, MB_ICONEXCLAMATION);
+    fAbort = TRUE;
   }
   return 1;
 }

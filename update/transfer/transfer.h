@@ -51,7 +51,8 @@ typedef struct tagSplitRecord {
 extern SplitRecord SplitTable[2];
 
 // Loads the records of the disk in the drive; 0 (and the table unchanged)
-// when the drive holds no control file.
+// when the drive holds no control file.  A control file that cannot be read
+// leaves the table empty, and the run ended (fAbort) after telling the user.
 int LoadSplitTable(char chDrive);
 // 1 or 2, the record of the member at lpszPath, or 0.  With fFetch the disk
 // that holds the member's first piece is asked for and its records loaded;

@@ -513,6 +513,12 @@ BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpsz
   return Write(lpszFilename, PendingWrite{lpszSection, lpszEntry, lpszEntry != nullptr ? lpszString : nullptr});
 }
 
+BOOL Win16ProfileUnreadable(LPCSTR lpszFilename) {
+  BusyScope busy;
+  CachedProfile *profile = Lookup(lpszFilename);
+  return profile != nullptr && !profile->loaded;
+}
+
 int GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, LPSTR lpszReturnBuffer,
                      int cbReturnBuffer) {
   return GetPrivateProfileString(lpszSection, lpszEntry, lpszDefault, lpszReturnBuffer, cbReturnBuffer,

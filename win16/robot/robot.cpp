@@ -153,6 +153,11 @@ void Robot::ExpectEnd() {
 }
 
 void Robot::AnswerUntilEnd(const std::function<int(const RobotBox &)> &answer) {
+  AnswerUntilEnd(answer, [](Robot &) { return false; });
+}
+
+void Robot::AnswerUntilEnd(const std::function<int(const RobotBox &)> &answer,
+                           const std::function<bool(Robot &)> &act) {
   for (int nSteps = 0; !pLink_->ProgramEndedNow(); ++nSteps) {
     if (nSteps >= nStepLimit_) Fail("gave up waiting for the end of the program");
     if (user::IsMessageBoxWindow(ShownActiveWindow())) {
@@ -160,6 +165,7 @@ void Robot::AnswerUntilEnd(const std::function<int(const RobotBox &)> &answer) {
       box.Answer(answer(box));
       continue;
     }
+    if (act(*this)) continue;
     pLink_->HandOver(nullptr);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/system_calls.h"
 #include "support/pc.h"
 #include "win16.h"
 
@@ -461,6 +462,17 @@ TEST_F(Profiles, AFileThatCannotBeWrittenKeepsNothingOfTheChange) {
   EXPECT_EQ(Get("s", "k", "C:\\RO.INI"), "old");
   Win16FlushProfiles();
   EXPECT_EQ(pc_.Read("C:\\RO.INI"), "[s]\r\nk=old\r\n");
+}
+
+TEST_F(Profiles, AFileThatCannotBeReadIsToldFromOneWithoutTheKey) {
+  pc_.Write("C:\\CTRL.INI", "[s]\r\nk=value\r\n");
+  EXPECT_EQ(Get("s", "none", "C:\\ABSENT.INI"), "<default>");
+  EXPECT_FALSE(Win16ProfileUnreadable("C:\\ABSENT.INI"));
+  ASSERT_TRUE(win16::host::FailCall("read", 1, EIO));
+  EXPECT_EQ(Get("s", "k", "C:\\CTRL.INI"), "<default>");
+  EXPECT_TRUE(Win16ProfileUnreadable("C:\\CTRL.INI"));
+  EXPECT_EQ(Get("s", "k", "C:\\CTRL.INI"), "value");
+  EXPECT_FALSE(Win16ProfileUnreadable("C:\\CTRL.INI"));
 }
 
 TEST_F(Profiles, JunkAndEnormousLinesAreKeptAndNeverBreakTheFile) {

@@ -200,6 +200,11 @@ UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LP
 BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString,
                                LPCSTR lpszFilename);
 
+// After a read call on the file: TRUE when that call found the file there
+// but could not read it (a read error, locked by another program), so that
+// what it gave was the default; FALSE when it was read or is absent.
+BOOL Win16ProfileUnreadable(LPCSTR lpszFilename);
+
 // The same on WIN.INI of the Windows directory.
 int GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, LPSTR lpszReturnBuffer,
                      int cbReturnBuffer);

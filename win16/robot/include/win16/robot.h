@@ -92,6 +92,9 @@ class Robot {
   // gives it (a button id), whatever comes and in whatever order: for
   // scenarios whose questions depend on where a fault struck.
   void AnswerUntilEnd(const std::function<int(const RobotBox &)> &answer);
+  // The same, and whenever another window is active, act may answer it (a
+  // click on a dialog's button); it returns false when it did nothing.
+  void AnswerUntilEnd(const std::function<int(const RobotBox &)> &answer, const std::function<bool(Robot &)> &act);
   // Lets the program run until it waits for input again.
   void Idle();
   // Ends the scenario as failed.

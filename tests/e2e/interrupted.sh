@@ -1,0 +1,90 @@
+# A 200 MB member interrupted on a real terminal: by Ctrl+C, and by the
+# terminal closing under the program (the tmux server killed: SIGHUP).  Each
+# time the old version is whole and no new file is left beside it.  After a
+# kill -9 the old version is whole too; the next run removes the new file
+# that was left, and updates the file without a conflict.
+source "$(dirname "$0")/lib.sh"
+program=$1
+make_pc
+pc=$E2E_PC
+: >"$pc/disks/one/~TARVEL~.001"
+head -c 200M /dev/urandom >"$pc/disks/one/BIG.DAT"
+touch -d '2002-01-02 12:00' "$pc/disks/one/BIG.DAT"
+echo "the old version, which must survive" >"$pc/c/BIG.DAT"
+touch -d '2002-01-01 12:00' "$pc/c/BIG.DAT"
+old_sum=$(sha256sum <"$pc/c/BIG.DAT")
+
+# The run from the main dialog: A: to C:, Start, disk one (in the slot) OK'd.
+start_run() {
+  start_program 100 34 "$program"
+  wait_for "Fendral Update Utility"
+  keys BTab BTab Down
+  wait_for "A:    v"
+  keys Tab Down Down
+  wait_for_match "A:    v.*C:    v"
+  click "$(column_of "Start")" "$(row_of "Start")"
+  wait_for "Please insert disk #1"
+  keys Enter
+}
+
+# The process of the program in the session's first pane.
+program_pid() {
+  local shell
+  shell=$("${E2E_TMUX[@]}" display-message -p -t e2e:0 '#{pane_pid}')
+  pgrep -P "$shell" | head -n 1
+}
+
+expect_old_version() {
+  [[ $(sha256sum <"$pc/c/BIG.DAT") == "$old_sum" ]] || fail "$1: the old version of C:\\BIG.DAT is gone"
+  local left
+  left=$(find "$pc" -name '.~fendral-*')
+  [[ -z $left ]] || fail "$1: a new file was left: $left"
+}
+
+# Ctrl+C in the middle of the copy.
+start_run
+wait_for "Updating"
+keys C-c
+wait_for "EXIT="
+wait_for "TERMINAL=restored"
+expect_old_version "Ctrl+C"
+"${E2E_TMUX[@]}" kill-session -t e2e
+
+# The terminal closed in the middle of the copy.
+start_run
+wait_for "Updating"
+pid=$(program_pid)
+[[ -n $pid ]] || fail "no program in the pane"
+"${E2E_TMUX[@]}" kill-server
+for ((i = 0; i < 200; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && fail "the program outlived its terminal"
+expect_old_version "SIGHUP"
+
+# kill -9 in the middle of the copy: nothing can clean up, but the old
+# version is whole; the next run removes the new file the dead one left.
+start_run
+wait_for "Updating"
+pid=$(program_pid)
+[[ -n $pid ]] || fail "no program in the pane"
+kill -9 "$pid"
+wait_for "EXIT="
+[[ $(sha256sum <"$pc/c/BIG.DAT") == "$old_sum" ]] || fail "kill -9: the old version of C:\\BIG.DAT is gone"
+"${E2E_TMUX[@]}" kill-server
+
+# The next run updates the file, with no question about it.
+start_run
+for ((i = 0; i < 1200; i++)); do
+  screen | grep -qF "Update Complete" && break
+  screen | grep -qF "BOTH OF THESE FILES" && fail "the next run saw a conflict"
+  sleep 0.05
+done
+wait_for "Update Complete"
+cmp -s "$pc/c/BIG.DAT" "$pc/disks/one/BIG.DAT" || fail "the next run did not update C:\\BIG.DAT"
+[[ -z $(find "$pc" -name '.~fendral-*') ]] || fail "the next run left a new file"
+keys Enter
+wait_for "Fendral Update Utility"
+"${E2E_TMUX[@]}" kill-server
+echo "interrupted: passed"

@@ -1,0 +1,298 @@
+// Runs that must not lose or misstate a user's file: a member that shrinks
+// while it is copied, the ledger on the disk during a long run, a replace
+// flushed to stable storage, a rename onto a name that exists, split records
+// that name impossible disks, and a read-only file updated by a normal user.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/pass.h"
+#include "host/system_calls.h"
+#include "update_pc.h"
+
+namespace fendral::test {
+namespace {
+
+using win16::Robot;
+using win16::RobotBox;
+
+const char kLedgerDos[] = "C:\\FENDRAL\\FENDRAL.DB";
+
+class NoLossTest : public UpdatePcTest {
+ protected:
+  void SetUp() override {
+    LoadPc("", {"set1", "set2"});
+    StartModule();
+  }
+  void TearDown() override { win16::host::ResetSystemCalls(); }
+
+  // One update pass over disk 1, every message box answered by answer (OK
+  // when it gives 0); the texts of the boxes, in order.
+  std::vector<std::string> Pass(const std::function<int(Robot &, const RobotBox &)> &answer = nullptr) {
+    std::vector<std::string> texts;
+    set.Insert(1);
+    fAbort = fOutOfSpace = fPassAgain = fSplitPending = FALSE;
+    lFilesUpdated = lBytesUpdated = 0;
+    Robot robot;
+    robot.Run(
+        [&](HINSTANCE) {
+          hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
+          UpdatePass("A:\\*.*", "C:\\");
+          files = ReadProgress().files;
+          DestroyWindow(hwndProgress);
+          hwndProgress = 0;
+          Win16FlushProfiles();
+          return 0;
+        },
+        [&](Robot &r) {
+          r.AnswerUntilEnd([&](const RobotBox &box) {
+            texts.push_back(box.text);
+            int nAnswer = answer ? answer(r, box) : 0;
+            return nAnswer != 0 ? nAnswer : IDOK;
+          });
+        });
+    EXPECT_FALSE(robot.Failed()) << robot.Failure();
+    return texts;
+  }
+
+  std::string LedgerOnDisk() const {
+    std::ifstream in(pc.Host(kLedgerDos), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  void ExpectOld(const char *lpszDest, const std::string &bytes) {
+    EXPECT_EQ(pc.Read(lpszDest), bytes);
+    struct find_t ft;
+    ASSERT_EQ(_dos_findfirst(lpszDest, ATTR_FILES, &ft), 0u);
+    EXPECT_EQ(ft.wr_date, kOld.date);
+    EXPECT_EQ(ft.wr_time, kOld.time);
+    EXPECT_EQ(pc.LeftoverFiles(), std::vector<std::string>{});
+  }
+
+  static bool AnyStartsWith(const std::vector<std::string> &texts, const std::string &start) {
+    for (const std::string &text : texts) {
+      if (text.rfind(start, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  TransferSet set{pc, 'A'};
+  std::string files;
+};
+
+using ReadCall = ssize_t (*)(int, void *, size_t);
+ReadCall g_pfnRead;
+
+// A source that ends after its first block, as a file cut short or a disk
+// pulled does.
+bool g_fBlockDelivered;
+ssize_t ReadEndingAfterOneBlock(int fd, void *buffer, size_t count) {
+  if (count == cbCopyBuf) {
+    if (g_fBlockDelivered) return 0;
+    g_fBlockDelivered = true;
+  }
+  return g_pfnRead(fd, buffer, count);
+}
+
+TEST_F(NoLossTest, AMemberThatShrinksWhileCopiedFailsAndKeepsTheOldVersion) {
+  set.Disk(1).Member("\\DATA\\X.DAT", std::string(3 * cbCopyBuf, 'x'), kNew);
+  pc.Write("C:\\DATA\\X.DAT", "old", kOld);
+  g_pfnRead = reinterpret_cast<ReadCall>(win16::host::GetSystemCall("read"));
+  g_fBlockDelivered = false;
+  win16::host::SetSystemCall("read", reinterpret_cast<win16::host::SystemCall>(&ReadEndingAfterOneBlock));
+  std::vector<std::string> texts = Pass();
+  win16::host::ResetSystemCalls();
+  ASSERT_TRUE(g_fBlockDelivered);
+  EXPECT_EQ(texts, std::vector<std::string>{"File error reading A:\\DATA\\X.DAT"});
+  ExpectOld("C:\\DATA\\X.DAT", "old");
+  EXPECT_EQ(files, "0");
+  EXPECT_EQ(LedgerOnDisk().find("X.DAT="), std::string::npos);
+}
+
+// A slow source: every block takes a tenth of a second, and the ledger on
+// the disk is looked at as each is read.
+bool g_fLedgerSeenDuringCopy;
+std::string g_ledgerHost;
+ssize_t SlowReadLookingAtTheLedger(int fd, void *buffer, size_t count) {
+  if (count == cbCopyBuf) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(g_ledgerHost, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().find(".DAT=") != std::string::npos) g_fLedgerSeenDuringCopy = true;
+  }
+  return g_pfnRead(fd, buffer, count);
+}
+
+TEST_F(NoLossTest, HeldLedgerChangesReachTheDiskWithinASecondAndBeforeTheNextDiskPrompt) {
+  // The first member small, the second long to copy; then a split member
+  // whose next piece is asked for.
+  set.Disk(1)
+      .NextDisk()
+      .Member("\\A\\FIRST.DAT", "first", kNew)
+      .Member("\\B\\SECOND.DAT", std::string(20 * cbCopyBuf, 's'), kNew)
+      .Split("\\C\\SPLIT.TXT", 1, 2)
+      .Member("\\C\\SPLIT.TXT", "one half", kNew);
+  set.Disk(2).Split("\\C\\SPLIT.TXT", 1, 0).Member("\\C\\SPLIT.TXT", " and the other", kNew);
+  g_ledgerHost = pc.Host(kLedgerDos);
+  g_fLedgerSeenDuringCopy = false;
+  g_pfnRead = reinterpret_cast<ReadCall>(win16::host::GetSystemCall("read"));
+  win16::host::SetSystemCall("read", reinterpret_cast<win16::host::SystemCall>(&SlowReadLookingAtTheLedger));
+  std::string ledgerAtPrompt;
+  Pass([&](Robot &r, const RobotBox &box) {
+    if (box.text.rfind("Please insert disk #2", 0) != 0) return 0;
+    ledgerAtPrompt = LedgerOnDisk();
+    r.Insert('A', 1);
+    return IDOK;
+  });
+  win16::host::ResetSystemCalls();
+  EXPECT_TRUE(g_fLedgerSeenDuringCopy) << "the first member's entry was still held two seconds later";
+  EXPECT_NE(ledgerAtPrompt.find("FIRST.DAT="), std::string::npos) << ledgerAtPrompt;
+  EXPECT_NE(ledgerAtPrompt.find("SECOND.DAT="), std::string::npos) << ledgerAtPrompt;
+  EXPECT_EQ(pc.Read("C:\\C\\SPLIT.TXT"), "one half and the other");
+}
+
+// fsync, told apart by what it flushes.
+int g_cFileSyncs;
+int g_cDirectorySyncs;
+using FsyncCall = int (*)(int);
+FsyncCall g_pfnFsync;
+int CountingFsync(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0) ++(S_ISDIR(st.st_mode) ? g_cDirectorySyncs : g_cFileSyncs);
+  return g_pfnFsync(fd);
+}
+
+TEST_F(NoLossTest, AReplacedFileAndItsDirectoryAreFlushedToTheDisk) {
+  set.Disk(1).Member("\\DATA\\X.DAT", "new bytes", kNew);
+  pc.Write("C:\\DATA\\X.DAT", "old", kOld);
+  g_cFileSyncs = g_cDirectorySyncs = 0;
+  g_pfnFsync = reinterpret_cast<FsyncCall>(win16::host::GetSystemCall("fsync"));
+  win16::host::SetSystemCall("fsync", reinterpret_cast<win16::host::SystemCall>(&CountingFsync));
+  Pass();
+  win16::host::ResetSystemCalls();
+  EXPECT_EQ(pc.Read("C:\\DATA\\X.DAT"), "new bytes");
+  // The copy and the ledger: each new file, then the directory it went into.
+  EXPECT_GE(g_cFileSyncs, 2);
+  EXPECT_GE(g_cDirectorySyncs, 2);
+}
+
+TEST_F(NoLossTest, RenameOntoANameThatExistsIsRefusedAndAskedAgain) {
+  set.Disk(1).Member("\\DATA\\X.TXT", "transfer", kMid);
+  pc.Write("C:\\DATA\\X.TXT", "destination", kNew);
+  pc.Write("C:\\DATA\\Y.TXT", "another file", kOld);
+  Robot robot;
+  set.Insert(1);
+  std::string refusal;
+  robot.Run(
+      [&](HINSTANCE) {
+        hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
+        UpdatePass("A:\\*.*", "C:\\");
+        DestroyWindow(hwndProgress);
+        return 0;
+      },
+      [&](Robot &r) {
+        r.ExpectDialog("Warning");
+        r.Click(IDC_RENAME);
+        r.ExpectDialog("File Rename");
+        r.Type("Y.TXT");
+        r.Click(IDC_RENAMEOK);
+        RobotBox box = r.ExpectMessageBox();
+        refusal = box.text;
+        box.Answer(IDOK);
+        r.ExpectDialog("File Rename");
+        EXPECT_EQ(r.FocusId(), IDC_NEWNAME);
+        r.Type("NEW.TXT");
+        r.Click(IDC_RENAMEOK);
+        r.ExpectEnd();
+      });
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_EQ(refusal, "C:\\DATA\\Y.TXT already exists. Please choose another name.");
+  EXPECT_EQ(pc.Read("C:\\DATA\\Y.TXT"), "another file");
+  EXPECT_EQ(pc.Read("C:\\DATA\\X.TXT"), "destination");
+  EXPECT_EQ(pc.Read("C:\\DATA\\NEW.TXT"), "transfer");
+}
+
+// Split records that name a disk no piece can come from: the set is
+// damaged, the member is stopped with the destination as it was, and no
+// disk is asked for without end.
+TEST_F(NoLossTest, SplitRecordsNamingImpossibleDisksAreADamagedSet) {
+  for (const char *value : {"1 1", "0 2", "65536 2", "-1 2", "abc 2"}) {
+    SCOPED_TRACE(value);
+    set.Disk(1).NextDisk().SplitValue("\\A.TXT", value).Member("\\A.TXT", "one piece", kNew);
+    set.Disk(2).Split("\\A.TXT", 1, 0).Member("\\A.TXT", " and another", kNew);
+    pc.Write("C:\\A.TXT", "old", kOld);
+    int cPrompts = 0;
+    std::vector<std::string> texts = Pass([&](Robot &r, const RobotBox &box) {
+      if (box.text.find("Please insert disk") == std::string::npos) return 0;
+      if (++cPrompts > 3) return IDCANCEL;
+      r.Insert('A', 1);
+      return IDOK;
+    });
+    EXPECT_TRUE(AnyStartsWith(texts, "A:\\A.TXT\nThe transfer set is damaged")) << ::testing::PrintToString(texts);
+    EXPECT_EQ(cPrompts, 0);
+    ExpectOld("C:\\A.TXT", "old");
+  }
+}
+
+// As a normal user: a read-only member arrives, its file is made read-only,
+// and a newer transfer still updates it.
+TEST(ReadOnlyRun, AReadOnlyFileIsUpdatedByANewerTransfer) {
+  TestPc pc;
+  pc.Removable('A').Fixed('C').System("cwd", "C:\\FENDRAL");
+  pc.MkDir("C:\\FENDRAL");
+  pc.Media('A', {"set1", "set2"});
+  pc.Load();
+  hInstUpdate = Win16CreateInstance(&UpdateModule);
+  _getcwd(szAppDir, sizeof szAppDir);
+  wnsprintf(szLedgerPath, sizeof szLedgerPath, "%s\\%s", szAppDir, "fendral.db");
+  TransferSet set(pc, 'A');
+  struct Transfer {
+    int nDisk;
+    std::string bytes;
+    FileMeta meta;
+  };
+  for (const Transfer &transfer : {Transfer{1, "first", kMid}, Transfer{2, "newer", kNew}}) {
+    const std::string &bytes = transfer.bytes;
+    set.Disk(transfer.nDisk)
+        .Member("\\RO.TXT", bytes, {.date = transfer.meta.date, .time = transfer.meta.time, .attrib = _A_RDONLY});
+    set.Insert(transfer.nDisk);
+    fAbort = FALSE;
+    lFilesUpdated = lBytesUpdated = 0;
+    std::vector<std::string> texts;
+    Robot robot;
+    robot.Run(
+        [&](HINSTANCE) {
+          hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
+          UpdatePass("A:\\*.*", "C:\\");
+          DestroyWindow(hwndProgress);
+          return 0;
+        },
+        [&](Robot &r) {
+          r.AnswerUntilEnd([&](const RobotBox &box) {
+            texts.push_back(box.text);
+            return IDOK;
+          });
+        });
+    EXPECT_FALSE(robot.Failed()) << robot.Failure();
+    EXPECT_EQ(texts, std::vector<std::string>{});
+    EXPECT_EQ(pc.Read("C:\\RO.TXT"), bytes);
+    unsigned attrib = 0;
+    ASSERT_EQ(_dos_getfileattr("C:\\RO.TXT", &attrib), 0u);
+    EXPECT_TRUE(attrib & _A_RDONLY);
+    struct stat st;
+    ASSERT_EQ(stat(pc.Host("C:\\RO.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace fendral::test
