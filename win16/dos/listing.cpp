@@ -48,8 +48,7 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
   entry.dev = st.dev;
   entry.ino = st.ino;
   entry.mtimeNs = st.mtimeNs;
-  entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL);
-  entry.stampSeconds = UnixFromDos(entry.stamp.date, entry.stamp.time);
+  entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL, entry.stampSeconds);
   entry.attrib = target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
   return true;
 }
