@@ -122,12 +122,15 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   return 0;
 }
 
-ListingCache::ListingCache() { host::WatchInit(inotify_); }
+ListingCache::ListingCache() {
+  host::WatchInit(inotify_);
+  bell_.Arm(inotify_.Get());
+}
 
 void ListingCache::Poll() {
   // Read even with nothing cached: an event left in the queue would drop a
   // listing read after it.
-  if (!inotify_.Valid()) return;
+  if (!inotify_.Valid() || !bell_.MayHaveEvents()) return;
   std::vector<host::WatchEvent> events;
   if (host::WatchRead(inotify_.Get(), events) != 0) {
     Reset();
@@ -262,6 +265,7 @@ void ListingCache::Reset() {
   live_.clear();
   inotify_.Reset();
   host::WatchInit(inotify_);
+  bell_.Arm(inotify_.Get());
 }
 
 }  // namespace win16::dos

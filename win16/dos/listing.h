@@ -10,10 +10,11 @@
 // claim, one that turns into a symlink or a file with several links, a lost
 // event queue.  An entry that is removed or replaced drops the listings
 // below it.  The events are collected at the start of each DOS call, so a
-// change made by anyone before the call is always seen.  Listings holding
-// symlinks or files with several links are never cached (a change through
-// another path would not be reported on this directory), but their watches
-// still drop the listings below their entries.
+// change made by anyone before the call is always seen; the queue is read
+// only when the kernel's signal says events came (host::WatchBell).
+// Listings holding symlinks or files with several links are never cached (a
+// change through another path would not be reported on this directory), but
+// their watches still drop the listings below their entries.
 //
 // Every cached listing has a serial number, never used again in the process
 // and replaced whenever the listing changes: while that serial is live,
@@ -94,6 +95,7 @@ class ListingCache {
 
   static constexpr size_t kMaxListings = 4096;
   host::UniqueFd inotify_;
+  host::WatchBell bell_;
   std::map<Key, std::shared_ptr<Listing>> listings_;
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
