@@ -139,6 +139,7 @@ void ListingCache::Poll() {
   // Each entry is read again once, however many events it had.
   // Each entry's names, and whether it may now be another file.
   std::map<int, std::map<std::string, bool>> named;
+  std::map<int, std::set<std::string>> written;
   for (const auto &event : events) {
     if (event.fOverflow) {
       Reset();
@@ -147,14 +148,26 @@ void ListingCache::Poll() {
     auto it = watches_.find(event.wd);
     if (it == watches_.end()) continue;
     if (!event.name.empty()) {
-      named[event.wd][event.name] |= !event.fSameFile;
+      if (event.fDataOnly) {
+        written[event.wd].insert(event.name);
+      } else {
+        named[event.wd][event.name] |= !event.fSameFile;
+      }
       continue;
     }
     // The directory itself changed, went or was moved.
     std::vector<Key> keys = std::move(it->second);
     watches_.erase(it);
     named.erase(event.wd);
+    written.erase(event.wd);
     for (const auto &key : keys) DropBelow(key);
+  }
+  for (const auto &[wd, names] : written) {
+    auto it = watches_.find(wd);
+    if (it == watches_.end()) continue;
+    for (const auto &key : it->second) {
+      if (listings_.count(key) != 0) written_[key].insert(names.begin(), names.end());
+    }
   }
   for (const auto &[wd, names] : named) {
     auto it = watches_.find(wd);
@@ -162,6 +175,15 @@ void ListingCache::Poll() {
     const std::vector<Key> keys = it->second;
     for (const auto &key : keys) Apply(key, names);
   }
+}
+
+void ListingCache::ApplyWritten(const Key &key) {
+  auto it = written_.find(key);
+  if (it == written_.end()) return;
+  std::map<std::string, bool> names;
+  for (const auto &name : it->second) names.emplace(name, false);
+  written_.erase(it);
+  Apply(key, names);
 }
 
 void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &names) {
@@ -205,11 +227,12 @@ void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &name
   listing.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   live_.erase(listing.serial);
   listing.serial = ++g_lastSerial;
-  live_.emplace(listing.serial, key.first);
+  live_.emplace(listing.serial, key);
 }
 
 int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out) {
   Key key(nDrive, rel);
+  ApplyWritten(key);
   if (auto it = listings_.find(key); it != listings_.end()) {
     out = it->second;
     return 0;
@@ -225,7 +248,7 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
   }
   if (listing->fCacheable) {
     listing->serial = ++g_lastSerial;
-    live_.emplace(listing->serial, nDrive);
+    live_.emplace(listing->serial, key);
     listings_[key] = listing;
   }
   out = std::move(listing);
@@ -236,8 +259,8 @@ void ListingCache::InvalidateDrive(int nDrive) { DropBelow(Key(nDrive, "")); }
 
 bool ListingCache::IsLive(uint64_t serial, int &nDrive) const {
   auto it = live_.find(serial);
-  if (it == live_.end()) return false;
-  nDrive = it->second;
+  if (it == live_.end() || written_.count(it->second) != 0) return false;
+  nDrive = it->second.first;
   return true;
 }
 
@@ -254,6 +277,7 @@ void ListingCache::DropBelow(const Key &key) {
       continue;
     }
     live_.erase(it->second->serial);
+    written_.erase(it->first);
     it = listings_.erase(it);
   }
 }
@@ -263,6 +287,7 @@ void ListingCache::Reset() {
   rootFds_.clear();
   watches_.clear();
   live_.clear();
+  written_.clear();
   inotify_.Reset();
   host::WatchInit(inotify_);
   bell_.Arm(inotify_.Get());

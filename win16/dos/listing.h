@@ -16,6 +16,9 @@
 // change through another path would not be reported on this directory), but
 // their watches still drop the listings below their entries.
 //
+// An entry whose data alone changed (a file being written) is read again
+// only when its listing is next looked at, once for any number of writes.
+//
 // Every cached listing has a serial number, never used again in the process
 // and replaced whenever the listing changes: while that serial is live,
 // nothing in the directory, in an entry of it or in a directory above it has
@@ -82,7 +85,8 @@ class ListingCache {
   // The listing of rel on drive nDrive, read when it is not cached.
   int Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out);
   void InvalidateDrive(int nDrive);
-  // Whether the listing of this serial is still cached, and on which drive.
+  // Whether the listing of this serial is still cached and unchanged, and
+  // on which drive.
   bool IsLive(uint64_t serial, int &nDrive) const;
 
  private:
@@ -90,6 +94,8 @@ class ListingCache {
   // Reads the named entries of key's directory again; masks are the
   // events' IN_ bits by host name.
   void Apply(const Key &key, const std::map<std::string, bool> &names);
+  // Reads the entries of key's directory that were written since.
+  void ApplyWritten(const Key &key);
   void DropBelow(const Key &key);
   void Reset();
 
@@ -99,7 +105,8 @@ class ListingCache {
   std::map<Key, std::shared_ptr<Listing>> listings_;
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
-  std::unordered_map<uint64_t, int> live_;  // serial -> drive
+  std::unordered_map<uint64_t, Key> live_;  // serial -> its listing
+  std::map<Key, std::set<std::string>> written_;  // host names whose data changed
 };
 
 }  // namespace win16::dos

@@ -126,6 +126,7 @@ TEST_F(ListingTest, TheProgramsOwnWritesKeepTheListingCached) {
   EXPECT_EQ(after, before.lock());
   EXPECT_EQ(after->Find("A.TXT"), nullptr);
   EXPECT_EQ(Present(*after, "B.TXT").attrib & _A_HIDDEN, unsigned{_A_HIDDEN});
+  EXPECT_EQ(Present(*after, "B.TXT").size, 3u);
   EXPECT_EQ(List("C:\\DIR\\*.*", _A_HIDDEN), (std::vector<std::string>{"B.TXT"}));
 }
 
