@@ -136,10 +136,8 @@ void ListingCache::Poll() {
     Reset();
     return;
   }
-  // Each entry is read again once, however many events it had.
   // Each entry's names, and whether it may now be another file.
   std::map<int, std::map<std::string, bool>> named;
-  std::map<int, std::set<std::string>> written;
   for (const auto &event : events) {
     if (event.fOverflow) {
       Reset();
@@ -148,49 +146,37 @@ void ListingCache::Poll() {
     auto it = watches_.find(event.wd);
     if (it == watches_.end()) continue;
     if (!event.name.empty()) {
-      if (event.fDataOnly) {
-        written[event.wd].insert(event.name);
-      } else {
-        named[event.wd][event.name] |= !event.fSameFile;
-      }
+      named[event.wd][event.name] |= !event.fSameFile;
       continue;
     }
     // The directory itself changed, went or was moved.
     std::vector<Key> keys = std::move(it->second);
     watches_.erase(it);
     named.erase(event.wd);
-    written.erase(event.wd);
     for (const auto &key : keys) DropBelow(key);
-  }
-  for (const auto &[wd, names] : written) {
-    auto it = watches_.find(wd);
-    if (it == watches_.end()) continue;
-    for (const auto &key : it->second) {
-      if (listings_.count(key) != 0) written_[key].insert(names.begin(), names.end());
-    }
   }
   for (const auto &[wd, names] : named) {
     auto it = watches_.find(wd);
     if (it == watches_.end()) continue;
     const std::vector<Key> keys = it->second;
-    for (const auto &key : keys) Apply(key, names);
+    for (const auto &key : keys) {
+      // An entry that may now be another file takes what was below it along.
+      for (const auto &[name, fOtherFile] : names) {
+        if (fOtherFile) DropBelow(Key(key.first, Join(key.second, name)));
+      }
+      if (listings_.count(key) == 0) continue;
+      auto &pending = pending_[key];
+      for (const auto &name : names | std::views::keys) pending.insert(name);
+    }
   }
 }
 
-void ListingCache::ApplyWritten(const Key &key) {
-  auto it = written_.find(key);
-  if (it == written_.end()) return;
-  std::map<std::string, bool> names;
-  for (const auto &name : it->second) names.emplace(name, false);
-  written_.erase(it);
-  Apply(key, names);
-}
-
-void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &names) {
-  // An entry that may now be another file takes what was below it along.
-  for (const auto &[name, fOtherFile] : names) {
-    if (fOtherFile) DropBelow(Key(key.first, Join(key.second, name)));
-  }
+void ListingCache::ApplyPending(const Key &key) {
+  auto pending = pending_.find(key);
+  if (pending == pending_.end()) return;
+  // Each entry is read again once, however many events it had.
+  const std::set<std::string> names = std::move(pending->second);
+  pending_.erase(pending);
   auto it = listings_.find(key);
   if (it == listings_.end()) return;
   auto root = rootFds_.find(key.first);
@@ -204,7 +190,7 @@ void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &name
   // Whoever holds the listing now keeps it as it was.
   if (it->second.use_count() > 1) it->second = std::make_shared<Listing>(*it->second);
   Listing &listing = *it->second;
-  for (const auto &name : names | std::views::keys) {
+  for (const auto &name : names) {
     auto dosName = DosNameOfHost(name);
     if (!dosName) continue;
     Fcb fcb = ToFcb(*dosName);
@@ -232,7 +218,7 @@ void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &name
 
 int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out) {
   Key key(nDrive, rel);
-  ApplyWritten(key);
+  ApplyPending(key);
   if (auto it = listings_.find(key); it != listings_.end()) {
     out = it->second;
     return 0;
@@ -259,7 +245,7 @@ void ListingCache::InvalidateDrive(int nDrive) { DropBelow(Key(nDrive, "")); }
 
 bool ListingCache::IsLive(uint64_t serial, int &nDrive) const {
   auto it = live_.find(serial);
-  if (it == live_.end() || written_.count(it->second) != 0) return false;
+  if (it == live_.end() || pending_.count(it->second) != 0) return false;
   nDrive = it->second.first;
   return true;
 }
@@ -277,7 +263,7 @@ void ListingCache::DropBelow(const Key &key) {
       continue;
     }
     live_.erase(it->second->serial);
-    written_.erase(it->first);
+    pending_.erase(it->first);
     it = listings_.erase(it);
   }
 }
@@ -287,7 +273,7 @@ void ListingCache::Reset() {
   rootFds_.clear();
   watches_.clear();
   live_.clear();
-  written_.clear();
+  pending_.clear();
   inotify_.Reset();
   host::WatchInit(inotify_);
   bell_.Arm(inotify_.Get());

@@ -11,13 +11,12 @@
 // event queue.  An entry that is removed or replaced drops the listings
 // below it.  The events are collected at the start of each DOS call, so a
 // change made by anyone before the call is always seen; the queue is read
-// only when the kernel's signal says events came (host::WatchBell).
+// only when the kernel's signal says events came (host::WatchBell).  The
+// entries they name are read again when their listing is next looked at,
+// once for any number of events (a file being written has one per write).
 // Listings holding symlinks or files with several links are never cached (a
 // change through another path would not be reported on this directory), but
 // their watches still drop the listings below their entries.
-//
-// An entry whose data alone changed (a file being written) is read again
-// only when its listing is next looked at, once for any number of writes.
 //
 // Every cached listing has a serial number, never used again in the process
 // and replaced whenever the listing changes: while that serial is live,
@@ -91,11 +90,8 @@ class ListingCache {
 
  private:
   using Key = std::pair<int, std::string>;
-  // Reads the named entries of key's directory again; masks are the
-  // events' IN_ bits by host name.
-  void Apply(const Key &key, const std::map<std::string, bool> &names);
-  // Reads the entries of key's directory that were written since.
-  void ApplyWritten(const Key &key);
+  // Reads again the entries of key's directory that events named since.
+  void ApplyPending(const Key &key);
   void DropBelow(const Key &key);
   void Reset();
 
@@ -106,7 +102,7 @@ class ListingCache {
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
   std::unordered_map<uint64_t, Key> live_;  // serial -> its listing
-  std::map<Key, std::set<std::string>> written_;  // host names whose data changed
+  std::map<Key, std::set<std::string>> pending_;  // host names that events named
 };
 
 }  // namespace win16::dos

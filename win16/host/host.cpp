@@ -335,10 +335,9 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
     if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : Errno();
     for (ssize_t at = 0; at < n;) {
       const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
-      constexpr uint32_t kDataOnly = IN_MODIFY | IN_CLOSE_WRITE | IN_ISDIR;
-      constexpr uint32_t kSameFile = kDataOnly | IN_ATTRIB;
+      constexpr uint32_t kSameFile = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ISDIR;
       out.push_back({event->wd, (event->mask & IN_Q_OVERFLOW) != 0, (event->mask & ~kSameFile) == 0,
-                     (event->mask & ~kDataOnly) == 0, event->len ? event->name : ""});
+                     event->len ? event->name : ""});
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
     }
     if (n < kRoomForOneMore) return 0;

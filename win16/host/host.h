@@ -135,8 +135,6 @@ struct WatchEvent {
   // Only the data or the attributes of the entry changed: it is still the
   // same file (or directory).
   bool fSameFile;
-  // Only the data changed (written, or closed after writing).
-  bool fDataOnly;
   std::string name;  // the entry's, "" for the directory itself
 };
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
