@@ -3,7 +3,9 @@
 // another NUL) DOS paths, one a line.  The PC is loaded from a scratch
 // directory that holds a small tree, every path is looked up with _stat and
 // _dos_findfirst, and every drive is asked for its free space.  Nothing is
-// written through the DOS layer, so the tree stays as it was made.
+// written through the DOS layer, so the tree stays as it was made.  The PC
+// is the input, so it is loaded for each one; the tree, the layer's change
+// watch and all else are made once per process.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>

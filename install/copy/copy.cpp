@@ -2,6 +2,7 @@
 #include "copy/copy.h"
 
 #include "dos/dos.h"
+#include "gauge/gauge.h"
 #include "infparse/infparse.h"
 #include "install/install.h"
 #include "resources/resources.h"
@@ -10,10 +11,6 @@ HGLOBAL hCopyBuf;
 LPSTR lpCopyBuf;
 WORD cbCopyBuf;
 int nCopyBufUsers;
-char szCopyStatus[128];
-char szCopyFile[128];
-WORD nCopyRange;
-WORD nCopyDone;
 char szCopyErrPath[80];
 
 namespace {
@@ -281,15 +278,14 @@ int FILECOPY(LPCSTR lpszSource, LPCSTR lpszDest, FCMPROC lpfnStatus) {
 int WSCOPY(LPCSTR lpszSection) {
   LPCSTR lpszFirst = INFFINDSECTION(nullptr, lpszSection);
   if (lpszFirst == nullptr) return 0;
-  WSLOADSZ(IDS_SETUPCOPYING, szCopyStatus);
+  PROSETTEXT(IDC_PROLINE1, WSLOADSZ(IDS_SETUPCOPYING, nullptr));
   char szSource[128], szDest[128];
   WORD nTotal = 0;
   for (LPCSTR lpszLine = lpszFirst; lpszLine != nullptr; lpszLine = INFNEXTLINE(lpszLine)) {
     INFPARSEFIELD(lpszLine, 1, szSource, sizeof szSource);
     nTotal += szSource[0] == '#' ? (WORD)INFLINECOUNT(INFFINDSECTION(nullptr, szSource + 1)) : 1;
   }
-  nCopyRange = nTotal;
-  nCopyDone = 0;
+  PROSETBARRANGE(nTotal);
   for (LPCSTR lpszLine = lpszFirst; lpszLine != nullptr; lpszLine = INFNEXTLINE(lpszLine)) {
     INFPARSEFIELD(lpszLine, 1, szSource, sizeof szSource);
     INFPARSEFIELD(lpszLine, 2, szDest, sizeof szDest);

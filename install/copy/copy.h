@@ -34,13 +34,6 @@ extern LPSTR lpCopyBuf;
 extern WORD cbCopyBuf;
 extern int nCopyBufUsers;
 
-// What the progress dialog shows of a run: its status line, the line of
-// the file being copied, and the bar's range and position.
-extern char szCopyStatus[128];
-extern char szCopyFile[128];
-extern WORD nCopyRange;
-extern WORD nCopyDone;
-
 // 1 when every line of the section was copied or skipped; 0 when it is
 // missing or a line's copy ended with a non-zero result.
 int WSCOPY(LPCSTR lpszSection);

@@ -3,6 +3,7 @@
 // the message pump that keeps the interface alive between files.
 #include "copy/copy.h"
 #include "dos/dos.h"
+#include "gauge/gauge.h"
 #include "infparse/infparse.h"
 #include "install/install.h"
 #include "resources/resources.h"
@@ -119,9 +120,9 @@ int WSCOPYSTATUS(int nMsg, int n, LPSTR lpsz) {
     case FCM_STATUS:
       if (n == 0 && INFPARSEFIELD(lpsz, 2, szField, sizeof szField)) {
         char szFormat[STRING_SIZE];
-        wnsprintf(szCopyFile, sizeof szCopyFile, WSLOADSZ(IDS_COPYING, szFormat), szField);
+        ProPrintf(IDC_PROLINE2, WSLOADSZ(IDS_COPYING, szFormat), szField);
       } else if (n == 100) {
-        ++nCopyDone;
+        PRODELTAPOS(1);
       }
       return WSYIELD();
     case FCM_INSERTDISK:

@@ -67,3 +67,20 @@ void WSSTARTWAIT(void);
 void WSENDWAIT(void);
 // The file-copy error dialog: 0 Exit, 1 Ignore, 2 Retry.
 BOOL WSERRORDLG(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// The installation.
+
+// The whole installation: 1 when finished or cancelled, 0 when start-up or
+// copying failed.
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+// Finds and loads the INF file, makes the hidden main window and the
+// gauge's and DDE's classes; 1 on success.
+int AppInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+// The destination dialog; it ends with 1 (Continue) or 0 (Cancel confirmed).
+BOOL WSINSTALLDLG(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// 1 when the destination's drive has the space the INF asks for.
+int FNCHECKDISKSPACE(void);
+LRESULT APPWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Command IDM_EXITREQUEST: asks, and on Yes ends the installation.
+LRESULT APPCOMMAND(HWND hwnd, UINT msg, WPARAM wId, LPARAM lParam);

@@ -2,6 +2,8 @@
 // resource script would have them, one line per control.
 #include "resources/resources.h"
 
+#include "gauge/gauge.h"
+
 namespace {
 
 #define CHILD (WS_CHILD | WS_VISIBLE)
@@ -27,10 +29,35 @@ const DialogItemResource kCopyErrorItems[] = {
     {"&Exit", IDC_EXIT, "button", PUSHBUTTON_STYLE, 100, 43, 36, 14},
 };
 
+const DialogItemResource kInstallItems[] = {
+    {"Installing Fendral:", -1, "static", LTEXT_STYLE, 24, 4, 102, 10},
+    {"Setup will install Fendral into the following directory, which it will create on your hard disk.",
+     IDC_INSTALLTEXT1, "static", LTEXT_STYLE, 24, 16, 200, 16},
+    {"If you want to install the application in a different directory and/or drive. Type the name of the "
+     "directory.", IDC_INSTALLTEXT2, "static", LTEXT_STYLE, 24, 36, 192, 16},
+    {"Click Continue to begin the installation.", IDC_INSTALLTEXT3, "static", LTEXT_STYLE, 24, 56, 162, 8},
+    {"Copy to:", IDC_COPYTO, "static", LTEXT_STYLE, 24, 70, 30, 8},
+    {"", IDC_SETUPPATH, "edit", CHILD | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_UPPERCASE, 58, 68, 152, 12},
+    {"Continue", IDOK, "button", DEFPUSHBUTTON_STYLE, 48, 84, 42, 12},
+    {"Cancel", IDCANCEL, "button", PUSHBUTTON_STYLE, 138, 84, 42, 12},
+};
+
+const DialogItemResource kProgressItems[] = {
+    {"Text", IDC_PROLINE1, "stext", CHILD, 3, 4, 189, 10},
+    {"Text", IDC_PROLINE2, "stext", CHILD, 3, 16, 190, 10},
+    {"Text", IDC_PROLINE3, "stext", CHILD, 3, 28, 190, 10},
+    {"Text", IDC_PROLINE4, "stext", CHILD, 3, 40, 190, 10},
+    {"Press F3 to exit Install.", -1, "static", LTEXT_STYLE, 4, 53, 177, 9},
+    {"Text", IDC_PROBAR, "PRO", CHILD, 5, 65, 180, 15},
+    {"Cancel", IDCANCEL, "button", PUSHBUTTON_STYLE, 75, 86, 41, 14},
+};
+
 #define DIALOG(id, style, x, y, cx, cy, caption, items) \
   {{nullptr, id}, style, x, y, cx, cy, caption, nullptr, 8, "Helv", items, W16_COUNTOF(items)}
 
 const DialogResource kDialogs[] = {
+    DIALOG(DLG_INSTALL, MODAL_STYLE, 21, 36, 234, 102, "dialog.caption", kInstallItems),
+    DIALOG(DLG_PROGRESS, MODAL_STYLE, 52, 30, 196, 105, "dialog.caption", kProgressItems),
     DIALOG(DLG_INSERTDISK, MODAL_STYLE, 11, 18, 182, 76, "dialog.caption", kInsertDiskItems),
     DIALOG(DLG_COPYERROR, MODAL_STYLE, 11, 18, 160, 60, "File Copy Error", kCopyErrorItems),
 };

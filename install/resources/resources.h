@@ -7,6 +7,14 @@
 // The whole module: dialogs and string table, as Win16Run takes it.
 extern const ModuleResources InstallModule;
 
+// The destination dialog.
+#define DLG_INSTALL 11
+#define IDC_INSTALLTEXT1 103
+#define IDC_INSTALLTEXT2 104
+#define IDC_INSTALLTEXT3 105
+#define IDC_COPYTO 107
+#define IDC_SETUPPATH 200
+
 // The insert-disk dialog.
 #define DLG_INSERTDISK 16
 #define IDC_DISKPROMPT 110

@@ -12,10 +12,9 @@ keys F12
 wait_for "A:  disks/one"
 wait_for "Insert disks/two"
 keys Enter
-wait_for "disks/two is in drive A:"
+# The disk goes in and the menu closes.
+wait_gone "Insert disks/two"
 [[ "$(readlink "$E2E_PC/slots/a")" == */disks/two ]] || fail "the slot does not point at disk two"
-keys Escape
-wait_gone "Insert disks/one"
 keys M-l
 wait_for "TWO.TXT"
 wait_gone "ONE.TXT"
@@ -29,9 +28,8 @@ wait_for "ONE.TXT"
 keys F12
 wait_for "Eject"
 keys Down Enter
-wait_for "Drive A: is empty"
+wait_gone "Eject"
 [[ ! -e "$E2E_PC/slots/a" ]] || fail "the slot is still there"
-keys Escape
 keys M-l
 wait_for "(not ready)"
 
@@ -39,8 +37,7 @@ wait_for "(not ready)"
 keys F12
 wait_for "Insert disks/one"
 click "$(column_of "Insert disks/one")" "$(row_of "Insert disks/one")"
-wait_for "disks/one is in drive A:"
-keys Escape
+wait_gone "Insert disks/one"
 keys M-l
 wait_for "ONE.TXT"
 

@@ -23,7 +23,7 @@ wait_for "A:    v"
 # Tab: the To list; Down twice: A:, then C:.
 keys Tab Down Down
 wait_for_match "A:    v.*C:    v"
-click "$(column_of "OK")" "$(row_of "OK   ]")"
+click "$(column_of "OK ")" "$(row_of "OK ")"
 wait_for "EXIT=0"
 wait_for "TERMINAL=restored"
 ini=$(find "$E2E_PC/c/FENDRAL" -maxdepth 1 -iname fendral.ini)

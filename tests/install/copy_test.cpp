@@ -13,6 +13,7 @@
 
 #include "copy/copy.h"
 #include "dos/dos.h"
+#include "gauge/gauge.h"
 #include "install_pc.h"
 #include "win16/faults.h"
 
@@ -101,12 +102,30 @@ class CopyTest : public InstallPcTest {
   Robot robot;
 };
 
+// The insert-disk dialog, over the progress dialog of the same caption.
+void ExpectDiskDialog(Robot &r) {
+  r.ExpectDialog("Fendral Setup");
+  for (int i = 0; i < 10000 && r.Active() == hwndProDlg; ++i) r.Idle();
+  if (r.Active() == hwndProDlg) r.Fail("the insert-disk dialog never came");
+  r.Idle();
+}
+
+std::string LineText(int nId) {
+  char sz[128] = "";
+  GetDlgItemText(hwndProDlg, nId, sz, sizeof sz);
+  return sz;
+}
+
 TEST_F(CopyTest, TwoDisksPatternsAndSysFiles) {
-  EXPECT_EQ(Run([](HINSTANCE) { return WSCOPY("app.copy"); },
+  EXPECT_EQ(Run([](HINSTANCE) {
+                  CONTROLINIT(0, hInstWS);
+                  PROINIT(0, hInstWS);
+                  PROOPEN(0, 0);
+                  return WSCOPY("app.copy");
+                },
                 [&](Robot &r) {
                   // Disk 2's file comes after every disk-1 entry.
-                  r.ExpectDialog("Fendral Setup");
-                  r.Idle();
+                  ExpectDiskDialog(r);
                   EXPECT_EQ(r.Text(IDC_DISKLABEL), "Fendral Disk 2");
                   EXPECT_EQ(r.Text(IDC_DISKDIR), "A:\\");
                   EXPECT_TRUE(pc.Exists("C:\\APP\\APP.EXE"));
@@ -114,8 +133,7 @@ TEST_F(CopyTest, TwoDisksPatternsAndSysFiles) {
                   r.Insert('A', 1);
                   r.Click(IDOK);
                   // The drivers' line comes next: disk 1 again.
-                  r.ExpectDialog("Fendral Setup");
-                  r.Idle();
+                  ExpectDiskDialog(r);
                   EXPECT_EQ(r.Text(IDC_DISKLABEL), "Fendral Disk 1");
                   r.Insert('A', 0);
                   r.Click(IDOK);
@@ -127,10 +145,13 @@ TEST_F(CopyTest, TwoDisksPatternsAndSysFiles) {
   }
   EXPECT_FALSE(pc.Exists("C:\\APP\\HELP.HLP"));  // a '*' entry is not copied
   EXPECT_EQ(pc.Read("C:\\APP\\SYSTEM\\MOUSE.SYS"), "mouse driver");
-  EXPECT_EQ(nCopyRange, 5);
-  EXPECT_EQ(nCopyDone, 4);
-  EXPECT_STREQ(szCopyStatus, "Setup is copying files...");
-  EXPECT_STREQ(szCopyFile, "Copying Late file");
+  // The gauge: five entries counted, four of them done (the '*' entry is
+  // skipped, not done), and the last description shown.
+  HWND hwndBar = GetDlgItem(hwndProDlg, IDC_PROBAR);
+  EXPECT_EQ(GetWindowWord(hwndBar, PROW_RANGE), 5);
+  EXPECT_EQ(GetWindowWord(hwndBar, PROW_POS), 4);
+  EXPECT_EQ(LineText(IDC_PROLINE1), "Setup is copying files...");
+  EXPECT_EQ(LineText(IDC_PROLINE2), "Copying Late file");
   EXPECT_EQ(nCopyBufUsers, 0);
   EXPECT_EQ(SetErrorMode(0), 0u);  // critical errors are back on
   ExpectOnlyWholeCopies("C:\\APP");

@@ -43,8 +43,8 @@ TEST_F(DialogsTest, ErrorDialogIsCentredWithItsTextAndAnswers) {
   }
 }
 
-// A dialog of 200 by 100 pixels: its frame and caption around 92 by 34
-// dialog units.
+// A dialog of 200 by 96 pixels: its frame and caption around 92 by 34
+// dialog units, laid out in whole cells (23 by 4).
 const DialogItemResource kProbeItems[] = {
     {"data.label", 10, "static", WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 4, 80, 8},
     {"Version 1.0 of it.", 11, "static", WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 14, 80, 8},
@@ -85,9 +85,9 @@ TEST_F(DialogsTest, InitPlacesTheDialogAndFillsInfTexts) {
                        RECT rcDlg;
                        GetWindowRect(hDlg, &rcDlg);
                        EXPECT_EQ(rcDlg.right - rcDlg.left, 200);
-                       EXPECT_EQ(rcDlg.bottom - rcDlg.top, 100);
+                       EXPECT_EQ(rcDlg.bottom - rcDlg.top, 96);
                        EXPECT_EQ(rcDlg.left, 220);
-                       EXPECT_EQ(rcDlg.top, 126);
+                       EXPECT_EQ(rcDlg.top, 128);
                        r.Click(IDOK);
                        r.ExpectEnd();
                      });

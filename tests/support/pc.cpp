@@ -204,4 +204,14 @@ bool TestPc::Exists(std::string_view dosPath) const {
   return fs::exists(fs::symlink_status(Host(dosPath), ec));
 }
 
+std::vector<std::string> TestPc::LeftoverFiles() const {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().filename().string().rfind(".~fendral-", 0) == 0) found.push_back(it->path().string());
+  }
+  return found;
+}
+
 }  // namespace fendral::test

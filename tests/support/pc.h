@@ -59,6 +59,9 @@ class TestPc {
   void MkDir(std::string_view dosPath);
   std::string Read(std::string_view dosPath) const;
   bool Exists(std::string_view dosPath) const;
+  // The new files of replacements (which DOS does not list) anywhere on the
+  // PC: a copy that ended, however it ended, leaves none.
+  std::vector<std::string> LeftoverFiles() const;
   // The host path a DOS path names (names taken as given, no case folding).
   std::string Host(std::string_view dosPath) const;
 

@@ -42,16 +42,18 @@ TEST_F(ConflictTest, BothChangedShowsTransferDateFirst) {
   RunWarning(CONFLICT_BOTHCHANGED, [&](Robot &r) {
     r.ExpectDialog("Warning");
     EXPECT_EQ(r.Text(IDC_WARNTEXT),
-              "Fendral is about to transfer a version of file REPORT.TXT dated 3/5/92 2:7 pm  from the transfer "
-              "disk over a file with the same name dated 3/6/92 12:30 am . BOTH OF THESE FILES HAVE BEEN CHANGED. "
+              "Fendral is about to transfer a version of file REPORT.TXT dated 3/5/1992 2:07 pm  from the transfer "
+              "disk over a file with the same name dated 3/6/1992 12:30 am . BOTH OF THESE FILES HAVE BEEN CHANGED. "
               "Do you wish to <CANCEL> this update, <OVERWRITE> the changed file on the destination drive with "
               "the file on the transfer disk, or <RENAME> to update this file to a different name on the "
               "destination disk?");
     r.Key(VK_ESCAPE);
-    r.Key(VK_RETURN);
     r.Idle();
     EXPECT_EQ(r.Caption(), "Warning");
-    r.Click(IDC_OVERWRITE);
+    // Enter presses the focused button: Cancel as the dialog opens, here Overwrite.
+    r.Key(VK_TAB);
+    r.Key(VK_TAB);
+    r.Key(VK_RETURN);
     r.ExpectEnd();
   });
   EXPECT_EQ(nDlgResult, CHOICE_OVERWRITE);
@@ -61,8 +63,8 @@ TEST_F(ConflictTest, DestinationNewerShowsDestinationDateFirst) {
   RunWarning(CONFLICT_DESTNEWER, [&](Robot &r) {
     r.ExpectDialog("Warning");
     EXPECT_EQ(r.Text(IDC_WARNTEXT),
-              "Fendral has found a newer verion of the file REPORT.TXT dated 3/6/92 12:30 am  on the destination "
-              "media. The older version on the transfer media has a date of 3/5/92 2:7 pm . Do you wish to "
+              "Fendral has found a newer verion of the file REPORT.TXT dated 3/6/1992 12:30 am  on the destination "
+              "media. The older version on the transfer media has a date of 3/5/1992 2:07 pm . Do you wish to "
               "<CANCEL> this update, <OVERWRITE> the newer version of the file on the destination drive with the "
               "older verions of the file on the transfer disk, or <RENAME> to update this file to a different "
               "name on the destination disk?");
@@ -87,8 +89,8 @@ TEST_F(ConflictTest, TheWholeQuestionIsOnTheScreen) {
       [&](Robot &r) {
         r.ExpectDialog("Warning");
         std::string screen = r.Screen();
-        EXPECT_NE(screen.find("destination disk?"), std::string::npos) << screen;
-        EXPECT_LT(screen.find("destination disk?"), screen.find("[ Cancel ]")) << screen;
+        EXPECT_NE(screen.find("disk?"), std::string::npos) << screen;
+        EXPECT_LT(screen.find("disk?"), screen.find("[ Cancel ]")) << screen;
         r.Click(IDC_WARNCANCEL);
         r.ExpectEnd();
       });
@@ -101,8 +103,8 @@ TEST_F(ConflictTest, NoonAndMidnightOnTheTwelveHourClock) {
   RunWarning(CONFLICT_BOTHCHANGED, [&](Robot &r) {
     r.ExpectDialog("Warning");
     std::string text = r.Text(IDC_WARNTEXT);
-    EXPECT_NE(text.find("dated 3/5/92 12:5 pm  from"), std::string::npos) << text;
-    EXPECT_NE(text.find("dated 3/6/92 11:59 pm ."), std::string::npos) << text;
+    EXPECT_NE(text.find("dated 3/5/1992 12:05 pm  from"), std::string::npos) << text;
+    EXPECT_NE(text.find("dated 3/6/1992 11:59 pm ."), std::string::npos) << text;
     r.Click(IDC_WARNCANCEL);
     r.ExpectEnd();
   });

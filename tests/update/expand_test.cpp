@@ -249,7 +249,7 @@ TEST_F(ExpandTest, MissingDirectoriesAreMadeWithTheSourceAttributes) {
 }
 
 // ---------------------------------------------------------------------------
-// Stops of a whole member: the destination, which existed, is gone.
+// Stops of a whole member: the destination, which existed, stays as it was.
 
 struct StopCase {
   const char *name;
@@ -260,7 +260,7 @@ struct StopCase {
 
 class ExpandStopTest : public ExpandTest, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(ExpandStopTest, StopDeletesTheDestinationAndTheMemberIsNotUpdated) {
+TEST_P(ExpandStopTest, StopKeepsTheDestinationAndTheMemberIsNotUpdated) {
   const StopCase &c = GetParam();
   std::string name = c.name;
   std::string data = RandomData(name == "full" ? 120000 : 40000, 8);
@@ -279,7 +279,8 @@ TEST_P(ExpandStopTest, StopDeletesTheDestinationAndTheMemberIsNotUpdated) {
   Outcome outcome = Expand("A:\\DATA\\X.DAT", c.dest, _A_ARCH, 0, FALSE, Boxes(&boxes, c.texts.size()));
   EXPECT_EQ(outcome.nResult, 1);
   EXPECT_FALSE(outcome.fUpdated);
-  EXPECT_FALSE(pc.Exists(c.dest));
+  EXPECT_EQ(pc.Read(c.dest), "the old file");
+  EXPECT_TRUE(pc.LeftoverFiles().empty());
   EXPECT_EQ(fOutOfSpace, c.fOutOfSpace);
   // A full disk ends the run at once; other stops leave that to the caller.
   EXPECT_EQ(fAbort, c.fOutOfSpace);
@@ -339,12 +340,14 @@ TEST_F(ExpandTest, FullDestinationDiskKeepsTheExistingDestination) {
   pc.Write("D:\\DATA\\X.DAT", "the old file", {.attrib = _A_RDONLY});
   Win16InjectDriveFault(3, WIN16_DRIVE_FULL, 0);
   std::vector<RobotBox> boxes;
-  Outcome outcome = Expand("A:\\DATA\\X.DAT", "D:\\DATA\\X.DAT", _A_ARCH, 0, FALSE, Boxes(&boxes, 1));
-  EXPECT_EQ(outcome.nResult, -1);
+  // The first write of the new file finds the disk full: the run ends as out
+  // of space, with nothing more to say here.
+  Outcome outcome = Expand("A:\\DATA\\X.DAT", "D:\\DATA\\X.DAT", _A_ARCH, 0, FALSE, Boxes(&boxes, 0));
+  EXPECT_EQ(outcome.nResult, 1);
   EXPECT_FALSE(outcome.fUpdated);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Unable to open output file. ");
+  EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(pc.Read("D:\\DATA\\X.DAT"), "the old file");
+  EXPECT_TRUE(pc.LeftoverFiles().empty());
   unsigned uAttrib = 0;
   ASSERT_EQ(_dos_getfileattr("D:\\DATA\\X.DAT", &uAttrib), 0u);
   EXPECT_TRUE(uAttrib & _A_RDONLY);

@@ -125,7 +125,8 @@ TEST_F(JoinTest, NextDiskThatDoesNotContinueTheMemberStopsTheJoin) {
     }).nResult;
     EXPECT_EQ(nResult, c.nResult);
     EXPECT_FALSE(JoinSplitMemberUpdated());
-    EXPECT_FALSE(pc.Exists(kDest));
+    EXPECT_EQ(pc.Read(kDest), "old");
+    EXPECT_TRUE(pc.LeftoverFiles().empty());
     EXPECT_EQ(ReadIniValue(pc, "A:\\~TARVEL~.002", "split.file", kKey).has_value(),
               !c.fDropped && lstrcmp(c.key, kKey) == 0);
     if (c.fDropped) {
@@ -179,14 +180,16 @@ TEST_F(JoinTest, CancelAtThePromptAsksAndNoAsksForTheDiskAgain) {
       EXPECT_EQ(pc.Read(kDest), "first-second");
       EXPECT_FALSE(fAbort);
     } else {
+      // The version the No made stays whole.
       EXPECT_EQ(nResult, -1);
-      EXPECT_FALSE(pc.Exists(kDest));
+      EXPECT_EQ(pc.Read(kDest), "first-second");
+      EXPECT_TRUE(pc.LeftoverFiles().empty());
       EXPECT_TRUE(fAbort);
     }
   }
 }
 
-TEST_F(JoinTest, CancelDuringTheCopyNoGoesOnYesDeletes) {
+TEST_F(JoinTest, CancelDuringTheCopyNoGoesOnYesKeepsThePrevious) {
   const std::string big(100000, 'x');
   set.Disk(1).Split(kKey, 1, 0).Member(kKey, big, kFirst);
   for (int nAnswer : {IDNO, IDYES}) {
@@ -207,19 +210,21 @@ TEST_F(JoinTest, CancelDuringTheCopyNoGoesOnYesDeletes) {
       EXPECT_EQ(pc.Read(kDest), big);
     } else {
       EXPECT_EQ(nResult, -1);
-      EXPECT_FALSE(pc.Exists(kDest));
+      EXPECT_EQ(pc.Read(kDest), big);
+      EXPECT_TRUE(pc.LeftoverFiles().empty());
       EXPECT_TRUE(fAbort);
     }
   }
 }
 
-TEST_F(JoinTest, FullDestinationDeletesThePartialFile) {
+TEST_F(JoinTest, FullDestinationLeavesNoPartialFile) {
   set.Disk(1).Split(kKey, 1, 0).Member(kKey, std::string(200000, 'x'), kFirst);
   set.Insert(1);
   pc.Write("D:\\FILLER.DAT", std::string(1457664 - 100 * 1024, 'f'));
   JoinOutcome outcome = Join(0, [](Robot &r) { r.ExpectEnd(); });
   EXPECT_EQ(outcome.nResult, -1);
   EXPECT_FALSE(pc.Exists(kDest));
+  EXPECT_TRUE(pc.LeftoverFiles().empty());
   EXPECT_TRUE(fOutOfSpace);
   EXPECT_TRUE(fAbort);
   EXPECT_FALSE(Noticed(robot, "File error writing"));

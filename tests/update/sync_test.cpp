@@ -187,8 +187,9 @@ TEST_F(SyncTest, FileThatCannotBeDeletedIsNeitherCountedNorListed) {
       [&](Robot &r) {
         Answer(r, IDC_VERIFYYES, 1);
         // The system asks about the write-protected disk at each attempt:
-        // two deletions and the attributes, then the directory's removal.
-        for (int i = 0; i < 4; ++i) CancelCriticalError(r);
+        // two deletions and the attributes.  Nothing went, so the directory
+        // is not the pass's to remove.
+        for (int i = 0; i < 3; ++i) CancelCriticalError(r);
         r.ExpectDialog("Synchronizing Files");
         HWND hwndStatus = FindWindow(nullptr, "Synchronization Status");
         char szText[PATH_SIZE];
@@ -196,7 +197,6 @@ TEST_F(SyncTest, FileThatCannotBeDeletedIsNeitherCountedNorListed) {
         count = szText;
         cLines = SendDlgItemMessage(hwndStatus, IDC_DELETEDLIST, LB_GETCOUNT, 0, 0);
         r.Click(IDC_VERIFYNO);
-        r.ExpectMessageBox().Answer(IDCANCEL);  // the removal of B:\LAST
         r.ExpectEnd();
       },
       "B:");

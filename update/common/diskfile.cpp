@@ -134,14 +134,19 @@ void ClearReadOnly(LPCSTR lpszPath) {
   }
 }
 
-int CreateDestFile(LPCSTR lpszDest) {
-  return _open(lpszDest, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
+int CreateDestFile(LPCSTR lpszDest) { return Win16CreateReplacement(lpszDest); }
 
-void DeletePartialFile(LPCSTR lpszPath) {
-  if (_unlink(lpszPath) == 0) return;
-  ClearReadOnly(lpszPath);
-  _unlink(lpszPath);
+BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib) {
+  unsigned uAttrib = bAttrib & kSettableAttribs;
+  if (Win16CommitReplacement(hDest, uAttrib) == 0) return TRUE;
+  if (errno == EACCES) {
+    ClearReadOnly(lpszDest);
+    if (Win16CommitReplacement(hDest, uAttrib) == 0) return TRUE;
+  }
+  int nError = errno;
+  _close(hDest);
+  errno = nError;
+  return FALSE;
 }
 
 BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {

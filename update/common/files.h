@@ -38,11 +38,25 @@ void ClearReadOnly(LPCSTR lpszPath);
 // Messages and clean-up of a copy, shared by the walk, the join and the
 // expansion.
 
-// Creates (or truncates) the destination for writing; its handle or -1.
+// A copy never writes into its destination: it writes a new file beside it
+// (under a name DOS does not list) and puts that in the destination's place
+// only once it is whole and carries its date, time and attributes.  Until
+// then the previous version stays whole, whatever stops the copy (an error,
+// a full disk, a Cancel, a damaged stream, a signal, a crash): closing the
+// new file's handle with _close abandons it.  Since both files stand on the
+// disk together for a moment, a copy needs room for the whole new file; a
+// disk with room only for writing over the old version ends the run as out
+// of space rather than give up the old version.
+
+// The new file that is to become lpszDest, open for writing; its handle, or
+// -1 with errno.
 int CreateDestFile(LPCSTR lpszDest);
-// Deletes a partial destination (closed); once more after clearing its
-// read-only attribute when the first delete fails.
-void DeletePartialFile(LPCSTR lpszPath);
+// Puts the new file hDest (its date and time already set) in lpszDest's
+// place with the attributes bAttrib, and on the disk.  A read-only
+// destination loses its read-only attribute first, as a delete would have
+// it.  FALSE (the new file abandoned, the destination as it was, errno
+// telling why) when it cannot be put there.
+BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib);
 // Makes the missing directories of the destination's path, each new one
 // with the attributes of the source's directory at the same depth.  A file
 // in the root needs none; FALSE when they cannot be made or the path has no

@@ -10,7 +10,7 @@ namespace {
 const char kForbidden[] = "\"/\\[]:<>+=;|,";
 
 // A file's date and time as the explanation shows them: month/day/year
-// (years since 1900) and hour:minute on a 12-hour clock.
+// (four digits) and hour:minute (two digits) on a 12-hour clock.
 struct ShownStamp {
   int nMonth, nDay, nYear, nHour, nMinute;
   char chHalf;  // 'a' or 'p'
@@ -26,7 +26,7 @@ ShownStamp StampOf(LPCSTR lpszPath) {
   ShownStamp s;
   s.nMonth = (int)((uDate >> 5) & 0x0F);
   s.nDay = (int)(uDate & 0x1F);
-  s.nYear = (int)((uDate >> 9) & 0x7F) + 80;
+  s.nYear = (int)((uDate >> 9) & 0x7F) + 1980;
   int nHour = (int)((uTime >> 11) & 0x1F);
   s.nMinute = (int)((uTime >> 5) & 0x3F);
   s.chHalf = nHour < 12 ? 'a' : 'p';
@@ -49,7 +49,7 @@ void ComposeExplanation(void) {
   const ShownStamp &first = fBothChanged ? tsTransfer : tsDest;
   const ShownStamp &second = fBothChanged ? tsDest : tsTransfer;
   UINT wFirst = fBothChanged ? IDS_BOTHCHANGED1 : IDS_DESTNEWER1;
-  wnsprintf(szMsg2, sizeof szMsg2, "%s%s dated %d/%d/%d %d:%d %cm %s%d/%d/%d %d:%d %cm %s%s%s",
+  wnsprintf(szMsg2, sizeof szMsg2, "%s%s dated %d/%d/%d %d:%02d %cm %s%d/%d/%d %d:%02d %cm %s%s%s",
             LoadMsgString(wFirst, 0), FileNameOf(szConflictSource), first.nMonth, first.nDay, first.nYear,
             first.nHour, first.nMinute, first.chHalf, LoadMsgString(wFirst + 1, 1), second.nMonth,
             second.nDay, second.nYear, second.nHour, second.nMinute, second.chHalf,
@@ -110,6 +110,22 @@ BOOL HasWildcard(LPCSTR lpszName) {
   return FALSE;
 }
 
+// A new name that another file or directory of the destination's directory
+// has already would overwrite it: refused, the user told, and asked again.
+BOOL NameIsTaken(HWND hwndOwner, LPCSTR lpszName) {
+  char szPath[PATH_SIZE];
+  lstrcpyn(szPath, szConflictDest, sizeof szPath);
+  CutToDirectory(szPath);
+  int cchDir = lstrlen(szPath);
+  if (cchDir + lstrlen(lpszName) >= PATH_SIZE) return FALSE;
+  lstrcpyn(szPath + cchDir, lpszName, PATH_SIZE - cchDir);
+  struct find_t ft;
+  if (_dos_findfirst(szPath, ATTR_FILES | _A_SUBDIR, &ft) != 0) return FALSE;
+  wnsprintf(szMsg2, sizeof szMsg2, "%s already exists. Please choose another name.", szPath);
+  ShowNameProblem(hwndOwner);
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL UPDATEERRORCHECK(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
@@ -155,7 +171,7 @@ BOOL DLGRENAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
         MessageBox(hDlg, "Global characters (* and ?)\tare not permitted", nullptr, MB_OK);
         return TRUE;
       }
-      if (ValidateNewName(hDlg, szMsg, 1) == 0) EndDialog(hDlg, 1);
+      if (ValidateNewName(hDlg, szMsg, 1) == 0 && !NameIsTaken(hDlg, szMsg)) EndDialog(hDlg, 1);
       return TRUE;
   }
   return FALSE;

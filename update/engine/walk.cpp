@@ -3,7 +3,10 @@
 // the user, and the member copied, expanded, joined or left pending.
 //
 // Time stamps are compared as points in time (date, then time), a missing
-// destination counting as the earliest.  A member that did not make it (a
+// destination counting as the earliest.  A plain member is copied into a new
+// file beside its destination, which takes the destination's place only when
+// it holds every byte the member's entry promised and carries the member's
+// stamp and attributes (common/files.h).  A member that did not make it (a
 // read or write error, a full disk, a stopped expansion or join) is neither
 // counted, listed nor recorded in the ledger.  When a join ends with a later
 // disk in the drive, the same name is examined on that disk and the listing
@@ -51,12 +54,6 @@ void CloseCopySource(void) {
   copy.hSource = -1;
 }
 
-// The file's size from its directory entry; 0 when it is not there.
-DWORD SizeOf(LPCSTR lpszPath) {
-  struct find_t ft;
-  return _dos_findfirst(lpszPath, ATTR_FILES, &ft) == 0 ? ft.size : 0;
-}
-
 BOOL IsControlFile(LPCSTR lpszName) {
   char szBase[NAME_SIZE];
   int i = 0;
@@ -76,12 +73,11 @@ BOOL PutName(LPSTR lpszPath, LPCSTR lpszName) {
 }
 
 // Room for the member on the destination: TRUE, or FALSE with the run ended
-// as out of space (the source closed).
+// as out of space (the source closed).  The new file is written beside the
+// previous version, so the whole member must fit beside it.
 BOOL HasRoom(LPCSTR lpszDest, DWORD cbSource) {
   LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
-  DWORD cbDest = SizeOf(lpszDest);
-  DWORD cbNeeded = (LONG)cbSource >= (LONG)cbDest ? cbSource - cbDest : 0;
-  if (lFree != 0 && cbNeeded <= (DWORD)lFree) return TRUE;
+  if (lFree != 0 && cbSource <= (DWORD)lFree) return TRUE;
   fOutOfSpace = TRUE;
   fAbort = TRUE;
   CloseCopySource();
@@ -155,17 +151,23 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
   return NEXT_ENTRY;
 }
 
-// The copy loop.  END_LEVEL when the user cancelled it (the destination
-// gone); else NEXT_ENTRY, with copy.fFailed telling whether the file made it.
-Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest) {
+// The copy loop, into the new file.  END_LEVEL when the user cancelled it
+// (the new file abandoned); else NEXT_ENTRY, with copy.fFailed telling
+// whether all of the member's bytes made it.
+Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource) {
   for (;;) {
     int cbRead = _read(copy.hSource, lpCopyBuf, cbCopyBuf);
-    if (cbRead == 0) return NEXT_ENTRY;
+    if (cbRead == 0) {
+      // A member that ends before the size its entry promised (a disk
+      // pulled, a file cut short) did not make it.
+      if ((DWORD)copy.lBytes == cbSource) return NEXT_ENTRY;
+      ShowFileError(IDS_ERRORREADING, lpszSource, FALSE, MB_ICONEXCLAMATION);
+      break;
+    }
     PumpMessages();
     if (fAbort) {
       if (ConfirmCancel(lpszDest)) {
         CloseCopy();
-        DeletePartialFile(lpszDest);
         return END_LEVEL;
       }
       fAbort = FALSE;
@@ -196,7 +198,6 @@ Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest) {
     break;
   }
   CloseCopy();
-  DeletePartialFile(lpszDest);
   copy.fFailed = TRUE;
   return NEXT_ENTRY;
 }
@@ -213,18 +214,29 @@ Next CopyPlainMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pE
 
   ShowUpdatingLabels();
   SetProgressNumber(IDC_FILESIZE, (LONG)pEntry->size);
-  if (CopyBlocks(lpszSource, lpszDest) == END_LEVEL) return END_LEVEL;
+  if (CopyBlocks(lpszSource, lpszDest, pEntry->size) == END_LEVEL) return END_LEVEL;
   if (copy.fFailed) return NEXT_ENTRY;
 
+  // A new file without the member's stamp would pass for a newer version:
+  // it does not take the destination's place.
+  CloseCopySource();
+  int hDest = copy.hDest;
+  copy.hDest = -1;
+  if (_dos_setftime(hDest, pEntry->wr_date, pEntry->wr_time) != 0) {
+    _close(hDest);
+    ShowStampError();
+    return NEXT_ENTRY;
+  }
+  if (!FinishDestFile(hDest, lpszDest, (BYTE)pEntry->attrib)) {
+    ShowFileError(IDS_ERRORWRITING, lpszDest, FALSE, MB_ICONEXCLAMATION);
+    return NEXT_ENTRY;
+  }
   ++lFilesUpdated;
   SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
   lBytesUpdated += copy.lBytes;
   SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
   AddUpdatedName(lpszDest);
-  if (!fAbort && _dos_setftime(copy.hDest, pEntry->wr_date, pEntry->wr_time) != 0) ShowStampError();
-  CloseCopy();
   LedgerRecord(lpszDest, pEntry->wr_date, pEntry->wr_time);
-  SetFileAttrib(lpszDest, (BYTE)pEntry->attrib);
   return NEXT_ENTRY;
 }
 
@@ -258,6 +270,7 @@ Next JoinNow(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry, in
 Next CopyMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
   WORD nDiskBefore = ProbeDiskNumber(lpszSource[0]);
   int iRecord = FindSplitRecord(lpszSource, TRUE);
+  if (iRecord == -1) return NEXT_ENTRY;
   if (iRecord == 0) {
     if (fAbort) return END_LEVEL;
     SetDlgItemText(hwndProgress, IDC_FILESIZE, "0");

@@ -72,21 +72,6 @@ BOOL AllocExpandBlocks(void) {
   return TRUE;
 }
 
-// The DOS stamp as the host time that _utime takes, in local time.
-time_t TimeOfStamp(TimeStamp tsStamp) {
-  WORD wDate = HIWORD(tsStamp);
-  WORD wTime = LOWORD(tsStamp);
-  struct tm tm = {};
-  tm.tm_year = ((wDate >> 9) & 0x7F) + 80;
-  tm.tm_mon = ((wDate >> 5) & 0x0F) - 1;
-  tm.tm_mday = wDate & 0x1F;
-  tm.tm_hour = (wTime >> 11) & 0x1F;
-  tm.tm_min = (wTime >> 5) & 0x3F;
-  tm.tm_sec = (wTime & 0x1F) * 2;
-  tm.tm_isdst = -1;
-  return mktime(&tm);
-}
-
 void ResetExpansion(LPCSTR lpszSource, LPCSTR lpszDest, int nIndex, BOOL fSplit) {
   lcbExpanded = 0;
   fExpandStop = FALSE;
@@ -110,12 +95,19 @@ void StopDamagedStream(void) {
   MessageBox(hwndProgress, szMsg, LoadMsgString(IDS_FILEERROR, 1), MB_TASKMODAL | MB_ICONEXCLAMATION);
 }
 
-// The complete file takes the member's stamp, then its attributes.
-void FinishDest(BYTE bAttrib) {
-  struct _utimbuf times;
-  times.actime = times.modtime = TimeOfStamp(tsExpandMember);
-  _utime(szExpandDest, &times);
-  SetFileAttrib(szExpandDest, bAttrib);
+// The complete file takes the member's stamp and attributes and the
+// destination's place.  FALSE, the user told, when it cannot.
+BOOL FinishDest(BYTE bAttrib) {
+  int hDest = hExpandDest;
+  hExpandDest = -1;
+  if (_dos_setftime(hDest, HIWORD(tsExpandMember), LOWORD(tsExpandMember)) != 0) {
+    _close(hDest);
+    ShowStampError();
+    return FALSE;
+  }
+  if (FinishDestFile(hDest, szExpandDest, bAttrib)) return TRUE;
+  ShowFileError(IDS_ERRORWRITING, szExpandDest, FALSE, MB_ICONEXCLAMATION);
+  return FALSE;
 }
 
 }  // namespace
@@ -152,12 +144,10 @@ int ExpandMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nIndex, B
   if (!fExpandStop) FlushExpandedBytes();
 
   CloseExpandSource();
-  CloseExpandDest();
   if (fExpandStop) {
-    DeleteExpandDest();
+    CloseExpandDest();
   } else {
-    FinishDest(bAttrib);
-    fExpandUpdated = TRUE;
+    fExpandUpdated = FinishDest(bAttrib);
   }
   FreeExpandBlocks();
   return ProbeDiskNumber(szExpandSource[0]);

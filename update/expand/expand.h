@@ -31,8 +31,8 @@ int IsCompressedMember(LPCSTR lpszPath);
 // A result other than -1 does not mean that the member was updated: a stop
 // on the way (a read or write error, a full destination, Cancel at a disk
 // prompt, a next disk that does not continue the member, a newer piece, a
-// damaged stream) deletes the destination and still returns the disk number,
-// which the pass needs.  Ask ExpandMemberUpdated before counting, listing or
+// damaged stream) abandons the new file, leaving the destination as it was,
+// and still returns the disk number, which the pass needs.  Ask ExpandMemberUpdated before counting, listing or
 // recording the member.
 int ExpandMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nSplitIndex, BOOL fSplit);
 

@@ -7,7 +7,7 @@
 namespace {
 
 // Asks for disk nNext until it is in.  FALSE when the user cancelled and
-// confirmed it: the expansion is then stopped and the destination deleted.
+// confirmed it: the expansion is then stopped and its new file abandoned.
 BOOL AwaitNextDisk(WORD nNext, char chDrive, LPCSTR lpszDest) {
   for (;;) {
     WaitForDisk(hwndProgress, nNext, chDrive);
@@ -16,7 +16,7 @@ BOOL AwaitNextDisk(WORD nNext, char chDrive, LPCSTR lpszDest) {
               LoadMsgString(IDS_WILLBEDELETED, 1));
     if (MessageBox(GetFocus(), szMsg, nullptr, MB_YESNO) == IDYES) {
       fExpandStop = TRUE;
-      DeleteExpandDest();
+      CloseExpandDest();
       LoadSplitTable(chDrive);
       return FALSE;
     }
@@ -41,13 +41,18 @@ int ContinueOnNextDisk(LPCSTR lpszSource, LPCSTR lpszDest) {
   WORD nNext = SplitTable[nSplitIndex].nNextDisk;
   if (nNext == 0) return 0;
   char chDrive = lpszSource[0];
+  if (!CheckNextDisk(lpszSource, nNext, ProbeDiskNumber(chDrive))) {
+    fExpandStop = TRUE;
+    CloseExpandDest();
+    return 0;
+  }
   if (!AwaitNextDisk(nNext, chDrive, lpszDest)) return 0;
 
   nSplitIndex = 0;
   LoadSplitTable(chDrive);
   if (!ContinuesMember(lpszSource)) {
     fExpandStop = TRUE;
-    DeleteExpandDest();
+    CloseExpandDest();
     return 0;
   }
 
@@ -56,7 +61,7 @@ int ContinueOnNextDisk(LPCSTR lpszSource, LPCSTR lpszDest) {
   if (hExpandSource == -1) {
     if (ShowPieceNotOpened(errno, lpszSource) == OPEN_NOTREADY) fAbort = TRUE;
     SetErrorMode(0);
-    DeleteExpandDest();
+    CloseExpandDest();
     fExpandStop = TRUE;
     return 0;
   }
@@ -65,7 +70,7 @@ int ContinueOnNextDisk(LPCSTR lpszSource, LPCSTR lpszDest) {
     // dropped so that the rest of the run does not follow it either.
     DropFirstSplitRecord(chDrive);
     CloseExpandSource();
-    DeleteExpandDest();
+    CloseExpandDest();
     fExpandStop = TRUE;
     SetErrorMode(0);
     return 0;

@@ -1,5 +1,5 @@
-// shared.cpp - what the parts of the expander share: closing and deleting
-// the files of the expansion.
+// shared.cpp - what the parts of the expander share: closing the files of
+// the expansion (closing the new file abandons it).
 #include "expand/state.h"
 
 void CloseExpandSource(void) {
@@ -12,9 +12,4 @@ void CloseExpandDest(void) {
   if (hExpandDest == -1) return;
   _close(hExpandDest);
   hExpandDest = -1;
-}
-
-void DeleteExpandDest(void) {
-  CloseExpandDest();
-  DeletePartialFile(szExpandDest);
 }

@@ -8,7 +8,7 @@
 extern char szExpandSource[PATH_SIZE];  // the member on the transfer disk
 extern char szExpandDest[PATH_SIZE];    // the file it expands into
 extern int hExpandSource;               // the member (or its current piece); -1 when closed
-extern int hExpandDest;                 // the destination; -1 when closed
+extern int hExpandDest;                 // the new file for the destination; -1 when closed
 extern LPSTR lpReadBuf;                 // EXPAND_BUF_SIZE bytes read from the member
 extern WORD cbReadLeft;                 // bytes of lpReadBuf not yet handed out
 extern WORD ibReadNext;                 // where in lpReadBuf the next of them lies
@@ -22,9 +22,7 @@ extern BOOL fSplitMember;               // the member goes on on later disks
 extern WORD nSplitStartDisk;            // the start disk its record names
 extern TimeStamp tsExpandMember;        // the member's date and time; no later piece is newer
 
-// Closes the member (piece) and the destination, as far as they are open.
+// Closes the member (piece) and the new file, as far as they are open; the
+// new file closed so is abandoned, and the destination stays as it was.
 void CloseExpandSource(void);
 void CloseExpandDest(void);
-// Closes and deletes the destination: once more after clearing its
-// read-only attribute when the first delete fails.
-void DeleteExpandDest(void);

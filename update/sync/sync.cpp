@@ -192,8 +192,9 @@ void ListDeleted(HWND hwndStatus, LPCSTR lpszPath) {
   SendDlgItemMessage(hwndStatus, IDC_DELETEDLIST, LB_ADDSTRING, 0, (LPARAM)lpszPath);
 }
 
-// The files of one directory that match the mask.
-void SyncFiles(LPCSTR lpszDir, LPCSTR lpszMask, HWND hwndStatus, BOOL fExclude) {
+// The files of one directory that match the mask; TRUE when one was deleted.
+BOOL SyncFiles(LPCSTR lpszDir, LPCSTR lpszMask, HWND hwndStatus, BOOL fExclude) {
+  BOOL fDeleted = FALSE;
   char szSearch[kWorkSize];
   wnsprintf(szSearch, sizeof szSearch, "%s%s", lpszDir, lpszMask);
   struct find_t ft;
@@ -207,13 +208,17 @@ void SyncFiles(LPCSTR lpszDir, LPCSTR lpszMask, HWND hwndStatus, BOOL fExclude) 
     if (IsListed(lpszDir, ft.name)) continue;
     if (!ChooseDelete(hwndStatus, szFile) || fAbort) continue;
     SetDlgItemText(hwndStatus, IDC_SEARCHPATH, szFile);
-    if (DeleteSyncFile(szFile) && !fAbort) ListDeleted(hwndStatus, szFile);
+    if (!DeleteSyncFile(szFile)) continue;
+    fDeleted = TRUE;
+    if (!fAbort) ListDeleted(hwndStatus, szFile);
   }
+  return fDeleted;
 }
 
 }  // namespace
 
-void SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lpszMask, BOOL fExclude) {
+BOOL SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lpszMask, BOOL fExclude) {
+  BOOL fEmptied = FALSE;
   char szMask[kMaskSize];
   lstrcpyn(szMask, lpszMask, sizeof szMask);
   char szDir[kWorkSize];
@@ -230,17 +235,17 @@ void SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lps
     if ((ft.attrib & _A_SUBDIR) == 0 || ft.name[0] == '.') continue;
     char szSub[kWorkSize];
     wnsprintf(szSub, sizeof szSub, "%s%s\\%s", szDir, ft.name, szMask);
-    SyncDirectory(szSub, fInclude, hwndStatus, szMask, fExclude);
+    if (SyncDirectory(szSub, fInclude, hwndStatus, szMask, fExclude)) fEmptied = TRUE;
   }
 
-  SyncFiles(szDir, szMask, hwndStatus, fExclude);
+  if (SyncFiles(szDir, szMask, hwndStatus, fExclude)) fEmptied = TRUE;
 
-  // The directory itself goes when nothing is left in it; a root never.
+  // The directory itself goes when the pass left nothing in it; a root
+  // never, nor one that was empty before.
   szDir[lstrlen(szDir) - 1] = '\0';
-  if (lstrlen(szDir) > 3 && !fAbort) {
-    SetDlgItemText(hwndStatus, IDC_SEARCHPATH, szDir);
-    _rmdir(szDir);
-  }
+  if (!fEmptied || lstrlen(szDir) <= 3 || fAbort) return FALSE;
+  SetDlgItemText(hwndStatus, IDC_SEARCHPATH, szDir);
+  return _rmdir(szDir) == 0;
 }
 
 int IsSyncExcluded(LPCSTR lpszPath) {

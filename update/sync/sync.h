@@ -15,8 +15,10 @@
 // The whole pass; hDlg is the main dialog, whose To list names the drive.
 void SynchronizePass(HWND hDlg);
 // One directory of lpszSearch (a directory and a file mask) and,
-// with fInclude, everything below it.
-void SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lpszMask, BOOL fExclude);
+// with fInclude, everything below it.  A directory goes too when the pass
+// emptied it itself (it deleted a file or a subdirectory there and nothing
+// is left); one that was empty already stays.  TRUE when it went.
+BOOL SyncDirectory(LPCSTR lpszSearch, BOOL fInclude, HWND hwndStatus, LPCSTR lpszMask, BOOL fExclude);
 // 1 when an exclusion entry of the run ledger matches the file.
 int IsSyncExcluded(LPCSTR lpszPath);
 

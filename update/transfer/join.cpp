@@ -17,6 +17,8 @@ struct Join {
   int hSource;
   int hDest;
   LONG lFileBytes;      // bytes written to the destination
+  DWORD cbPiece;        // the size of the piece being read, from its entry
+  DWORD cbPieceRead;    // bytes read of it so far
   LONG lTotal;          // "Total Bytes Updated" as the join goes
   UINT uFiles;          // "Files Updated" when the join began
 };
@@ -25,6 +27,11 @@ Join join;
 BOOL fJoinUpdated;
 
 int OpenSource(void) { return _open(join.szSource, _O_RDONLY | _O_BINARY); }
+
+DWORD FileSizeOf(LPCSTR lpszPath) {
+  struct find_t ft;
+  return _dos_findfirst(lpszPath, ATTR_FILES, &ft) == 0 ? ft.size : 0;
+}
 
 void CloseSource(void) {
   if (join.hSource != -1) _close(join.hSource);
@@ -36,12 +43,19 @@ void CloseDest(void) {
   join.hDest = -1;
 }
 
-// The destination goes, and the join with it.
+// The join stops: the new file goes, the destination stays as it was.
 int Fail(void) {
   CloseSource();
   CloseDest();
-  DeletePartialFile(join.szDest);
   return -1;
+}
+
+// Opens the piece on the disk in the drive and notes its size.
+int OpenPiece(void) {
+  join.hSource = OpenSource();
+  join.cbPiece = FileSizeOf(join.szSource);
+  join.cbPieceRead = 0;
+  return join.hSource;
 }
 
 // The source does not open: why, told to the user.  Always -1.
@@ -108,6 +122,7 @@ BOOL WriteBlock(int cbRead) {
 // the Cancel.  FALSE when the join is to stop.
 BOOL FetchNextDisk(void) {
   WORD nNext = SplitTable[join.nIndex].nNextDisk;
+  if (!CheckNextDisk(join.szSource, nNext, ProbeDiskNumber(join.szSource[0]))) return FALSE;
   while (WaitForDisk(hwndProgress, nNext, join.szSource[0]) && fAbort) {
     if (ConfirmCancel(join.szDest)) return FALSE;
     fAbort = FALSE;
@@ -122,8 +137,8 @@ BOOL ContinuesMember(void) {
 }
 
 // Goes on to the next piece.  1 when the copy goes on, -1 when the join
-// stopped (the destination deleted), else 0 with the disk number in
-// *pnDisk: the piece is missing, the destination deleted, the user told.
+// stopped (the new file abandoned), else 0 with the disk number in
+// *pnDisk: the piece is missing, the new file abandoned, the user told.
 int OpenNextPiece(int *pnDisk) {
   if (!FetchNextDisk()) {
     Fail();
@@ -136,8 +151,7 @@ int OpenNextPiece(int *pnDisk) {
   if (!ContinuesMember()) return Fail();
 
   SetErrorMode(1);
-  join.hSource = OpenSource();
-  if (join.hSource == -1) {
+  if (OpenPiece() == -1) {
     OpenFailure failure = ShowPieceNotOpened(errno, join.szSource);
     SetErrorMode(0);
     if (failure == OPEN_NOTREADY) fAbort = TRUE;
@@ -177,8 +191,7 @@ int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib
   join.uFiles = GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
 
   SetErrorMode(1);
-  join.hSource = OpenSource();
-  if (join.hSource == -1) {
+  if (OpenPiece() == -1) {
     SourceOpenFailed();
     SetErrorMode(0);
     return -1;
@@ -206,7 +219,13 @@ int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib
         return Fail();
       }
       if (!WriteBlock(cbRead)) return Fail();
+      join.cbPieceRead += (DWORD)cbRead;
       continue;
+    }
+    // A piece that ends before the size its entry promised did not make it.
+    if (join.cbPieceRead != join.cbPiece) {
+      ShowFileError(IDS_ERRORREADING, join.szSource, FALSE, MB_ICONEXCLAMATION);
+      return Fail();
     }
     if (SplitTable[join.nIndex].nNextDisk == 0) break;
     int nDiskOfMissing = 0;
@@ -215,12 +234,22 @@ int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib
     if (nNext == 0) return nDiskOfMissing;
   }
 
+  CloseSource();
+  int nDiskNow = ProbeDiskNumber(join.szSource[0]);
+  // Without the first piece's stamp the file would pass for a newer version.
+  if (_dos_setftime(join.hDest, HIWORD(join.tsFirst), LOWORD(join.tsFirst)) != 0) {
+    CloseDest();
+    ShowStampError();
+    return nDiskNow;
+  }
+  int hDest = join.hDest;
+  join.hDest = -1;
+  if (!FinishDestFile(hDest, join.szDest, bAttrib)) {
+    ShowFileError(IDS_ERRORWRITING, join.szDest, FALSE, MB_ICONEXCLAMATION);
+    return nDiskNow;
+  }
   SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, join.uFiles + 1, FALSE);
   SetProgressNumber(IDC_TOTALBYTES, join.lTotal);
-  CloseSource();
-  if (!fAbort && _dos_setftime(join.hDest, HIWORD(join.tsFirst), LOWORD(join.tsFirst)) != 0) ShowStampError();
-  CloseDest();
-  SetFileAttrib(join.szDest, bAttrib);
   fJoinUpdated = TRUE;
-  return ProbeDiskNumber(join.szSource[0]);
+  return nDiskNow;
 }

@@ -4,6 +4,7 @@
 // piece on its disk, each as "\PATH\NAME.EXT=start next".  Only the first two
 // keys count, and only as far as an 80-character key list holds them: a key
 // cut short by that list could name another member, so it is no record.
+#include "resources/resources.h"
 #include "transfer/transfer.h"
 
 SplitRecord SplitTable[2];
@@ -72,6 +73,12 @@ int FindSplitRecord(LPCSTR lpszPath, BOOL fFetch) {
   if (nRecord == 0 || !fFetch) return nRecord;
 
   WORD nStart = SplitTable[nRecord - 1].nStartDisk;
+  // No disk carries number 0: a start disk that is no disk number (0, above
+  // 65535, negative, no digits) could never be put in.
+  if (nStart == 0) {
+    ShowDamagedSet(lpszPath);
+    return -1;
+  }
   while (ProbeDiskNumber(lpszPath[0]) != nStart) {
     MessageBeep(0);
     wnsprintf(szMsg, sizeof szMsg,
@@ -84,6 +91,20 @@ int FindSplitRecord(LPCSTR lpszPath, BOOL fFetch) {
   }
   LoadSplitTable(lpszPath[0]);
   return MatchRecord(lpszPath + 2);
+}
+
+BOOL CheckNextDisk(LPCSTR lpszPath, WORD nNext, WORD nCurrent) {
+  if (nNext == 0 || nNext > nCurrent) return TRUE;
+  ShowDamagedSet(lpszPath);
+  return FALSE;
+}
+
+void ShowDamagedSet(LPCSTR lpszPath) {
+  MessageBeep(0);
+  wnsprintf(szMsg, sizeof szMsg,
+            "%s\nThe transfer set is damaged: the split record of this file names disks that cannot hold it. The file was not updated.",
+            lpszPath);
+  MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 0), MB_TASKMODAL | MB_ICONEXCLAMATION);
 }
 
 void DropFirstSplitRecord(char chDrive) {

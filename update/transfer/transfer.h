@@ -54,8 +54,17 @@ extern SplitRecord SplitTable[2];
 // when the drive holds no control file.
 int LoadSplitTable(char chDrive);
 // 1 or 2, the record of the member at lpszPath, or 0.  With fFetch the disk
-// that holds the member's first piece is asked for and its records loaded.
+// that holds the member's first piece is asked for and its records loaded;
+// -1 (the user told) when the record names no disk number to start from.
 int FindSplitRecord(LPCSTR lpszPath, BOOL fFetch);
+// Whether the next piece of the member at lpszPath may come from disk nNext
+// after the piece on disk nCurrent: no next piece, or a later disk.  A set
+// whose pieces would go back or stay on one disk is damaged: FALSE, and the
+// user is told.
+BOOL CheckNextDisk(LPCSTR lpszPath, WORD nNext, WORD nCurrent);
+// Tells the user that the member's split records are damaged and that its
+// destination was left as it was.
+void ShowDamagedSet(LPCSTR lpszPath);
 // Removes record 1 from the table and its key from the disk's control file.
 void DropFirstSplitRecord(char chDrive);
 
@@ -68,7 +77,7 @@ void DropFirstSplitRecord(char chDrive);
 // (0 or 1) in SplitTable.  Returns the number of the disk in the source
 // drive at the end (0 when it holds no control file), or -1 when the join did
 // not start or stopped; in every case but a complete join the destination is
-// left untouched or deleted.  A complete join adds the member to "Files
+// left as it was.  A complete join adds the member to "Files
 // Updated" and "Total Bytes Updated" itself.
 int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib);
 // TRUE when the last JoinSplitMember brought the whole member over; FALSE

@@ -10,6 +10,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <climits>
@@ -118,6 +119,19 @@ class TerminalBackend final : public Backend {
   long nRedraws_ = 0;
 };
 
+// The screen is at least the PC's and as big as the terminal: a bigger
+// terminal shows more.  Windows made later see it (GetSystemMetrics).
+void FollowTerminalSize() {
+  int nRows = 0;
+  int nCols = 0;
+  getmaxyx(stdscr, nRows, nCols);
+  int cx = std::max(user::ScreenWidth(), nCols * gdi::kCellWidth);
+  int cy = std::max(user::ScreenHeight(), nRows * gdi::kCellHeight);
+  if (cx != user::ScreenWidth() || cy != user::ScreenHeight()) {
+    Win16SetScreen(cx, cy, user::ScreenColors());
+  }
+}
+
 bool TerminalBackend::Open(FILE *in, FILE *out) {
   fdIn_ = fileno(in);
   int fdOut = fileno(out);
@@ -133,6 +147,7 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
     return false;
   }
   set_term(screen_);
+  FollowTerminalSize();
   cbreak();
   noecho();
   nonl();

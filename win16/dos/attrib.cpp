@@ -16,13 +16,19 @@ unsigned ReadAttrib(int fd, const char *entry, const host::FileStat &st) {
 
 int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib) {
   attrib &= kStoredAttribs;
+  uint32_t mode = st.mode & 07777;
+  uint32_t wanted = st.IsDir() ? mode : (attrib & _A_RDONLY) ? mode & ~0222u : mode | 0200u;
+  // Linux lets the owner (no superuser) change the xattr of a file only while
+  // the file is writable: a file that becomes writable gets its bits first,
+  // one that becomes read-only loses them last.
+  bool fWritableFirst = (wanted & 0200u) && !(mode & 0200u);
+  if (fWritableFirst) {
+    if (int err = host::ChmodFd(fd, wanted)) return err;
+  }
   int err = host::SetDosAttrib(fd, nullptr, attrib | (st.IsDir() ? _A_SUBDIR : 0));
   if (err == -ENOTSUP || err == -EOPNOTSUPP) err = 0;  // read-only still survives below
   if (err) return err;
-  if (st.IsDir()) return 0;
-  uint32_t mode = st.mode & 07777;
-  uint32_t wanted = (attrib & _A_RDONLY) ? mode & ~0222u : mode | 0200u;
-  return wanted == mode ? 0 : host::ChmodFd(fd, wanted);
+  return wanted == mode || fWritableFirst ? 0 : host::ChmodFd(fd, wanted);
 }
 
 }  // namespace win16::dos

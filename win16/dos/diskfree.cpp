@@ -25,6 +25,18 @@ uint64_t UsedClusters(Pc &pc, Drive &drive, const std::string &rel, uint32_t clu
   return used;
 }
 
+// Clusters taken by the new files of replacements under way on the drive,
+// which no listing shows.
+uint64_t ReplacementClusters(Pc &pc, Drive &drive, uint32_t cluster) {
+  uint64_t used = 0;
+  pc.handles.ForEach([&](const OpenFile &file) {
+    host::FileStat st;
+    if (file.replacement && file.nDrive == drive.Index() && host::Stat(file.fd.Get(), st) == 0)
+      used += (st.size + cluster - 1) / cluster;
+  });
+  return used;
+}
+
 constexpr uint32_t kMaxSectorsPerCluster = 64;
 
 // Sectors of 512 bytes per cluster so that bytes fit in 65,535 clusters.
@@ -53,7 +65,7 @@ int GetSpace(Pc &pc, Drive &drive, Space &out) {
       out.bytesPerSector = cluster;
     }
     out.totalClusters = static_cast<uint32_t>(std::min<uint64_t>(geometry.capacity / cluster, kMaxClusters));
-    uint64_t used = UsedClusters(pc, drive, "", cluster, 0);
+    uint64_t used = UsedClusters(pc, drive, "", cluster, 0) + ReplacementClusters(pc, drive, cluster);
     out.freeClusters = used >= out.totalClusters ? 0 : out.totalClusters - static_cast<uint32_t>(used);
   } else {
     host::FsSpace space;

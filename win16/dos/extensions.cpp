@@ -14,6 +14,8 @@ int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest) {
   Pc *pc = Pc::Get();
   if (!pc) return FailCrt(DOSERR_INVALID_DRIVE);
   int err = RenameEntry(*pc, tmp, dest, true);
+  Target target;
+  if (!err && (err = Locate(*pc, dest, false, target)) == 0) err = FlushDirectory(*target.drive, target.parentRel);
   return err ? FailCrt(err) : 0;
 }
 

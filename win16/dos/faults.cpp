@@ -70,10 +70,3 @@ void Win16ClearFaults(void) {
   }
 }
 
-BOOL Win16FailSystemCall(LPCSTR lpszCall, DWORD dwCall, int err, DWORD dwTimes) {
-  return win16::host::FailCall(lpszCall, dwCall, err, dwTimes) ? TRUE : FALSE;
-}
-
-DWORD Win16SystemCallCount(LPCSTR lpszCall) { return static_cast<DWORD>(win16::host::CallCount(lpszCall)); }
-
-void Win16ResetSystemCallCounts(void) { win16::host::ResetCallCounts(); }

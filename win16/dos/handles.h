@@ -10,6 +10,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "host/host.h"
 #include "win16/dos.h"
@@ -18,6 +19,22 @@ namespace win16::dos {
 
 struct WriterLock {
   host::UniqueFd fd;  // a duplicate that keeps the lock's description open
+};
+
+// A new file that is to take another's place once it is whole
+// (Win16CreateReplacement): it lies beside that file under a host name that
+// DOS does not list, and it goes when its handle is closed uncommitted, when
+// the PC is unloaded, or when a terminating signal ends the process.
+struct Replacement {
+  host::UniqueFd parent;  // the directory of both files
+  std::string parentRel;  // ... beneath the drive's root
+  std::string tempName;   // the new file's host name; empty once it took the other's place
+  std::string destPath;   // the full DOS path of the file it replaces
+  int signalSlot = -1;
+  Replacement() = default;
+  Replacement(const Replacement &) = delete;
+  Replacement &operator=(const Replacement &) = delete;
+  ~Replacement();
 };
 
 struct OpenFile {
@@ -30,6 +47,7 @@ struct OpenFile {
   uint64_t dev = 0;
   uint64_t ino = 0;
   std::shared_ptr<WriterLock> lock;
+  std::unique_ptr<Replacement> replacement;
 };
 
 class HandleTable {
@@ -41,6 +59,14 @@ class HandleTable {
   bool HasFree() const;
   OpenFile *Find(int handle);
   void Remove(int handle);
+
+  // Calls f(file) for every open file.
+  template <typename F>
+  void ForEach(F &&f) const {
+    for (const auto &slot : slots_) {
+      if (slot) f(*slot);
+    }
+  }
 
   // Whether this process has the file open for writing.
   bool HasWriter(uint64_t dev, uint64_t ino) const;

@@ -81,19 +81,6 @@ int _stat(const char *path, struct _stat *buffer) {
   });
 }
 
-int _fstat(int handle, struct _stat *buffer) {
-  return Crt([&](Pc &pc) {
-    if (int err = pc.faults.Take(WIN16_FAULT_QUERY)) return err;
-    OpenFile *file = pc.handles.Find(handle);
-    host::FileStat st;
-    if (!file || host::Stat(file->fd.Get(), st) != 0) return static_cast<int>(DOSERR_INVALID_HANDLE);
-    if (!buffer) return static_cast<int>(DOSERR_INVALID_DATA);
-    unsigned attrib = ReadAttrib(file->fd.Get(), nullptr, st);
-    FillStat(file->nDrive, false, attrib, "", static_cast<uint32_t>(st.size), DosRounded(st.mtimeNs), buffer);
-    return 0;
-  });
-}
-
 int _utime(const char *path, struct _utimbuf *times) {
   return Crt([&](Pc &pc) {
     Target target;
@@ -213,8 +200,6 @@ unsigned Create(const char *path, unsigned attrib, int *handle, bool fNew) {
 
 unsigned _dos_creat(const char *path, unsigned attrib, int *handle) { return Create(path, attrib, handle, false); }
 
-unsigned _dos_creatnew(const char *path, unsigned attrib, int *handle) { return Create(path, attrib, handle, true); }
-
 unsigned _dos_read(int handle, void *buffer, unsigned count, unsigned *numread) {
   unsigned done = 0;
   unsigned err = Dos([&](Pc &pc) {
@@ -239,15 +224,3 @@ unsigned _dos_close(int handle) {
   return Dos([&](Pc &pc) { return CloseHandle(pc, handle); });
 }
 
-void _dos_getdrive(unsigned *drive) {
-  Pc *pc = Pc::Get();
-  if (drive) *drive = pc ? static_cast<unsigned>(pc->currentDrive + 1) : 0;
-}
-
-void _dos_setdrive(unsigned drive, unsigned *numdrives) {
-  Pc *pc = Pc::Get();
-  if (!pc) return;
-  if (pc->DriveAt(static_cast<int>(drive) - 1)) pc->currentDrive = static_cast<int>(drive) - 1;
-  // DOS reports its LASTDRIVE: the highest letter there is.
-  if (numdrives) *numdrives = static_cast<unsigned>(pc->LastDrive() + 1);
-}

@@ -3,7 +3,6 @@
 
 
 #include <algorithm>
-#include <ranges>
 
 #include "dos/attrib.h"
 
@@ -18,6 +17,23 @@ uint64_t g_lastSerial = 0;
 bool FcbLess(const Entry &a, const Entry &b) {
   if (a.fcb != b.fcb) return a.fcb < b.fcb;
   return a.hostName < b.hostName;
+}
+
+// The process's inotify instance, and its bell, rung on the thread that
+// made it.
+struct Watch {
+  host::UniqueFd fd;
+  host::WatchBell bell;
+};
+
+const Watch &SharedWatch() {
+  static const Watch watch = [] {
+    Watch made;
+    host::WatchInit(made.fd);
+    made.bell.Arm(made.fd.Get());
+    return made;
+  }();
+  return watch;
 }
 
 std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
@@ -122,17 +138,21 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   return 0;
 }
 
-ListingCache::ListingCache() {
-  host::WatchInit(inotify_);
-  bell_.Arm(inotify_.Get());
+ListingCache::ListingCache() : inotify_(SharedWatch().fd.Get()), bell_(SharedWatch().bell) {}
+
+ListingCache::~ListingCache() { RemoveWatches(); }
+
+void ListingCache::RemoveWatches() {
+  for (int wd : added_) host::WatchRemove(inotify_, wd);
+  added_.clear();
 }
 
 void ListingCache::Poll() {
   // Read even with nothing cached: an event left in the queue would drop a
   // listing read after it.
-  if (!inotify_.Valid() || !bell_.MayHaveEvents()) return;
+  if (inotify_ < 0 || !bell_.MayHaveEvents()) return;
   std::vector<host::WatchEvent> events;
-  if (host::WatchRead(inotify_.Get(), events) != 0) {
+  if (host::WatchRead(inotify_, events) != 0) {
     Reset();
     return;
   }
@@ -166,7 +186,7 @@ void ListingCache::Poll() {
       }
       if (listings_.count(key) == 0) continue;
       auto &pending = pending_[key];
-      for (const auto &name : names | std::views::keys) pending.insert(name);
+      for (const auto &entryName : names) pending.insert(entryName.first);
     }
   }
 }
@@ -227,8 +247,9 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
   rootFds_[nDrive] = rootFd;
   auto listing = std::make_shared<Listing>();
   int wd = -1;
-  if (int err = ReadListing(rootFd, rel, *listing, inotify_.Get(), wd)) return err;
+  if (int err = ReadListing(rootFd, rel, *listing, inotify_, wd)) return err;
   if (wd >= 0) {
+    added_.insert(wd);
     auto &keys = watches_[wd];
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   }
@@ -274,9 +295,7 @@ void ListingCache::Reset() {
   watches_.clear();
   live_.clear();
   pending_.clear();
-  inotify_.Reset();
-  host::WatchInit(inotify_);
-  bell_.Arm(inotify_.Get());
+  RemoveWatches();
 }
 
 }  // namespace win16::dos

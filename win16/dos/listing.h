@@ -18,6 +18,10 @@
 // change through another path would not be reported on this directory), but
 // their watches still drop the listings below their entries.
 //
+// One inotify instance serves every cache of the process (closing one waits
+// for the kernel to retire its watches, milliseconds that a tool loading PC
+// after PC would pay each time); a cache removes its own watches when it goes.
+//
 // Every cached listing has a serial number, never used again in the process
 // and replaced whenever the listing changes: while that serial is live,
 // nothing in the directory, in an entry of it or in a directory above it has
@@ -29,6 +33,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/host.h"
@@ -79,6 +84,9 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
 class ListingCache {
  public:
   ListingCache();
+  ~ListingCache();
+  ListingCache(const ListingCache &) = delete;
+  ListingCache &operator=(const ListingCache &) = delete;
   // Drops whatever changed since the last call.
   void Poll();
   // The listing of rel on drive nDrive, read when it is not cached.
@@ -94,13 +102,15 @@ class ListingCache {
   void ApplyPending(const Key &key);
   void DropBelow(const Key &key);
   void Reset();
+  void RemoveWatches();
 
   static constexpr size_t kMaxListings = 4096;
-  host::UniqueFd inotify_;
+  int inotify_;  // the process's instance; -1 without one
   host::WatchBell bell_;
   std::map<Key, std::shared_ptr<Listing>> listings_;
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
+  std::unordered_set<int> added_;     // every watch this cache set
   std::unordered_map<uint64_t, Key> live_;  // serial -> its listing
   std::map<Key, std::set<std::string>> pending_;  // host names that events named
 };

@@ -30,6 +30,7 @@ struct CellRect {
   bool Empty() const { return right <= left || bottom <= top; }
   bool Contains(int col, int row) const { return col >= left && col < right && row >= top && row < bottom; }
   CellRect Intersect(const CellRect &other) const;
+  bool operator==(const CellRect &) const = default;
 };
 
 // The cells whose centres lie inside a pixel rectangle.

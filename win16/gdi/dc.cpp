@@ -24,18 +24,10 @@ struct DeviceContext {
   Surface surface;
   COLORREF clrText = RGB(0, 0, 0);
   COLORREF clrBk = RGB(255, 255, 255);
-  int nBkMode = OPAQUE;
-  HBRUSH hBrush = kStockBase + WHITE_BRUSH;
-  HPEN hPen = kStockBase + BLACK_PEN;
-};
-
-struct GdiObject {
-  bool fBrush = true;
-  COLORREF clr = 0;
 };
 
 std::map<HDC, DeviceContext> g_dcs;
-std::map<HGDIOBJ, GdiObject> g_objects;
+std::map<HGDIOBJ, COLORREF> g_brushes;  // solid brushes and their colours
 HDC g_nextDC = kFirstDC;
 HGDIOBJ g_nextObject = kFirstObject;
 
@@ -105,9 +97,7 @@ void DrawChars(DeviceContext &dc, int x, int y, const char *psz, size_t cch, con
     cell.ch = psz[i];
     cell.fg = fg;
     cell.attr = pAttrs ? pAttrs[i] : 0;
-    if (dc.nBkMode == OPAQUE) {
-      cell.bg = bg;
-    }
+    cell.bg = bg;
     pCanvas->Put(col, row, cell);
   }
 }
@@ -154,9 +144,9 @@ bool BrushColor(const DeviceContext &dc, HBRUSH hbr, COLORREF *pColor) {
     *pColor = kStock[hbr - kStockBase];
     return true;
   }
-  auto it = g_objects.find(hbr);
-  if (it != g_objects.end() && it->second.fBrush) {
-    *pColor = it->second.clr;
+  auto it = g_brushes.find(hbr);
+  if (it != g_brushes.end()) {
+    *pColor = it->second;
     return true;
   }
   return false;
@@ -189,6 +179,103 @@ bool DrawAttributedText(HDC hdc, int x, int y, const std::string &text, BYTE att
   return TextOutImpl(hdc, x, y, 0, nullptr, text.data(), text.size(), reinterpret_cast<const BYTE *>(attrs.data()));
 }
 
+int TextCells(const std::string &line, bool fPrefix) {
+  int cells = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (fPrefix && line[i] == '&' && i + 1 < line.size()) {
+      ++i;
+    }
+    ++cells;
+  }
+  return cells;
+}
+
+int WrappedText::Widest(bool fPrefix) const {
+  int widest = 0;
+  for (const std::string &line : lines) {
+    widest = std::max(widest, TextCells(line, fPrefix));
+  }
+  return widest;
+}
+
+WrappedText WrapText(const std::string &text, int nCols, UINT uFormat) {
+  bool fPrefix = (uFormat & DT_NOPREFIX) == 0;
+  bool fWrap = (uFormat & DT_WORDBREAK) && !(uFormat & DT_SINGLELINE);
+  size_t cols = size_t(std::max(nCols, 1));
+  WrappedText wrapped;
+  std::string line;
+  auto flush = [&]() {
+    wrapped.lines.push_back(line);
+    line.clear();
+  };
+  // A piece is what may not be broken: a word, or the part of one up to and
+  // with a back-slash.  Blanks before a piece vanish where a line breaks.
+  std::string blanks;
+  auto place = [&](std::string piece) {
+    if (!fWrap) {
+      line += blanks + piece;
+      blanks.clear();
+      return;
+    }
+    size_t cells = size_t(TextCells(line + blanks + piece, fPrefix));
+    if (cells > cols && !line.empty()) {
+      flush();
+      blanks.clear();
+    }
+    line += blanks;
+    blanks.clear();
+    while (size_t(TextCells(line + piece, fPrefix)) > cols) {
+      // Wider than the whole line: cut where the line is full.
+      size_t n = 0;
+      while (n < piece.size() && size_t(TextCells(line + piece.substr(0, n + 1), fPrefix)) <= cols) {
+        ++n;
+      }
+      n = std::max<size_t>(n, line.empty() ? 1 : 0);
+      line += piece.substr(0, n);
+      piece.erase(0, n);
+      wrapped.fWordCut = true;
+      flush();
+    }
+    line += piece;
+  };
+  std::string piece;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if ((ch == '\r' || ch == '\n') && !(uFormat & DT_SINGLELINE)) {
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+      place(piece);
+      piece.clear();
+      blanks.clear();
+      flush();
+      continue;
+    }
+    if (ch == '\t' && (uFormat & DT_EXPANDTABS)) {
+      place(piece);
+      piece.clear();
+      do {
+        blanks += ' ';
+      } while ((line.size() + blanks.size()) % 8 != 0);
+      continue;
+    }
+    if (ch == ' ') {
+      place(piece);
+      piece.clear();
+      blanks += ' ';
+      continue;
+    }
+    piece += ch;
+    if (ch == '\\') {
+      place(piece);
+      piece.clear();
+    }
+  }
+  place(piece);
+  flush();
+  return wrapped;
+}
+
 HDC OpenContext(const Surface &surface) { return NewDC(DeviceContext{surface}); }
 
 bool CloseContext(HDC hdc) { return g_dcs.erase(hdc) != 0; }
@@ -217,40 +304,11 @@ HGDIOBJ GetStockObject(int nObject) {
 
 HBRUSH CreateSolidBrush(COLORREF clr) {
   HGDIOBJ h = g_nextObject++;
-  g_objects[h] = GdiObject{true, clr};
+  g_brushes[h] = clr;
   return h;
 }
 
-HPEN CreatePen(int, int, COLORREF clr) {
-  HGDIOBJ h = g_nextObject++;
-  g_objects[h] = GdiObject{false, clr};
-  return h;
-}
-
-BOOL DeleteObject(HGDIOBJ hObject) { return g_objects.erase(hObject) ? TRUE : FALSE; }
-
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject) {
-  DeviceContext *pDC = LookupDC(hdc);
-  if (pDC == nullptr) {
-    return 0;
-  }
-  auto it = g_objects.find(hObject);
-  bool fPen = (it != g_objects.end() && !it->second.fBrush) ||
-              (hObject >= kStockBase + WHITE_PEN && hObject <= kStockBase + NULL_PEN);
-  bool fBrush = (it != g_objects.end() && it->second.fBrush) ||
-                (hObject >= kStockBase + WHITE_BRUSH && hObject <= kStockBase + NULL_BRUSH);
-  HGDIOBJ hOld = 0;
-  if (fPen) {
-    hOld = pDC->hPen;
-    pDC->hPen = hObject;
-  } else if (fBrush) {
-    hOld = pDC->hBrush;
-    pDC->hBrush = hObject;
-  } else if (hObject >= kStockBase + OEM_FIXED_FONT && hObject <= kStockBase + SYSTEM_FIXED_FONT) {
-    hOld = kStockBase + SYSTEM_FONT;  // one font: the cell's
-  }
-  return hOld;
-}
+BOOL DeleteObject(HGDIOBJ hObject) { return g_brushes.erase(hObject) ? TRUE : FALSE; }
 
 // ---------------------------------------------------------------------------
 // Drawing.
@@ -318,30 +376,6 @@ int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
   return 1;
 }
 
-BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-  DeviceContext *pDC = LookupDC(hdc);
-  if (pDC == nullptr) {
-    return FALSE;
-  }
-  RECT rc{left, top, right, bottom};
-  if (pDC->hBrush != kStockBase + NULL_BRUSH) {
-    FillRect(hdc, &rc, pDC->hBrush);
-  }
-  COLORREF clr = RGB(0, 0, 0);
-  auto it = g_objects.find(pDC->hPen);
-  if (it != g_objects.end()) {
-    clr = it->second.clr;
-  } else if (pDC->hPen == kStockBase + WHITE_PEN) {
-    clr = RGB(255, 255, 255);
-  }
-  if (pDC->hPen != kStockBase + NULL_PEN) {
-    HBRUSH hbr = CreateSolidBrush(clr);
-    FrameRect(hdc, &rc, hbr);
-    DeleteObject(hbr);
-  }
-  return TRUE;
-}
-
 COLORREF SetBkColor(HDC hdc, COLORREF clr) {
   DeviceContext *pDC = LookupDC(hdc);
   return pDC ? std::exchange(pDC->clrBk, clr) : 0;
@@ -360,19 +394,6 @@ COLORREF SetTextColor(HDC hdc, COLORREF clr) {
 COLORREF GetTextColor(HDC hdc) {
   DeviceContext *pDC = LookupDC(hdc);
   return pDC ? pDC->clrText : 0;
-}
-
-int SetBkMode(HDC hdc, int nBkMode) {
-  DeviceContext *pDC = LookupDC(hdc);
-  if (pDC == nullptr || (nBkMode != OPAQUE && nBkMode != TRANSPARENT)) {
-    return 0;
-  }
-  return std::exchange(pDC->nBkMode, nBkMode);
-}
-
-int GetBkMode(HDC hdc) {
-  DeviceContext *pDC = LookupDC(hdc);
-  return pDC ? pDC->nBkMode : 0;
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int cbString) {
@@ -398,53 +419,16 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lprc, UINT uFormat) {
     return 0;
   }
   std::string text = nCount < 0 ? std::string(lpString) : std::string(lpString, strnlen(lpString, size_t(nCount)));
-  // Lines: breaks at CR, LF or CR LF; tabs to the next 8th column; with
-  // DT_WORDBREAK long lines wrap at blanks within the rectangle's width.
   int cols = std::max(1, (lprc->right - lprc->left) / kCellWidth);
-  std::vector<std::string> lines;
-  std::string line;
-  auto flush = [&]() {
-    lines.push_back(line);
-    line.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    char ch = text[i];
-    if ((ch == '\r' || ch == '\n') && !(uFormat & DT_SINGLELINE)) {
-      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-        ++i;
-      }
-      flush();
-      continue;
-    }
-    if (ch == '\t' && (uFormat & DT_EXPANDTABS)) {
-      do {
-        line += ' ';
-      } while (line.size() % 8 != 0);
-      continue;
-    }
-    line += ch;
-    if ((uFormat & DT_WORDBREAK) && !(uFormat & DT_SINGLELINE) && int(line.size()) > cols) {
-      size_t cut = line.rfind(' ', size_t(cols));
-      std::string rest;
-      if (cut == std::string::npos || cut == 0) {
-        rest = line.substr(size_t(cols));
-        line.resize(size_t(cols));
-      } else {
-        rest = line.substr(cut + 1);
-        line.resize(cut);
-      }
-      flush();
-      line = rest;
-    }
-  }
-  flush();
+  bool fPrefix = (uFormat & DT_NOPREFIX) == 0;
+  std::vector<std::string> lines = WrapText(text, cols, uFormat).lines;
   int cyText = int(lines.size()) * kCellHeight;
   if (uFormat & DT_CALCRECT) {
-    size_t widest = 0;
+    int widest = 0;
     for (auto &l : lines) {
-      widest = std::max(widest, l.size());
+      widest = std::max(widest, TextCells(l, fPrefix));
     }
-    lprc->right = lprc->left + int(widest) * kCellWidth;
+    lprc->right = lprc->left + widest * kCellWidth;
     lprc->bottom = lprc->top + cyText;
     return cyText;
   }
@@ -454,17 +438,9 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lprc, UINT uFormat) {
   } else if ((uFormat & DT_SINGLELINE) && (uFormat & DT_BOTTOM)) {
     y = lprc->bottom - kCellHeight;
   }
-  bool fPrefix = (uFormat & DT_NOPREFIX) == 0;
   for (auto &l : lines) {
-    int cch = 0;
-    for (size_t i = 0; i < l.size(); ++i) {
-      if (fPrefix && l[i] == '&' && i + 1 < l.size()) {
-        ++i;
-      }
-      ++cch;
-    }
     int x = lprc->left;
-    int cx = cch * kCellWidth;
+    int cx = TextCells(l, fPrefix) * kCellWidth;
     if (uFormat & DT_CENTER) {
       x = lprc->left + (lprc->right - lprc->left - cx) / 2;
     } else if (uFormat & DT_RIGHT) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gdi/canvas.h"
 #include "win16/gdi.h"
@@ -37,5 +38,19 @@ int DrawMnemonicText(HDC hdc, int x, int y, LPCSTR lpString, bool fPrefix);
 // Draws characters as TextOut does, every cell with the attributes attr
 // (kAttrUnderline for a field's line).
 bool DrawAttributedText(HDC hdc, int x, int y, const std::string &text, BYTE attr);
+
+// A text broken into lines as DrawText shows it in a rectangle nCols cells
+// wide: at CR, LF and CR LF; with DT_WORDBREAK also at blanks and after
+// back-slashes, so that a word is cut only when it alone is wider than the
+// rectangle (fWordCut then).  Tabs go to the next 8th column with
+// DT_EXPANDTABS; unless DT_NOPREFIX, '&' takes no cell.
+struct WrappedText {
+  std::vector<std::string> lines;
+  bool fWordCut = false;
+  int Widest(bool fPrefix) const;
+};
+WrappedText WrapText(const std::string &text, int nCols, UINT uFormat);
+// The cells a line of text takes ('&' marks take none with fPrefix).
+int TextCells(const std::string &line, bool fPrefix);
 
 }  // namespace win16::gdi

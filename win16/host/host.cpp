@@ -325,6 +325,8 @@ int WatchAdd(int inotifyFd, int dirFd) {
   return wd < 0 ? Errno() : wd;
 }
 
+void WatchRemove(int inotifyFd, int wd) { sys::inotify_rm_watch(inotifyFd, wd); }
+
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
   alignas(struct inotify_event) char buffer[16384];
   // The kernel fills the buffer while events fit: a read with room for one
@@ -475,6 +477,8 @@ int WaitChild(int pid, bool fWait, int &exitCode) {
 }
 
 int KillChild(int pid) { return sys::kill(pid, SIGKILL) == 0 ? 0 : Errno(); }
+
+bool ProcessExists(int pid) { return pid > 0 && (sys::kill(pid, 0) == 0 || errno == EPERM); }
 
 void ExitNow(int code) {
   sys::_exit(code);
@@ -647,6 +651,61 @@ int RestoreSignal(int nSignal, const SignalAction &previous) {
 }
 
 int RaiseSignal(int nSignal) { return sys::raise(nSignal) == 0 ? 0 : Errno(); }
+
+namespace {
+
+// The files a terminating signal removes; only async-signal-safe work on
+// them in the handler.
+struct DoomedFile {
+  volatile sig_atomic_t fUsed;
+  int dirFd;
+  char name[256];
+};
+DoomedFile g_doomed[8];
+constexpr int kDoomSignals[] = {SIGINT, SIGHUP, SIGTERM};
+struct sigaction g_beforeDoom[sizeof kDoomSignals / sizeof kDoomSignals[0]];
+bool g_doomCaught = false;
+
+void RemoveDoomed(int nSignal) {
+  for (DoomedFile &file : g_doomed) {
+    if (file.fUsed) sys::unlinkat(file.dirFd, file.name, 0);
+  }
+  for (size_t i = 0; i < sizeof kDoomSignals / sizeof kDoomSignals[0]; ++i) {
+    if (kDoomSignals[i] == nSignal) sys::sigaction(nSignal, &g_beforeDoom[i], nullptr);
+  }
+  sys::raise(nSignal);
+}
+
+}  // namespace
+
+int RemoveOnSignal(int dirFd, const std::string &name) {
+  if (name.size() >= sizeof g_doomed[0].name) return -ENAMETOOLONG;
+  if (!g_doomCaught) {
+    for (size_t i = 0; i < sizeof kDoomSignals / sizeof kDoomSignals[0]; ++i) {
+      struct sigaction action {};
+      action.sa_handler = RemoveDoomed;
+      sigemptyset(&action.sa_mask);
+      if (sys::sigaction(kDoomSignals[i], &action, &g_beforeDoom[i]) != 0) return Errno();
+    }
+    g_doomCaught = true;
+  }
+  for (int slot = 0; slot < int(sizeof g_doomed / sizeof g_doomed[0]); ++slot) {
+    DoomedFile &file = g_doomed[slot];
+    if (file.fUsed) continue;
+    file.dirFd = sys::dup(dirFd);
+    if (file.dirFd < 0) return Errno();
+    std::memcpy(file.name, name.c_str(), name.size() + 1);
+    file.fUsed = 1;
+    return slot;
+  }
+  return -EMFILE;
+}
+
+void ForgetOnSignal(int slot) {
+  if (slot < 0 || slot >= int(sizeof g_doomed / sizeof g_doomed[0]) || !g_doomed[slot].fUsed) return;
+  g_doomed[slot].fUsed = 0;
+  sys::close(g_doomed[slot].dirFd);
+}
 
 // ---- Terminals.
 

@@ -129,6 +129,7 @@ bool CanWriteDir(int dirFd);
 // Watching directories for changes made by anyone.
 int WatchInit(UniqueFd &out);
 int WatchAdd(int inotifyFd, int dirFd);
+void WatchRemove(int inotifyFd, int wd);
 struct WatchEvent {
   int wd;
   bool fOverflow;
@@ -178,6 +179,8 @@ int Fork();
 // ended it), is still running (0, only without fWait), or an errno.
 int WaitChild(int pid, bool fWait, int &exitCode);
 int KillChild(int pid);
+// Whether a process of that id runs on this host.
+bool ProcessExists(int pid);
 [[noreturn]] void ExitNow(int code);
 // Starts the program file at path as a process of its own, detached from
 // this one (nobody waits for it), with the arguments (argv[0] included), the
@@ -233,6 +236,13 @@ struct SignalAction {
 int CatchSignal(int nSignal, void (*handler)(int), SignalAction *previous);
 int RestoreSignal(int nSignal, const SignalAction &previous);
 int RaiseSignal(int nSignal);
+// A file being written that a terminating signal (SIGINT, SIGHUP, SIGTERM)
+// must not leave behind: the entry name of the directory dirFd (which the
+// call duplicates) is removed by the signal's handler, before the signal goes
+// on to whoever had it before, until ForgetOnSignal(slot).  The slot, or a
+// negative errno (-EMFILE when every slot is taken).
+int RemoveOnSignal(int dirFd, const std::string &name);
+void ForgetOnSignal(int slot);
 
 // ---- Terminals.
 bool IsTerminal(int fd);

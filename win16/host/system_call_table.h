@@ -84,6 +84,7 @@ inline constexpr long kSysGetxattrat = 464;
   X(inotify_init1, int, (int f), (f), ::inotify_init1(f), -1)                                                   \
   X(inotify_read, ssize_t, (int fd, void *b, size_t n), (fd, b, n), ::read(fd, b, n), -1)                      \
   X(inotify_add_watch, int, (int fd, const char *p, uint32_t m), (fd, p, m), ::inotify_add_watch(fd, p, m), -1) \
+  X(inotify_rm_watch, int, (int fd, int wd), (fd, wd), ::inotify_rm_watch(fd, wd), -1)                          \
   X(fcntl_signal, int, (int fd, int c, long a), (fd, c, a), ::fcntl(fd, c, a), -1)                             \
   X(fcntl_owner, int, (int fd, const struct f_owner_ex *o), (fd, o), ::fcntl(fd, F_SETOWN_EX, o), -1)        \
   X(gettid, pid_t, (), (), ::gettid(), -1)                                                                      \

@@ -24,6 +24,7 @@
 // a name with a drive and a full path means the same file whatever the
 // current directory, and a bare name does while the Windows directory stays.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -93,6 +94,10 @@ struct CachedProfile {
 
 // Whether a file holds pending writes; the file access hook is set then.
 bool g_anyPending = false;
+// Since when a change has been held.
+std::chrono::steady_clock::time_point g_heldSince;
+// Changes held longer reach the disk at the next look at the message queue.
+constexpr std::chrono::milliseconds kLongestHold{1000};
 // Nonzero while a profile call runs: its own DOS calls must not flush.
 int g_busy = 0;
 
@@ -286,6 +291,7 @@ bool WriteFileAtomically(const CachedProfile &profile) {
     ok = n == static_cast<int>(count);
     done += count;
   }
+  ok = ok && _commit(fd) == 0;
   ok = _close(fd) == 0 && ok;
   if (ok && (attrib & (_A_HIDDEN | _A_SYSTEM))) {
     _dos_setfileattr(temp.c_str(), attrib | _A_ARCH);
@@ -341,6 +347,7 @@ void NoteWhetherPending() {
     std::atexit(FlushAtExit);
   }
   g_anyPending = any;
+  g_heldSince = std::chrono::steady_clock::now();
   Win16SetFileAccessHook(any ? FlushTouched : nullptr);
 }
 
@@ -406,7 +413,10 @@ class ListWriter {
     }
     cut_ = true;
     if (cb_ >= 2) {
-      name.copy(buffer_ + len_, cb_ - 2 - len_);
+      // The names before may fill the buffer to its last byte but one.
+      if (len_ < cb_ - 2) {
+        name.copy(buffer_ + len_, cb_ - 2 - len_);
+      }
       len_ = cb_ - 2;
     }
   }
@@ -518,3 +528,9 @@ BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString)
 }
 
 void Win16FlushProfiles(void) { FlushTouched(nullptr); }
+
+void Win16FlushHeldProfiles(void) {
+  if (g_anyPending && std::chrono::steady_clock::now() - g_heldSince >= kLongestHold) {
+    FlushTouched(nullptr);
+  }
+}

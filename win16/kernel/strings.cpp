@@ -92,8 +92,6 @@ LPSTR AnsiLower(LPSTR lpsz) { return ConvertString(lpsz, win16::ansi::ToLower); 
 
 UINT AnsiUpperBuff(LPSTR lpsz, UINT cb) { return ConvertBuffer(lpsz, cb, win16::ansi::ToUpper); }
 
-UINT AnsiLowerBuff(LPSTR lpsz, UINT cb) { return ConvertBuffer(lpsz, cb, win16::ansi::ToLower); }
-
 LPSTR AnsiNext(LPCSTR lpchCurrent) {
   if (lpchCurrent == nullptr) {
     return nullptr;

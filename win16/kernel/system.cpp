@@ -56,4 +56,3 @@ DWORD GetVersion(void) { return 0x05000A03; }
 
 DWORD GetWinFlags(void) { return WF_PMODE | WF_CPU486 | WF_ENHANCED | WF_80x87; }
 
-BOOL Yield(void) { return FALSE; }

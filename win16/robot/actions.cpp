@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "robot/lockstep.h"
-#include "user/window.h"
+#include "user/inspect.h"
 #include "win16/dos.h"
 
 namespace win16 {
@@ -40,14 +40,13 @@ void Robot::SendClick(int x, int y) {
 
 void Robot::Click(int nId) {
   HWND hwnd = Control(nId);
-  user::Window *pControl = user::Lookup(hwnd);
-  if (pControl == nullptr) {
+  if (!IsWindow(hwnd)) {
     Fail("no control " + std::to_string(nId) + " in " + Quoted(Caption()));
   }
-  if (!user::IsShown(pControl) || !user::IsReachable(pControl)) {
+  if (!user::IsShownWindow(hwnd) || !user::IsReachableWindow(hwnd)) {
     Fail("control " + std::to_string(nId) + " of " + Quoted(Caption()) + " cannot be clicked (hidden or disabled)");
   }
-  RECT rc = pControl->rcWindow;
+  RECT rc = user::WindowRectOf(hwnd);
   int x = rc.left + (rc.right - rc.left) / 2;
   int y = rc.top + std::min((rc.bottom - rc.top) / 2, 8);
   if (user::WindowFromScreenPoint(POINT{x, y}) != hwnd) {
@@ -76,11 +75,11 @@ void Robot::Type(const std::string &text) {
 
 void Robot::Select(int nId, const std::string &item) {
   HWND hwnd = Control(nId);
-  user::Window *pControl = user::Lookup(hwnd);
-  if (pControl == nullptr || pControl->pClass == nullptr) {
+  std::string className = user::ClassNameOf(hwnd);
+  if (className.empty()) {
     Fail("no list " + std::to_string(nId) + " in " + Quoted(Caption()));
   }
-  bool fCombo = pControl->pClass->name == "combobox";
+  bool fCombo = className == "combobox";
   UINT uFind = fCombo ? CB_FINDSTRING : LB_FINDSTRING;
   UINT uCur = fCombo ? CB_GETCURSEL : LB_GETCURSEL;
   UINT uLen = fCombo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;

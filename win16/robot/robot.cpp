@@ -9,8 +9,8 @@
 
 #include "robot/lockstep.h"
 #include "user/dialog.h"
+#include "user/inspect.h"
 #include "user/second_instance.h"
-#include "user/window.h"
 #include "win16/boot.h"
 
 namespace win16 {
@@ -111,38 +111,33 @@ void WaitUntil(Robot &robot, Robot::Link &link, int nLimit, const std::string &w
   }
 }
 
-user::Window *ActiveWindow() {
-  user::Window *pWindow = user::Lookup(GetActiveWindow());
-  return pWindow && user::IsShown(pWindow) ? pWindow : nullptr;
+// The active window while it shows, else 0.
+HWND ShownActiveWindow() {
+  HWND hwnd = GetActiveWindow();
+  return user::IsShownWindow(hwnd) ? hwnd : HWND(0);
 }
 
 }  // namespace
 
 HWND Robot::ExpectDialog(const std::string &caption) {
   WaitUntil(*this, *pLink_, nStepLimit_, "the dialog " + Quoted(caption), [&] {
-    user::Window *pWindow = ActiveWindow();
-    return pWindow && pWindow->text == caption && !(pWindow->pDialog && pWindow->pDialog->fMessageBox);
+    HWND hwnd = ShownActiveWindow();
+    return hwnd && user::TextOf(hwnd) == caption && !user::IsMessageBoxWindow(hwnd);
   });
   return GetActiveWindow();
 }
 
 RobotBox Robot::ExpectMessageBox() {
   WaitUntil(*this, *pLink_, nStepLimit_, "a message box", [&] {
-    user::Window *pWindow = ActiveWindow();
-    return pWindow && pWindow->pDialog && pWindow->pDialog->fMessageBox;
+    return user::IsMessageBoxWindow(ShownActiveWindow());
   });
-  user::Window *pBox = ActiveWindow();
   RobotBox box;
   box.pRobot = this;
-  box.hwnd = pBox->hwnd;
-  box.caption = pBox->text;
-  box.flags = pBox->pDialog->uBoxType;
-  if (user::Window *pOwner = user::Lookup(pBox->hwndOwner)) {
-    box.owner = pOwner->text;
-  }
-  if (user::Window *pText = user::Lookup(GetDlgItem(pBox->hwnd, user::kMessageBoxTextId))) {
-    box.text = pText->text;
-  }
+  box.hwnd = ShownActiveWindow();
+  box.caption = user::TextOf(box.hwnd);
+  user::IsMessageBoxWindow(box.hwnd, &box.flags);
+  box.owner = user::TextOf(user::OwnerOf(box.hwnd));
+  box.text = user::TextOf(GetDlgItem(box.hwnd, user::kMessageBoxTextId));
   return box;
 }
 
@@ -157,6 +152,18 @@ void Robot::ExpectEnd() {
   WaitUntil(*this, *pLink_, nStepLimit_, "the end of the program", [&] { return pLink_->ProgramEndedNow(); });
 }
 
+void Robot::AnswerUntilEnd(const std::function<int(const RobotBox &)> &answer) {
+  for (int nSteps = 0; !pLink_->ProgramEndedNow(); ++nSteps) {
+    if (nSteps >= nStepLimit_) Fail("gave up waiting for the end of the program");
+    if (user::IsMessageBoxWindow(ShownActiveWindow())) {
+      RobotBox box = ExpectMessageBox();
+      box.Answer(answer(box));
+      continue;
+    }
+    pLink_->HandOver(nullptr);
+  }
+}
+
 void Robot::Idle() { pLink_->HandOver(nullptr); }
 
 // ---------------------------------------------------------------------------
@@ -165,23 +172,19 @@ void Robot::Idle() { pLink_->HandOver(nullptr); }
 HWND Robot::Active() const { return GetActiveWindow(); }
 
 std::string Robot::Caption() const {
-  user::Window *pWindow = user::Lookup(GetActiveWindow());
-  return pWindow ? pWindow->text : "";
+  return user::TextOf(GetActiveWindow());
 }
 
 std::string Robot::Text(int nId) const {
-  user::Window *pControl = user::Lookup(Control(nId));
-  return pControl ? pControl->text : "";
+  return user::TextOf(Control(nId));
 }
 
 bool Robot::Enabled(int nId) const {
-  user::Window *pControl = user::Lookup(Control(nId));
-  return pControl && user::IsReachable(pControl);
+  return user::IsReachableWindow(Control(nId));
 }
 
 bool Robot::Visible(int nId) const {
-  user::Window *pControl = user::Lookup(Control(nId));
-  return pControl && user::IsShown(pControl);
+  return user::IsShownWindow(Control(nId));
 }
 
 int Robot::FocusId() const { return GetDlgCtrlID(GetFocus()); }

@@ -100,9 +100,20 @@ void KeepPickedInView(HWND hwnd) {
   g_menu.nTop = std::clamp(g_menu.nTop, 0, std::max(int(g_menu.lines.size()) - nRows, 0));
 }
 
+// A disk put in or taken out closes the menu: the program gets the screen
+// back at once, and a second Enter cannot undo the change by accident.  A
+// change that failed stays on the menu's status line.
 void Choose(HWND hwnd) {
   if (Pickable(g_menu.nPicked)) {
-    g_menu.status = ChooseDrivesMenuLine(g_menu.lines[size_t(g_menu.nPicked)]);
+    const DrivesMenuLine &line = g_menu.lines[size_t(g_menu.nPicked)];
+    Win16DriveInfo before{};
+    Win16GetDriveInfo(line.nDrive, &before);
+    g_menu.status = ChooseDrivesMenuLine(line);
+    Win16DriveInfo after{};
+    if (Win16GetDriveInfo(line.nDrive, &after) && after.nInserted != before.nInserted) {
+      DestroyWindow(hwnd);
+      return;
+    }
     Reload();
     KeepPickedInView(hwnd);
     InvalidateRect(hwnd, nullptr, TRUE);

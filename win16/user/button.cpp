@@ -7,6 +7,7 @@
 
 #include "gdi/dc.h"
 #include "user/controls.h"
+#include "user/dialog_layout.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
 
@@ -121,6 +122,7 @@ LRESULT ButtonProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETTEXT:
       DefWindowProc(hwnd, uMsg, wParam, lParam);
+      FitControl(hwnd);
       Invalidate(pWindow, nullptr, true);
       return TRUE;
     case WM_KEYDOWN:

@@ -90,10 +90,6 @@ size_t FirstShown(const EditBuffer &buffer, int nCols);
 
 LRESULT ButtonProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT StaticProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-// Text cells are wider than the fonts dialogs were laid out for: a wrapping
-// static text that needs more rows than it has grows down into the free
-// space below it, up to the next control or its parent's edge.
-void FitStaticText(HWND hwnd);
 LRESULT EditProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

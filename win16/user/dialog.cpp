@@ -10,6 +10,7 @@
 
 #include "gdi/canvas.h"
 #include "user/controls.h"
+#include "user/dialog_layout.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
 
@@ -17,19 +18,9 @@ namespace win16::user {
 
 namespace {
 
-constexpr int kPixelsPerUnit = 2;
-
-RECT UnitsToPixels(int x, int y, int cx, int cy) {
-  return RECT{x * kPixelsPerUnit, y * kPixelsPerUnit, (x + cx) * kPixelsPerUnit, (y + cy) * kPixelsPerUnit};
-}
-
-// Keeps a window on the screen: moved in, and cut to the screen's size.
-RECT OnScreen(RECT rc) {
-  int cx = std::min(rc.right - rc.left, ScreenWidth());
-  int cy = std::min(rc.bottom - rc.top, ScreenHeight());
-  int x = std::clamp(rc.left, 0, ScreenWidth() - cx);
-  int y = std::clamp(rc.top, 0, ScreenHeight() - cy);
-  return RECT{x, y, x + cx, y + cy};
+RECT PixelsOf(const gdi::CellRect &cells) {
+  return RECT{cells.left * gdi::kCellWidth, cells.top * gdi::kCellHeight, cells.right * gdi::kCellWidth,
+              cells.bottom * gdi::kCellHeight};
 }
 
 DialogState *StateOf(HWND hwnd) {
@@ -48,15 +39,13 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
   // The template gives the client area, relative to the owner's client area.
   DWORD style = (dialog.dwStyle | WS_POPUP) & ~(WS_VISIBLE | WS_CHILD);
   bool fMenu = dialog.pszMenu != nullptr;
-  RECT rc = UnitsToPixels(dialog.x, dialog.y, dialog.cx, dialog.cy);
   RECT insets = NonClientInsets(style, fMenu);
-  rc = RECT{rc.left - insets.left, rc.top - insets.top, rc.right + insets.right, rc.bottom + insets.bottom};
+  POINT ptOwner{insets.left, insets.top};
   if (pOwner && (dialog.dwStyle & DS_ABSALIGN) == 0) {
-    OffsetRect(&rc, pOwner->rcClient.left + insets.left, pOwner->rcClient.top + insets.top);
-  } else {
-    OffsetRect(&rc, insets.left, insets.top);
+    ptOwner = POINT{pOwner->rcClient.left + insets.left, pOwner->rcClient.top + insets.top};
   }
-  rc = OnScreen(rc);
+  RECT rc = PixelsOf(DialogClientCells(dialog, ptOwner));
+  rc = RECT{rc.left - insets.left, rc.top - insets.top, rc.right + insets.right, rc.bottom + insets.bottom};
   HMENU hMenu = fMenu ? LoadMenu(hInstance, dialog.pszMenu) : 0;
   HWND hwnd = CreateWindow(kDialogClass, dialog.pszCaption ? dialog.pszCaption : "", style, rc.left, rc.top,
                            rc.right - rc.left, rc.bottom - rc.top, pOwner ? pOwner->hwnd : 0, hMenu, hInstance,
@@ -69,9 +58,10 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
   pDialog->pDialog->pfnDlgProc = pfnDlgProc;
   pDialog->pDialog->fModal = fModal;
   HWND hwndFirstTab = 0;
+  std::vector<int> middleRows;
   for (size_t i = 0; i < dialog.cItems; ++i) {
     const DialogItemResource &item = dialog.pItems[i];
-    RECT rcItem = UnitsToPixels(item.x, item.y, item.cx, item.cy);
+    RECT rcItem = PixelsOf(TemplateCells(item));
     DWORD itemStyle = item.dwStyle | WS_CHILD;
     const char *pszClass = item.pszClass ? item.pszClass : "static";
     HWND hwndItem = CreateWindow(pszClass, item.pszText ? item.pszText : "", itemStyle & ~WS_VISIBLE, rcItem.left,
@@ -82,6 +72,7 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
       continue;  // a control of a class nobody registered is left out
     }
     pItem->style |= WS_VISIBLE;
+    middleRows.push_back(TemplateMiddleRow(item));
     if (IsDefaultButton(pItem)) {
       pDialog->pDialog->wDefId = WORD(item.nId);
       pDialog->pDialog->fHasDefault = true;
@@ -90,9 +81,7 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
       hwndFirstTab = hwndItem;
     }
   }
-  for (HWND hwndItem = GetWindow(hwnd, GW_CHILD); hwndItem; hwndItem = GetWindow(hwndItem, GW_HWNDNEXT)) {
-    FitStaticText(hwndItem);
-  }
+  LayOutDialog(hwnd, middleRows);
   if (hwndFirstTab == 0) {
     std::vector<HWND> stops = TabStops(pDialog);
     hwndFirstTab = stops.empty() ? 0 : stops.front();
@@ -120,7 +109,12 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
   if (fModal || (dialog.dwStyle & WS_VISIBLE)) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     if (pDialog->pDialog && GetActiveWindow() == hwnd) {
-      FocusControl(pDialog->pDialog->hwndFocusSaved);
+      // A procedure that set the focus itself also chose the selection.
+      if (fSetFocus) {
+        FocusControl(pDialog->pDialog->hwndFocusSaved);
+      } else {
+        SetFocus(pDialog->pDialog->hwndFocusSaved);
+      }
     }
   }
   return hwnd;
@@ -165,6 +159,16 @@ int RunModal(HWND hwndDlg, HWND hwndOwner, bool fTask) {
   }
   if (Window *pOwner = TopLevelOf(Lookup(hwndOwner)); pOwner && IsShown(pOwner)) {
     SetActiveWindow(pOwner->hwnd);
+  } else if (hwndOwner == 0 && GetActiveWindow() == 0) {
+    // Without an owner the activation goes to the top window that is left.
+    std::vector<HWND> all = TopLevelWindows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      Window *pWindow = Lookup(*it);
+      if (pWindow && IsShown(pWindow) && (pWindow->style & WS_DISABLED) == 0) {
+        SetActiveWindow(*it);
+        break;
+      }
+    }
   }
   return nResult;
 }
@@ -388,8 +392,3 @@ LRESULT SendDlgItemMessage(HWND hwndDlg, int nIDDlgItem, UINT uMsg, WPARAM wPara
   return hwnd ? SendMessage(hwnd, uMsg, wParam, lParam) : 0;
 }
 
-void CheckDlgButton(HWND hwndDlg, int nIDButton, UINT uCheck) { SendDlgItemMessage(hwndDlg, nIDButton, BM_SETCHECK, uCheck, 0); }
-
-UINT IsDlgButtonChecked(HWND hwndDlg, int nIDButton) {
-  return UINT(SendDlgItemMessage(hwndDlg, nIDButton, BM_GETCHECK, 0, 0));
-}

@@ -1,5 +1,5 @@
 // The dialog keyboard: Tab and Shift+Tab between tab stops, Enter for the
-// default push button (IDOK where there is none), Esc for IDCANCEL, and
+// focused push button (else the default one, else IDOK), Esc for IDCANCEL, and
 // Alt+letter (or the letter alone when no control takes typing) for the
 // control whose text marks that letter with '&'.  Space on a button and
 // the arrows in lists are the controls' own.
@@ -82,6 +82,11 @@ BOOL IsDialogMessage(HWND hwndDlg, LPMSG lpMsg) {
           FocusControl(GetNextDlgTabItem(hwndDlg, GetFocus(), GetKeyState(VK_SHIFT) < 0));
           return TRUE;
         case VK_RETURN: {
+          Window *pFocus = Lookup(GetFocus());
+          if (pFocus && IsPushButton(pFocus) && IsChild(hwndDlg, pFocus->hwnd)) {
+            SendCommand(hwndDlg, pFocus->nId);
+            return TRUE;
+          }
           DWORD dwDef = DWORD(SendMessage(hwndDlg, DM_GETDEFID, 0, 0));
           SendCommand(hwndDlg, HIWORD(dwDef) == DC_HASDEFID ? LOWORD(dwDef) : IDOK);
           return TRUE;

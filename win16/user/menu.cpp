@@ -415,21 +415,6 @@ HMENU LoadMenu(HINSTANCE hInstance, LPCSTR lpMenuName) {
   return hBar;
 }
 
-HMENU GetMenu(HWND hwnd) {
-  Window *pWindow = Lookup(hwnd);
-  return pWindow && IsTopLevel(pWindow) ? pWindow->hMenu : 0;
-}
-
-BOOL SetMenu(HWND hwnd, HMENU hMenu) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr || !IsTopLevel(pWindow) || (hMenu && LookupMenu(hMenu) == nullptr)) {
-    return FALSE;
-  }
-  pWindow->hMenu = hMenu;
-  PlaceWindow(pWindow, pWindow->rcWindow);
-  return TRUE;
-}
-
 BOOL DestroyMenu(HMENU hMenu) {
   Menu *pMenu = LookupMenu(hMenu);
   if (pMenu == nullptr) {
@@ -442,12 +427,6 @@ BOOL DestroyMenu(HMENU hMenu) {
   }
   g_menus.erase(hMenu);
   return TRUE;
-}
-
-void DrawMenuBar(HWND hwnd) {
-  if (Window *pWindow = Lookup(hwnd)) {
-    Invalidate(pWindow, nullptr, false);
-  }
 }
 
 namespace {
@@ -475,35 +454,3 @@ MenuItem *FindItem(HMENU hMenu, UINT uId, UINT uFlags) {
 
 }  // namespace
 
-BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
-  MenuItem *pItem = FindItem(hMenu, uIDEnableItem, uEnable);
-  if (pItem == nullptr) {
-    return -1;
-  }
-  BOOL previous = pItem->wFlags & (MF_GRAYED | MF_DISABLED);
-  pItem->wFlags = WORD((pItem->wFlags & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED)));
-  return previous;
-}
-
-BOOL CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
-  MenuItem *pItem = FindItem(hMenu, uIDCheckItem, uCheck);
-  if (pItem == nullptr) {
-    return -1;
-  }
-  BOOL previous = pItem->wFlags & MF_CHECKED;
-  pItem->wFlags = WORD((pItem->wFlags & ~MF_CHECKED) | (uCheck & MF_CHECKED));
-  return previous;
-}
-
-HMENU GetSubMenu(HMENU hMenu, int nPos) {
-  Menu *pMenu = LookupMenu(hMenu);
-  if (pMenu == nullptr || nPos < 0 || size_t(nPos) >= pMenu->items.size()) {
-    return 0;
-  }
-  return pMenu->items[size_t(nPos)].hPopup;
-}
-
-int GetMenuItemCount(HMENU hMenu) {
-  Menu *pMenu = LookupMenu(hMenu);
-  return pMenu ? int(pMenu->items.size()) : -1;
-}

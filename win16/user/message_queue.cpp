@@ -12,6 +12,7 @@
 #include "user/backend.h"
 #include "gdi/canvas.h"
 #include "user/controls.h"
+#include "user/inspect.h"
 #include "user/second_instance.h"
 #include "user/shell_hooks.h"
 #include "win16/kernel.h"
@@ -37,7 +38,6 @@ int g_nQuitCode = 0;
 bool g_fScreenDirty = false;
 BYTE g_modifiers = 0;
 DWORD g_dwLastPos = 0;
-LONG g_lLastTime = 0;
 int g_nSendDepth = 0;
 // A busy program (one that only peeks) serves later instances' calls at
 // most this often.
@@ -196,7 +196,6 @@ bool TakeInput(bool fWait) {
 void TakeEntry(const Entry &entry, LPMSG lpMsg) {
   *lpMsg = entry.msg;
   g_modifiers = entry.modifiers;
-  g_lLastTime = LONG(entry.msg.time);
 }
 
 // Looks for a message; with fWait it waits for input until there is one.
@@ -229,6 +228,8 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
       // Before the program waits for the user, whatever its profiles hold
       // reaches the disk: other programs see it, and a killed program keeps it.
       Win16FlushProfiles();
+    } else {
+      Win16FlushHeldProfiles();
     }
     if (TakeInput(fWait)) {
       continue;
@@ -382,11 +383,6 @@ BOOL PostMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-BOOL PostAppMessage(HINSTANCE, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  Push(0, uMsg, wParam, lParam, 0);
-  return TRUE;
-}
-
 void PostQuitMessage(int nExitCode) {
   g_fQuit = true;
   g_nQuitCode = nExitCode;
@@ -410,11 +406,6 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
     *lpMsg = msg;
   }
   return TRUE;
-}
-
-void WaitMessage(void) {
-  MSG msg;
-  Fetch(&msg, 0, 0, 0, false, true);
 }
 
 BOOL TranslateMessage(const MSG *lpMsg) {
@@ -451,19 +442,10 @@ LRESULT DispatchMessage(const MSG *lpMsg) {
   return lResult;
 }
 
-BOOL InSendMessage(void) { return FALSE; }
-
-LRESULT CallWindowProc(WNDPROCFN lpPrevWndFunc, HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  return lpPrevWndFunc ? lpPrevWndFunc(hwnd, uMsg, wParam, lParam) : 0;
-}
-
 int GetKeyState(int nVirtKey) {
   BYTE mask = nVirtKey == VK_SHIFT ? kShift : nVirtKey == VK_CONTROL ? kCtrl : nVirtKey == VK_MENU ? kAlt : 0;
   return (g_modifiers & mask) ? int(short(0x8000)) : 0;
 }
-
-DWORD GetMessagePos(void) { return g_dwLastPos; }
-LONG GetMessageTime(void) { return g_lLastTime; }
 
 FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE) { return lpProc; }
 void FreeProcInstance(FARPROC) {}

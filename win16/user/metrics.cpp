@@ -85,12 +85,6 @@ void SetRect(LPRECT lprc, int left, int top, int right, int bottom) {
 
 void SetRectEmpty(LPRECT lprc) { SetRect(lprc, 0, 0, 0, 0); }
 
-void CopyRect(LPRECT lprcDst, LPCRECT lprcSrc) {
-  if (lprcDst && lprcSrc) {
-    *lprcDst = *lprcSrc;
-  }
-}
-
 void InflateRect(LPRECT lprc, int dx, int dy) {
   if (lprc) {
     *lprc = RECT{lprc->left - dx, lprc->top - dy, lprc->right + dx, lprc->bottom + dy};

@@ -130,12 +130,6 @@ void InvalidateRect(HWND hwnd, LPCRECT lprc, BOOL fErase) {
   }
 }
 
-void ValidateRect(HWND hwnd, LPCRECT) {
-  if (Window *pWindow = Lookup(hwnd)) {
-    win16::user::Validate(pWindow);
-  }
-}
-
 void UpdateWindow(HWND hwnd) {
   Window *pWindow = Lookup(hwnd);
   if (pWindow == nullptr || !win16::user::IsShown(pWindow)) {
@@ -151,16 +145,3 @@ void UpdateWindow(HWND hwnd) {
   }
 }
 
-BOOL GetUpdateRect(HWND hwnd, LPRECT lprc, BOOL) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr || !pWindow->fPaintPending) {
-    if (lprc) {
-      SetRectEmpty(lprc);
-    }
-    return FALSE;
-  }
-  if (lprc) {
-    *lprc = pWindow->rcUpdate;
-  }
-  return TRUE;
-}

@@ -4,6 +4,7 @@
 
 #include "gdi/dc.h"
 #include "user/controls.h"
+#include "user/dialog_layout.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
 #include "win16/resources.h"
@@ -15,6 +16,15 @@ namespace {
 DWORD Kind(const Window *pWindow) { return pWindow->style & 0x0F; }
 
 bool IsFrame(DWORD kind) { return kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME; }
+
+// A frame too small for its edges on cells: brackets in its side columns,
+// on every row, around what it frames.
+void PaintField(HDC hdc, const RECT &rc) {
+  for (int y = 0; y + gdi::kCellHeight <= rc.bottom; y += gdi::kCellHeight) {
+    TextOut(hdc, 0, y, "[", 1);
+    TextOut(hdc, rc.right - gdi::kCellWidth, y, "]", 1);
+  }
+}
 
 void PaintIcon(Window *pWindow, HDC hdc) {
   const IconResource *pIcon = Win16FindIcon(pWindow->hInstance, pWindow->text.c_str());
@@ -32,8 +42,8 @@ void PaintIcon(Window *pWindow, HDC hdc) {
   }
 }
 
-// On cells a frame's edges are whole cells, so they fall on the controls it
-// surrounds: those are painted again over it, and what they show stays whole.
+// A frame paints over the controls it surrounds where its cells meet theirs:
+// those are painted again over it, and what they show stays whole.
 void RepaintFramedSiblings(HWND hwndFrame) {
   RECT rcFrame;
   GetWindowRect(hwndFrame, &rcFrame);
@@ -46,30 +56,6 @@ void RepaintFramedSiblings(HWND hwndFrame) {
       InvalidateRect(hwnd, nullptr, TRUE);
     }
   }
-}
-
-bool IsWrappedText(DWORD kind) { return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT; }
-
-// The lowest bottom, in screen pixels, that a control may grow to: the top
-// of the first control below it that shares its columns, or its parent's edge.
-int FreeBottom(HWND hwnd, const RECT &rc) {
-  HWND hwndParent = GetParent(hwnd);
-  RECT rcParent;
-  GetClientRect(hwndParent, &rcParent);
-  POINT ptBottom{0, rcParent.bottom};
-  ClientToScreen(hwndParent, &ptBottom);
-  int yLimit = ptBottom.y;
-  for (HWND hwndSibling = GetWindow(hwndParent, GW_CHILD); hwndSibling;
-       hwndSibling = GetWindow(hwndSibling, GW_HWNDNEXT)) {
-    RECT rcSibling;
-    GetWindowRect(hwndSibling, &rcSibling);
-    bool fBelow = rcSibling.top >= rc.bottom && rcSibling.left < rc.right && rcSibling.right > rc.left;
-    const Window *pSibling = Lookup(hwndSibling);
-    if (hwndSibling != hwnd && fBelow && pSibling && (pSibling->style & WS_VISIBLE)) {
-      yLimit = std::min(yLimit, int(rcSibling.top));
-    }
-  }
-  return yLimit;
 }
 
 void PaintStatic(Window *pWindow) {
@@ -103,7 +89,9 @@ void PaintStatic(Window *pWindow) {
                                                                      : WHITE_BRUSH)));
       break;
     default:
-      if (IsFrame(kind)) {
+      if (IsFieldFrame(pWindow)) {
+        PaintField(hdc, rc);
+      } else if (IsFrame(kind)) {
         FrameRect(hdc, &rc, HBRUSH(GetStockObject(kind == SS_BLACKFRAME ? BLACK_BRUSH
                                                   : kind == SS_GRAYFRAME ? GRAY_BRUSH
                                                                          : WHITE_BRUSH)));
@@ -117,32 +105,6 @@ void PaintStatic(Window *pWindow) {
 }
 
 }  // namespace
-
-void FitStaticText(HWND hwnd) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr || !(pWindow->style & WS_CHILD) || !IsWrappedText(Kind(pWindow))) {
-    return;
-  }
-  RECT rc;
-  GetWindowRect(hwnd, &rc);
-  const std::string &text = pWindow->text;
-  bool fOneLine = text.find_first_of("\r\n\t") == std::string::npos &&
-                  int(text.size()) * gdi::kCellWidth <= rc.right - rc.left;
-  if (fOneLine && rc.bottom - rc.top >= gdi::kCellHeight) {
-    return;  // the common case, a short text, costs no measuring
-  }
-  RECT rcText{0, 0, rc.right - rc.left, 0};
-  HDC hdc = GetDC(hwnd);
-  UINT prefix = (pWindow->style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
-  DrawText(hdc, text.c_str(), -1, &rcText, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | prefix);
-  ReleaseDC(hwnd, hdc);
-  int cy = std::min(int(rcText.bottom), FreeBottom(hwnd, rc) - int(rc.top));
-  if (cy > rc.bottom - rc.top) {
-    POINT ptTopLeft{rc.left, rc.top};
-    ScreenToClient(GetParent(hwnd), &ptTopLeft);
-    MoveWindow(hwnd, ptTopLeft.x, ptTopLeft.y, rc.right - rc.left, cy, TRUE);
-  }
-}
 
 LRESULT StaticProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   Window *pWindow = Lookup(hwnd);
@@ -158,7 +120,7 @@ LRESULT StaticProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return IsFrame(Kind(pWindow)) ? 1 : DefWindowProc(hwnd, uMsg, wParam, lParam);
     case WM_SETTEXT:
       DefWindowProc(hwnd, uMsg, wParam, lParam);
-      FitStaticText(hwnd);
+      FitControl(hwnd);
       Invalidate(pWindow, nullptr, true);
       return TRUE;
     case WM_ENABLE:

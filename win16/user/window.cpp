@@ -7,6 +7,7 @@
 
 #include "gdi/dc.h"
 #include "user/controls.h"
+#include "user/inspect.h"
 #include "user/dialog.h"
 #include "user/window_table.h"
 

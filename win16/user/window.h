@@ -50,6 +50,14 @@ struct Window {
   // A top-level window's picture.
   gdi::Canvas canvas;
   gdi::CellRect cellsWindow;  // the canvas's place on the screen
+  // A dialog's control: the cells its template gives it after the layout
+  // pass snapped them (parent client cells), before its text grew it.
+  gdi::CellRect cellsTemplate;
+  bool fLaidOut = false;
+  // Where the terminal's cursor stands while the control has the focus
+  // (client cells): an edit field's caret, a button's text.
+  POINT ptCursor{0, 0};
+  bool fCursor = false;
   std::unique_ptr<DialogState> pDialog;
   std::unique_ptr<ControlState> pControl;
   // The window stands for a window of the previous instance (another
@@ -70,8 +78,6 @@ bool IsTopLevel(const Window *pWindow);
 bool IsShown(const Window *pWindow);
 // Enabled and every ancestor enabled.
 bool IsReachable(const Window *pWindow);
-// The visible, enabled window under a screen point, the deepest child first.
-HWND WindowFromScreenPoint(POINT pt);
 
 // A proxy for a window of another process.
 HWND MakeRemoteProxy(HWND hwndRemote, const std::string &title);

@@ -67,20 +67,6 @@ ATOM RegisterClass(const WNDCLASS *lpWndClass) {
   return ATOM(0xC000 + g_classes.size());
 }
 
-BOOL UnregisterClass(LPCSTR lpClassName, HINSTANCE) {
-  WindowClass *pClass = FindClass(lpClassName);
-  if (pClass == nullptr || pClass->fSystem) {
-    return FALSE;
-  }
-  for (auto &[hwnd, pWindow] : g_windows) {
-    if (pWindow->pClass == pClass) {
-      return FALSE;
-    }
-  }
-  g_classes.erase(std::find_if(g_classes.begin(), g_classes.end(), [&](auto &p) { return p.get() == pClass; }));
-  return TRUE;
-}
-
 BOOL GetClassInfo(HINSTANCE, LPCSTR lpClassName, LPWNDCLASS lpWndClass) {
   RegisterSystemClasses();
   WindowClass *pClass = FindClass(lpClassName);

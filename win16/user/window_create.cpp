@@ -198,24 +198,6 @@ HWND GetParent(HWND hwnd) {
   return IsTopLevel(pWindow) ? pWindow->hwndOwner : pWindow->hwndParent;
 }
 
-HWND SetParent(HWND hwndChild, HWND hwndNewParent) {
-  Window *pChild = Lookup(hwndChild);
-  Window *pParent = Lookup(hwndNewParent);
-  if (pChild == nullptr || pParent == nullptr || IsTopLevel(pChild) || hwndChild == hwndNewParent ||
-      IsChild(hwndChild, hwndNewParent)) {
-    return 0;
-  }
-  HWND hwndOld = pChild->hwndParent;
-  if (Window *pOld = Lookup(hwndOld)) {
-    EraseFrom(pOld->children, hwndChild);
-    Invalidate(pOld, nullptr, true);
-  }
-  pChild->hwndParent = hwndNewParent;
-  pParent->children.push_back(hwndChild);
-  Invalidate(pParent, nullptr, true);
-  return hwndOld;
-}
-
 HWND GetWindow(HWND hwnd, UINT uCmd) {
   Window *pWindow = Lookup(hwnd);
   if (pWindow == nullptr) {
@@ -249,8 +231,6 @@ HWND GetWindow(HWND hwnd, UINT uCmd) {
       return 0;
   }
 }
-
-HWND GetDesktopWindow(void) { return kDesktop; }
 
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
   RegisterSystemClasses();

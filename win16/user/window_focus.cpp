@@ -25,6 +25,23 @@ HWND NextToActivate(HWND hwndGoing) {
   return 0;
 }
 
+// The topmost visible, enabled top-level window that pOwner owns, directly or
+// through other owned windows: the modal dialog that disabled it.
+Window *EnabledPopupOf(const Window *pOwner) {
+  for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it) {
+    Window *pWindow = Lookup(*it);
+    if (!pWindow || pWindow == pOwner || pWindow->fDestroying || !IsShown(pWindow) || !IsReachable(pWindow)) {
+      continue;
+    }
+    for (Window *pUp = Lookup(pWindow->hwndOwner); pUp; pUp = Lookup(pUp->hwndOwner)) {
+      if (pUp == pOwner) {
+        return pWindow;
+      }
+    }
+  }
+  return nullptr;
+}
+
 void RememberFocus(Window *pTopLevel, HWND hwndFocus) {
   if (pTopLevel && pTopLevel->pDialog) {
     pTopLevel->pDialog->hwndFocusSaved = hwndFocus;
@@ -45,6 +62,13 @@ HWND SetActiveWindow(HWND hwnd) {
     return RemoteSetActiveWindow(pWindow->hwndRemote) ? g_hwndActive : 0;
   }
   pWindow = TopLevelOf(pWindow);
+  // As in Windows, a window that a modal dialog disabled passes the
+  // activation on to that dialog, so that the keyboard still reaches it.
+  if (pWindow->style & WS_DISABLED) {
+    if (Window *pPopup = EnabledPopupOf(pWindow)) {
+      pWindow = pPopup;
+    }
+  }
   HWND hwndOld = g_hwndActive;
   if (hwndOld == pWindow->hwnd) {
     BringWindowToTop(hwndOld);

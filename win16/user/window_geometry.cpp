@@ -146,14 +146,6 @@ void GetClientRect(HWND hwnd, LPRECT lprc) {
   }
 }
 
-void ClientToScreen(HWND hwnd, LPPOINT lppt) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow && lppt) {
-    lppt->x += pWindow->rcClient.left;
-    lppt->y += pWindow->rcClient.top;
-  }
-}
-
 void ScreenToClient(HWND hwnd, LPPOINT lppt) {
   Window *pWindow = Lookup(hwnd);
   if (pWindow && lppt) {

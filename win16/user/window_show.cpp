@@ -65,11 +65,6 @@ BOOL IsWindowVisible(HWND hwnd) {
   return pWindow && IsShown(pWindow);
 }
 
-BOOL IsIconic(HWND hwnd) {
-  Window *pWindow = Lookup(hwnd);
-  return pWindow && pWindow->fMinimized;
-}
-
 BOOL EnableWindow(HWND hwnd, BOOL fEnable) {
   Window *pWindow = Lookup(hwnd);
   if (pWindow == nullptr || pWindow->hwndRemote) {

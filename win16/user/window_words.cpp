@@ -98,46 +98,6 @@ LONG GetWindowLong(HWND hwnd, int nIndex) {
   return ExtraInRange(pWindow->extra, nIndex, 4) ? ReadExtra<LONG>(pWindow->extra, nIndex) : 0;
 }
 
-LONG SetWindowLong(HWND hwnd, int nIndex, LONG lNewLong) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr) {
-    return 0;
-  }
-  if (nIndex == GWL_STYLE) {
-    LONG old = LONG(pWindow->style);
-    pWindow->style = DWORD(lNewLong);
-    Invalidate(pWindow, nullptr, true);
-    return old;
-  }
-  return ExtraInRange(pWindow->extra, nIndex, 4) ? WriteExtra<LONG>(pWindow->extra, nIndex, lNewLong) : 0;
-}
-
-WORD GetClassWord(HWND hwnd, int nIndex) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr || pWindow->pClass == nullptr) {
-    return 0;
-  }
-  WNDCLASS &wc = pWindow->pClass->wc;
-  switch (nIndex) {
-    case GCW_HICON:
-      return wc.hIcon;
-    case GCW_HCURSOR:
-      return wc.hCursor;
-    case GCW_HBRBACKGROUND:
-      return wc.hbrBackground;
-    case GCW_STYLE:
-      return wc.style;
-    case GCW_CBWNDEXTRA:
-      return WORD(wc.cbWndExtra);
-    case GCW_CBCLSEXTRA:
-      return WORD(wc.cbClsExtra);
-    case GCW_HMODULE:
-      return wc.hInstance;
-    default:
-      return ExtraInRange(pWindow->pClass->extra, nIndex, 2) ? ReadExtra<WORD>(pWindow->pClass->extra, nIndex) : 0;
-  }
-}
-
 WORD SetClassWord(HWND hwnd, int nIndex, WORD wNewWord) {
   Window *pWindow = Lookup(hwnd);
   if (pWindow == nullptr || pWindow->pClass == nullptr) {

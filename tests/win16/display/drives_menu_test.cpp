@@ -136,17 +136,23 @@ TEST_F(DrivesMenu, OnScreenUpDownEnterAndEsc) {
     r.ExpectDialog("Drives");
     before = r.Screen();
     r.Key(VK_DOWN);  // from "Insert disks/two" to "Eject"
-    r.Key(VK_RETURN);
-    after = r.Screen();
-    r.Key(VK_ESCAPE);
+    r.Key(VK_RETURN);  // the disk comes out and the menu closes
     r.ExpectEnd();
   });
   ASSERT_FALSE(robot.Failed()) << robot.Failure();
   EXPECT_THAT(before, HasSubstr("A:  disks/one"));
   EXPECT_THAT(before, HasSubstr("Esc: close"));
-  EXPECT_THAT(after, HasSubstr("Drive A: is empty"));
-  EXPECT_THAT(after, HasSubstr("A:  no disk"));
   EXPECT_EQ(SlotTarget(pc_, 'a'), "");
+  // A second run of the menu shows the drive empty.
+  win16::Robot again;
+  RunMenu(again, [&](win16::Robot &r) {
+    r.ExpectDialog("Drives");
+    after = r.Screen();
+    r.Key(VK_ESCAPE);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(again.Failed()) << again.Failure();
+  EXPECT_THAT(after, HasSubstr("A:  no disk"));
 }
 
 TEST(DrivesMenuLong, ThePickedLineStaysInViewWhenTheLinesDoNotFit) {
@@ -170,8 +176,7 @@ TEST(DrivesMenuLong, ThePickedLineStaysInViewWhenTheLinesDoNotFit) {
       r.Key(VK_DOWN);
     }
     last = r.Screen();
-    r.Key(VK_RETURN);
-    r.Key(VK_ESCAPE);
+    r.Key(VK_RETURN);  // the disk goes in and the menu closes
     r.ExpectEnd();
   });
   ASSERT_FALSE(robot.Failed()) << robot.Failure();

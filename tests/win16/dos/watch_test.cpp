@@ -119,5 +119,19 @@ TEST_F(WatchTest, TheHooksOwnCallsNeitherRecurseNorTakeTheProgramsFaultsOrErrors
   Win16SetFileAccessHook(nullptr);
 }
 
+// The change watch outlives a PC: a PC loaded after another sees every
+// change to the directories both listed.
+TEST_F(WatchTest, APcLoadedAgainSeesChanges) {
+  pc.Write("C:\\D\\X.TXT", "x");
+  for (int load = 0; load < 3; ++load) {
+    EXPECT_EQ(List("C:\\D\\*.*"), std::vector<std::string>{"X.TXT"}) << load;
+    Win16UnloadPc();
+    ASSERT_TRUE(Win16LoadPc());
+  }
+  EXPECT_EQ(List("C:\\D\\*.*"), std::vector<std::string>{"X.TXT"});
+  pc.Write("C:\\D\\Y.TXT", "y");
+  EXPECT_EQ(List("C:\\D\\*.*"), (std::vector<std::string>{"X.TXT", "Y.TXT"}));
+}
+
 }  // namespace
 }  // namespace fendral::test

@@ -121,6 +121,26 @@ TEST_F(Profiles, SmallBuffers) {
   }
 }
 
+// Names that fill the buffer to its last byte but one, and one more name
+// after them: the list is cut after the names that fit, within the buffer.
+TEST_F(Profiles, ListCutRightAfterANameThatFills) {
+  pc_.Write("C:\\TEST.INI", "[s]\r\nkey=1\r\nbb=2\r\ncccc=3\r\n[t]\r\n[uuuu]\r\n");
+  struct Case {
+    const char *section;
+    int cb;
+    const char *expect;
+    int result;
+  } cases[] = {{"s", 8, "key|bb||", 6}, {nullptr, 5, "s|t||", 3}};
+  for (const Case &c : cases) {
+    char buf[16];
+    memset(buf, 'Z', sizeof buf);
+    int n = GetPrivateProfileString(c.section, nullptr, "", buf, c.cb, "C:\\TEST.INI");
+    EXPECT_EQ(n, c.result) << c.cb;
+    EXPECT_EQ(List(buf, c.cb), c.expect) << c.cb;
+    EXPECT_EQ(buf[c.cb], 'Z') << c.cb;
+  }
+}
+
 TEST_F(Profiles, Integers) {
   pc_.Write("C:\\TEST.INI", "[s]\r\na=42\r\nb=-5\r\nc=12abc\r\nd=x\r\ne=70000\r\nf=\r\ng=\"42\"\r\n");
   struct Case {

@@ -135,8 +135,8 @@ TEST_P(DroppedList, CoversWhatIsUnderItAndLeavesTheTabOrderAlone) {
   EXPECT_THAT(focus, ElementsAreArray({kIdTo, kIdTo, kIdFrom, kIdName}));
   // The list, framed and as tall as its four items, over the Help button.
   EXPECT_THAT(open, ::testing::HasSubstr("|D:   |"));
-  EXPECT_THAT(before, ::testing::HasSubstr("[    Help  ]"));
-  EXPECT_THAT(open, ::testing::Not(::testing::HasSubstr("[    Help  ]")));
+  EXPECT_THAT(before, ::testing::HasSubstr("[   Help   ]"));
+  EXPECT_THAT(open, ::testing::Not(::testing::HasSubstr("[   Help   ]")));
   EXPECT_EQ(after, before);  // nothing left blank
 }
 
@@ -206,9 +206,9 @@ TEST(DrivesLook, FieldsShowWhereToTypeAndListsWhereTheyAre) {
   // An empty box with the focus shows its caret.
   EXPECT_TRUE(Highlighted(fromFocused.cells.front()));
   // A bordered list is framed, with '=' while it has the focus.
-  EXPECT_THAT(screen, ::testing::HasSubstr("+---------------+"));
-  EXPECT_THAT(screen, ::testing::HasSubstr("|ONE.TXT        |"));
-  EXPECT_THAT(listFocused, ::testing::HasSubstr("+===============+"));
+  EXPECT_THAT(screen, ::testing::HasSubstr("+----------------+"));
+  EXPECT_THAT(screen, ::testing::HasSubstr("|ONE.TXT         |"));
+  EXPECT_THAT(listFocused, ::testing::HasSubstr("+================+"));
 }
 
 }  // namespace

@@ -86,6 +86,20 @@ TEST_F(Windows, InvalidationsCoalesceIntoOnePaint) {
   EXPECT_EQ(g_nPaints, 1);
 }
 
+TEST_F(Windows, ActivatingAWindowThatAModalDialogDisabledActivatesTheDialog) {
+  HWND hwndOwned = CreateWindow("Counting", "Owned", WS_POPUP | WS_VISIBLE, 0, 0, 160, 96, hwnd, 0, 0, nullptr);
+  HWND hwndModal = CreateWindow("Counting", "Modal", WS_POPUP | WS_VISIBLE, 0, 0, 160, 96, hwndOwned, 0, 0, nullptr);
+  ASSERT_NE(hwndModal, 0);
+  EnableWindow(hwnd, FALSE);
+  EnableWindow(hwndOwned, FALSE);
+  SetActiveWindow(hwnd);
+  EXPECT_EQ(GetActiveWindow(), hwndModal);
+  // An enabled window takes the activation itself.
+  EnableWindow(hwnd, TRUE);
+  SetActiveWindow(hwnd);
+  EXPECT_EQ(GetActiveWindow(), hwnd);
+}
+
 TEST_F(Windows, QuitComesWhateverTheFilter) {
   PostQuitMessage(3);
   MSG msg{};

@@ -59,17 +59,16 @@ TEST(Sample, EnterEscapeAndTheDefaultButton) {
     r.ExpectDialog("Sample Main");
     r.Click(kIdModal);
     r.ExpectDialog("Child");
-    r.Key(VK_RETURN);  // no default button: IDOK, which the child ignores
     r.Key(VK_ESCAPE);
     EXPECT_EQ(r.Caption(), "Child");
-    r.Click(kIdChildYes);
+    r.Key(VK_RETURN);  // the focused push button, Yes
     r.ExpectDialog("Sample Main");
     r.Click(IDOK);
     r.ExpectEnd();
   });
   ASSERT_FALSE(robot.Failed()) << robot.Failure();
   EXPECT_THAT(g_seen.mainCommands, ElementsAre(IDCANCEL, kIdGo, kIdModal, IDOK));
-  EXPECT_THAT(g_seen.childCommands, ElementsAre(IDOK, IDCANCEL, kIdChildYes));
+  EXPECT_THAT(g_seen.childCommands, ElementsAre(IDCANCEL, kIdChildYes));
   EXPECT_THAT(robot.Transcript(),
               ElementsAre("dialog \"Sample Main\" shown", "beep 0",
                           "box owner=\"Sample Main\" caption=\"Error\" text=\"Go pressed\" "

@@ -74,6 +74,8 @@ int _unlink(const char *path);
 int _rename(const char *oldname, const char *newname);
 int _mkdir(const char *path);
 int _rmdir(const char *path);
+// Puts what was written through the handle on the disk; 0 or -1 with errno.
+int _commit(int handle);
 
 // Current drive and directory.  Drives count from 1 for A: here, as in the
 // run time; _chdrive returns 0 or -1.
@@ -157,13 +159,9 @@ unsigned _dos_setfileattr(const char *path, unsigned attrib);
 // _O_WRONLY, _O_RDWR; attrib for the creates: the _A_ bits.
 unsigned _dos_open(const char *path, unsigned mode, int *handle);
 unsigned _dos_creat(const char *path, unsigned attrib, int *handle);
-unsigned _dos_creatnew(const char *path, unsigned attrib, int *handle);
 unsigned _dos_read(int handle, void *buffer, unsigned count, unsigned *numread);
 unsigned _dos_write(int handle, const void *buffer, unsigned count, unsigned *numwritten);
 unsigned _dos_close(int handle);
-// drive: 1 = A:.  _dos_setdrive reports the number of logical drives.
-void _dos_getdrive(unsigned *drive);
-void _dos_setdrive(unsigned drive, unsigned *numdrives);
 
 // ---------------------------------------------------------------------------
 // File status.  The host's <sys/stat.h> makes st_atime, st_mtime and st_ctime
@@ -190,7 +188,6 @@ struct _stat {
 #pragma GCC diagnostic ignored "-Wshadow"
 int _stat(const char *path, struct _stat *buffer);
 #pragma GCC diagnostic pop
-int _fstat(int handle, struct _stat *buffer);
 
 struct _utimbuf {
   time_t actime;
@@ -283,8 +280,23 @@ UINT Win16GetPcIniPath(LPSTR lpBuffer, UINT cbBuffer);
 void Win16UnloadPc(void);
 
 // Replaces dest by tmp in one step (tmp is renamed over dest), so dest is
-// never seen half-written.  Both on the same drive.  0 or -1 with errno.
+// never seen half-written, and puts the directory's new entry on the disk.
+// Both on the same drive.  0 or -1 with errno.
 int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest);
+
+// A new, empty file to take dest's place once it is whole, open for writing:
+// it lies beside dest (which stays as it is) under a name DOS never lists.
+// Closing its handle with _close abandons it (the new file goes), as do
+// unloading the PC and SIGINT, SIGHUP or SIGTERM; what a killed process
+// leaves, the next replacement in that directory removes.  The handle, or -1
+// with errno (EACCES for a directory that takes no new file).
+int Win16CreateReplacement(LPCSTR dest);
+// Puts the replacement in dest's place: gives it the attributes (set its
+// date and time first with _dos_setftime), flushes it to the disk, renames it
+// over dest and flushes the directory; then closes the handle.  -1 with
+// errno leaves dest as it was and the handle open: EACCES when dest is
+// read-only (clear that and commit again, or _close to abandon).
+int Win16CommitReplacement(int handle, unsigned attrib);
 
 typedef struct tagWIN16FILEVERSION {
   uint64_t dev;

@@ -31,19 +31,4 @@ typedef enum {
 // drive (0 = A:) has the fault.
 void Win16InjectDriveFault(int nDrive, Win16DriveFault fault, int nOps);
 
-// Fails the dwCall-th call from now (1 = the next) of the host's system
-// call lpszCall with err, and dwTimes calls from there on (0: every one
-// after it too).  The names are the system calls' own: "openat2" (every
-// file and directory of a drive), "open", "read", "write", "close",
-// "renameat", "unlinkat", "mkdirat", "chmod", "fchmodat", "getxattr",
-// "lgetxattr", "setxattr", "lsetxattr", "utimensat", "fsync", "fstat",
-// "fstatat", "fstatvfs", "ftruncate", "lseek", "fcntl" (locks), ... (win16/
-// host/system_call_table.h lists them all).  FALSE for an unknown name.
-BOOL Win16FailSystemCall(LPCSTR lpszCall, DWORD dwCall, int err, DWORD dwTimes);
-// The calls of lpszCall made since the counts were last reset, so that a
-// test can run once to count them and then fail the first, a middle or the
-// last one.
-DWORD Win16SystemCallCount(LPCSTR lpszCall);
-void Win16ResetSystemCallCounts(void);
-
 void Win16ClearFaults(void);

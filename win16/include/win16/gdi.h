@@ -26,10 +26,6 @@
 #define DEVICE_DEFAULT_FONT 14
 #define SYSTEM_FIXED_FONT 16
 
-// Background modes.
-#define TRANSPARENT 1
-#define OPAQUE 2
-
 // ExtTextOut options.
 #define ETO_GRAYED 0x0001
 #define ETO_OPAQUE 0x0002
@@ -80,28 +76,21 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT *lpPaint);
 // The update region.  A null rectangle means the whole client area.  Any
 // number of invalidations before the window paints make one WM_PAINT.
 void InvalidateRect(HWND hwnd, LPCRECT lprc, BOOL fErase);
-void ValidateRect(HWND hwnd, LPCRECT lprc);
 void UpdateWindow(HWND hwnd);
-BOOL GetUpdateRect(HWND hwnd, LPRECT lprc, BOOL fErase);
 
 // Brushes: a stock brush, a solid brush, or a system colour index plus one
 // (COLOR_WINDOW + 1) wherever a brush is taken.
 HGDIOBJ GetStockObject(int nObject);
 HBRUSH CreateSolidBrush(COLORREF clr);
-HPEN CreatePen(int nStyle, int nWidth, COLORREF clr);
 BOOL DeleteObject(HGDIOBJ hObject);
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject);
 
 int FillRect(HDC hdc, LPCRECT lprc, HBRUSH hbr);
 int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr);
-BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 
 COLORREF SetBkColor(HDC hdc, COLORREF clr);
 COLORREF GetBkColor(HDC hdc);
 COLORREF SetTextColor(HDC hdc, COLORREF clr);
 COLORREF GetTextColor(HDC hdc);
-int SetBkMode(HDC hdc, int nBkMode);
-int GetBkMode(HDC hdc);
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int cbString);
 // With ETO_OPAQUE the rectangle is filled with the background colour; with

@@ -116,7 +116,6 @@ int lstrcmpi(LPCSTR lpszString1, LPCSTR lpszString2);
 LPSTR AnsiUpper(LPSTR lpsz);
 LPSTR AnsiLower(LPSTR lpsz);
 UINT AnsiUpperBuff(LPSTR lpsz, UINT cb);
-UINT AnsiLowerBuff(LPSTR lpsz, UINT cb);
 LPSTR AnsiNext(LPCSTR lpchCurrent);
 LPSTR AnsiPrev(LPCSTR lpchStart, LPCSTR lpchCurrent);
 BOOL IsCharAlpha(char ch);
@@ -211,6 +210,10 @@ BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString)
 // none.  The message loop calls it before it waits for the user, Win16Run
 // when the program returns, and it runs at exit.
 void Win16FlushProfiles(void);
+// Writes the held changes once the oldest has been held about a second.  The
+// message queue calls it at every look, so that a long run that seldom waits
+// for the user still has its changes on the disk within a second or so.
+void Win16FlushHeldProfiles(void);
 
 // ---------------------------------------------------------------------------
 // OpenFile.
@@ -269,9 +272,6 @@ DWORD GetVersion(void);
 #define WF_ENHANCED 0x0020
 #define WF_80x87 0x0400
 DWORD GetWinFlags(void);
-
-// Lets other tasks run; there are none in this process.  FALSE.
-BOOL Yield(void);
 
 // Starts a program: "PROGMAN" (any case, with or without .EXE) is the
 // Program Manager stand-in, which runs inside this process; any other name

@@ -574,7 +574,6 @@ typedef struct tagCREATESTRUCT {
 // ---------------------------------------------------------------------------
 // Classes and windows.
 ATOM RegisterClass(const WNDCLASS *lpWndClass);
-BOOL UnregisterClass(LPCSTR lpClassName, HINSTANCE hInstance);
 BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASS lpWndClass);
 int GetClassName(HWND hwnd, LPSTR lpClassName, int cchClassName);
 
@@ -593,15 +592,12 @@ BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsChild(HWND hwndParent, HWND hwnd);
 HWND GetParent(HWND hwnd);
-HWND SetParent(HWND hwndChild, HWND hwndNewParent);
 HWND GetWindow(HWND hwnd, UINT uCmd);
-HWND GetDesktopWindow(void);
 // Top-level windows only; a null class or title matches any.
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName);
 
 BOOL ShowWindow(HWND hwnd, int nCmdShow);
 BOOL IsWindowVisible(HWND hwnd);
-BOOL IsIconic(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL fEnable);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
@@ -618,8 +614,6 @@ int GetWindowTextLength(HWND hwnd);
 WORD GetWindowWord(HWND hwnd, int nIndex);
 WORD SetWindowWord(HWND hwnd, int nIndex, WORD wNewWord);
 LONG GetWindowLong(HWND hwnd, int nIndex);
-LONG SetWindowLong(HWND hwnd, int nIndex, LONG lNewLong);
-WORD GetClassWord(HWND hwnd, int nIndex);
 WORD SetClassWord(HWND hwnd, int nIndex, WORD wNewWord);
 
 // Rectangles in pixels: window rectangles in screen coordinates, client
@@ -628,7 +622,6 @@ void MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight, BOOL fRepaint)
 BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy, UINT fuFlags);
 void GetWindowRect(HWND hwnd, LPRECT lprc);
 void GetClientRect(HWND hwnd, LPRECT lprc);
-void ClientToScreen(HWND hwnd, LPPOINT lppt);
 void ScreenToClient(HWND hwnd, LPPOINT lppt);
 
 // ---------------------------------------------------------------------------
@@ -636,7 +629,6 @@ void ScreenToClient(HWND hwnd, LPPOINT lppt);
 LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // FALSE when hwnd names no window or the window is being destroyed.
 BOOL PostMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-BOOL PostAppMessage(HINSTANCE hTask, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int nExitCode);
 // Filters: hwnd 0 takes any window's messages; wMsgFilterMin and Max both 0
 // take every message, else only those in the range.  WM_PAINT is made when
@@ -646,14 +638,12 @@ BOOL GetMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL PeekMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL TranslateMessage(const MSG *lpMsg);
 LRESULT DispatchMessage(const MSG *lpMsg);
-void WaitMessage(void);
-BOOL InSendMessage(void);
 LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProc(WNDPROCFN lpPrevWndFunc, HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Keys that are down now: the high bit is set.
 int GetKeyState(int nVirtKey);
-DWORD GetMessagePos(void);
-LONG GetMessageTime(void);
+// Milliseconds since the system started (here: since the first call),
+// wrapping after about 49 days.
+DWORD GetTickCount(void);
 
 // Procedure instances: the procedure itself stands for its instance.
 FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE hInstance);
@@ -680,8 +670,6 @@ int GetDlgItemText(HWND hwndDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount);
 void SetDlgItemInt(HWND hwndDlg, int nIDDlgItem, UINT uValue, BOOL fSigned);
 UINT GetDlgItemInt(HWND hwndDlg, int nIDDlgItem, BOOL *lpTranslated, BOOL fSigned);
 LRESULT SendDlgItemMessage(HWND hwndDlg, int nIDDlgItem, UINT uMsg, WPARAM wParam, LPARAM lParam);
-void CheckDlgButton(HWND hwndDlg, int nIDButton, UINT uCheck);
-UINT IsDlgButtonChecked(HWND hwndDlg, int nIDButton);
 
 // ---------------------------------------------------------------------------
 // Message boxes, beeps, cursors, icons, help.
@@ -701,14 +689,7 @@ BOOL WinHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData);
 // ---------------------------------------------------------------------------
 // Menus.
 HMENU LoadMenu(HINSTANCE hInstance, LPCSTR lpMenuName);
-HMENU GetMenu(HWND hwnd);
-BOOL SetMenu(HWND hwnd, HMENU hMenu);
 BOOL DestroyMenu(HMENU hMenu);
-void DrawMenuBar(HWND hwnd);
-BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
-BOOL CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
-HMENU GetSubMenu(HMENU hMenu, int nPos);
-int GetMenuItemCount(HMENU hMenu);
 
 // ---------------------------------------------------------------------------
 // System colours and metrics; rectangles.
@@ -717,7 +698,6 @@ int GetSystemMetrics(int nIndex);
 
 void SetRect(LPRECT lprc, int left, int top, int right, int bottom);
 void SetRectEmpty(LPRECT lprc);
-void CopyRect(LPRECT lprcDst, LPCRECT lprcSrc);
 void InflateRect(LPRECT lprc, int dx, int dy);
 void OffsetRect(LPRECT lprc, int dx, int dy);
 BOOL IntersectRect(LPRECT lprcDst, LPCRECT lprcSrc1, LPCRECT lprcSrc2);

@@ -91,6 +91,10 @@ class Robot {
   RobotBox ExpectMessageBox();
   // Waits until the program has ended.
   void ExpectEnd();
+  // Until the program ends, answers every message box with what answer
+  // gives it (a button id), whatever comes and in whatever order: for
+  // scenarios whose questions depend on where a fault struck.
+  void AnswerUntilEnd(const std::function<int(const RobotBox &)> &answer);
   // Lets the program run until it waits for input again.
   void Idle();
   // Ends the scenario as failed.

@@ -1,0 +1,133 @@
+// The Program Manager client against the stand-in and against a server
+// that never answers: INF texts that would end a command, the time limit
+// of the acknowledgement wait, the terminate that follows the exit command,
+// and Program Manager's window setting.
+#include <string>
+#include <vector>
+
+#include "gauge/gauge.h"
+#include "install_pc.h"
+#include "progdde/progdde.h"
+
+namespace fendral::test {
+namespace {
+
+using win16::Robot;
+
+std::vector<std::string> DdeCommands(const Robot &robot) {
+  std::vector<std::string> commands;
+  const std::string prefix = "dde execute \"";
+  for (const std::string &line : robot.Transcript()) {
+    if (line.compare(0, prefix.size(), prefix) == 0) commands.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+  }
+  return commands;
+}
+
+int BuildGroups() {
+  DDEINIT(hInstWS, 0);
+  CONTROLINIT(0, hInstWS);
+  PROINIT(0, hInstWS);
+  return WSPROGMAN(0);
+}
+
+class ProgddeTest : public InstallPcTest {
+ protected:
+  void SetUp() override {
+    InstallPcTest::SetUp();
+    lstrcpy(szSetupPath, "C:\\APP");
+  }
+  Robot robot;
+};
+
+TEST_F(ProgddeTest, TextsThatWouldEndACommandStayArguments) {
+  // Unquoted, this name would delete the group Main and this title would
+  // end the additem and start a deletegroup.
+  ASSERT_NE(LoadInf("[progman.groups]\n\"Evil)][deletegroup(Main)][creategroup(X\",1\n"
+                    "[Evil)][deletegroup(Main)][creategroup(X]\n"
+                    "'Say \"\"hi\"\"',APP.EXE\n"),
+            nullptr);
+  EXPECT_EQ(robot.Run([](HINSTANCE) { return BuildGroups(); }, [](Robot &r) { r.ExpectEnd(); }), 1);
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  std::vector<std::string> commands = DdeCommands(robot);
+  ASSERT_EQ(commands.size(), 5u) << robot.TranscriptText();
+  EXPECT_EQ(commands[1], "[creategroup(\"Evil)][deletegroup(Main)][creategroup(X\")]");
+  char szFile[128], sz[128];
+  GetPrivateProfileString("Groups", "Group1", "", szFile, sizeof szFile, "progman.ini");
+  GetPrivateProfileString("Group", "Name", "", sz, sizeof sz, szFile);
+  EXPECT_STREQ(sz, "Evil)][deletegroup(Main)][creategroup(X");
+  GetPrivateProfileString("Group", "Items", "", sz, sizeof sz, szFile);
+  EXPECT_STREQ(sz, "1");
+  GetPrivateProfileString("Groups", "Group2", "(none)", sz, sizeof sz, "progman.ini");
+  EXPECT_STREQ(sz, "(none)");
+}
+
+// A server that takes the conversation and never acknowledges a command.
+LRESULT SilentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_DDE_INITIATE && HWND(wParam) != hwnd) {
+    SendMessage(HWND(wParam), WM_DDE_ACK, WPARAM(hwnd), MAKELONG(GlobalAddAtom("PROGMAN"), GlobalAddAtom("PROGMAN")));
+    return 0;
+  }
+  if (uMsg >= WM_DDE_FIRST && uMsg <= WM_DDE_LAST) return 0;
+  return DefWindowProc(hwnd, uMsg, wParam, lParam);
+}
+
+TEST_F(ProgddeTest, ASilentServerCostsTheTimeLimitPerCommandAndGetsOurTerminate) {
+  ASSERT_NE(LoadInf("[progman.groups]\nMain,1\n[Main]\nApp,APP.EXE\n"), nullptr);
+  dwDdeTimeout = 100;
+  robot.SetStepLimit(100000000);
+  DWORD dwTook = 0;
+  BOOL fTerminated = FALSE;
+  EXPECT_EQ(robot.Run(
+                [&](HINSTANCE) {
+                  WNDCLASS wc = {};
+                  wc.lpfnWndProc = SilentProc;
+                  wc.lpszClassName = "Silent";
+                  RegisterClass(&wc);
+                  HWND hwndSilent = CreateWindow("Silent", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+                  DWORD dwStart = GetTickCount();
+                  int n = BuildGroups();
+                  dwTook = GetTickCount() - dwStart;
+                  MSG msg;
+                  fTerminated = PeekMessage(&msg, hwndSilent, WM_DDE_TERMINATE, WM_DDE_TERMINATE, PM_REMOVE) &&
+                                HWND(msg.wParam) == hwndDDE;
+                  return n;
+                },
+                [](Robot &r) { r.ExpectEnd(); }),
+            1);
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_EQ(DdeCommands(robot).size(), 5u);  // deletegroup, creategroup, additem, creategroup, exitprogman
+  // Five acknowledgements and the terminate after the exit command waited for.
+  EXPECT_GE(dwTook, 6 * 100u);
+  EXPECT_LT(dwTook, 6 * 100u + 2000u);
+  EXPECT_TRUE(fTerminated);
+  EXPECT_EQ(hWndProgman, 0);
+}
+
+struct ScreenCase {
+  int cx, cy;
+  const char *window;
+};
+
+class ProgmanWindowTest : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ProgmanWindowTest, WithoutGroupsOnlyTheWindowSettingIsWritten) {
+  TestPc pc;
+  pc.Load();
+  Win16SetScreen(GetParam().cx, GetParam().cy, 16);
+  hInstWS = Win16CreateInstance(&InstallModule);
+  pc.Write("C:\\T.INF", "[other]\nx=1\n");
+  ASSERT_NE(INFOPEN("C:\\T.INF"), nullptr);
+  Robot robot;
+  EXPECT_EQ(robot.Run([](HINSTANCE) { return BuildGroups(); }, [](Robot &r) { r.ExpectEnd(); }), 0);
+  char sz[64];
+  GetPrivateProfileString("Settings", "Window", "", sz, sizeof sz, "progman.ini");
+  EXPECT_STREQ(sz, GetParam().window);
+  EXPECT_TRUE(DdeCommands(robot).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ProgmanWindowTest,
+                         ::testing::Values(ScreenCase{640, 480, "64 48 576 384 1"},
+                                           ScreenCase{1024, 768, "102 76 922 616 1"}));
+
+}  // namespace
+}  // namespace fendral::test

@@ -1,0 +1,258 @@
+// The whole installer through its entry point, on a PC whose A: holds the
+// two distribution disks: the destination dialog, the space check, the copy
+// with the disk-2 prompt, the exit request, the Program Manager commands
+// and the help association.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gauge/gauge.h"
+#include "install_pc.h"
+#include "progdde/progdde.h"
+
+namespace fendral::test {
+namespace {
+
+using win16::Robot;
+using win16::RobotBox;
+
+const FileMeta kStamp = {.date = 0x2C21, .time = 0x6000};
+
+const char kInf[] =
+    "[dialog]\ncaption=\"Test Setup\"\n"
+    "[data]\ndefdir=C:\\FENDRAL\n"
+    "[needed.space]\nminspace=20000\n"
+    "[disks]\n1=.,\"Test Disk 1\"\n2=.,\"Test Disk 2\"\n"
+    "[app.copy.appstuff]\n#files,0:\n"
+    "[files]\n1:APP.EXE,\"the program\"\n2:HELP.HLP,\"the help\"\n"
+    "[progman.groups]\nMain,1\nExtras\n"
+    "[Main]\n\"The App\",A:\\APP.EXE,APP.EXE,2\nHelp,HELP.HLP\n"
+    "[Extras]\n\"Read me\",README.TXT\n";
+
+const char kExitQuery[] = "Application installation is not yet complete.\nAre you sure you want to exit Install ?";
+
+class SequenceTest : public InstallPcTest {
+ protected:
+  void SetUp() override {
+    pc.System("cwd", "A:\\");
+    LoadPc("capacity=10240, cluster=512", {"disk1", "disk2"});
+    pc.Disk("disk1", "label=DISK1");
+    pc.Disk("disk2", "label=DISK2");
+    pc.Insert('A', "disk1");
+    pc.Write("A:\\FENDRAL.INF", kInf);
+    pc.Write("A:\\APP.EXE", std::string(30000, 'x'), kStamp);
+    pc.Insert('A', "disk2");
+    pc.Write("A:\\HELP.HLP", "help", kStamp);
+    pc.Insert('A', "disk1");
+    dwDdeTimeout = 3000;
+  }
+
+  int Run(const Robot::Script &script) {
+    int rc = robot.RunProgram(&InstallModule, WinMain, script);
+    EXPECT_FALSE(robot.Failed()) << robot.Failure();
+    return rc;
+  }
+
+  // The DDE commands in the order they were sent.
+  std::vector<std::string> DdeCommands() const {
+    std::vector<std::string> commands;
+    const std::string prefix = "dde execute \"";
+    for (const std::string &line : robot.Transcript()) {
+      if (line.compare(0, prefix.size(), prefix) == 0) commands.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+    }
+    return commands;
+  }
+
+  std::string WinIni(const char *key) {
+    char sz[128];
+    GetProfileString("Extensions", key, "(none)", sz, sizeof sz);
+    return sz;
+  }
+
+  Robot robot;
+};
+
+// Replaces the destination edit's text as a user would.
+void TypeDestination(Robot &r, const std::string &text) {
+  r.Type(std::string(70, '\b') + text);
+}
+
+// Past the destination dialog to the disk-2 prompt, which is answered with
+// disk 2 in A:.
+void AnswerDisk2(Robot &r) {
+  r.ExpectDialog("Test Setup");
+  for (int i = 0; i < 10000 && r.Text(IDC_DISKLABEL) != "Test Disk 2"; ++i) r.Idle();
+  EXPECT_EQ(r.Text(IDC_DISKLABEL), "Test Disk 2");
+  EXPECT_EQ(r.Text(IDC_DISKDIR), "A:\\");
+  r.Insert('A', 1);
+  r.Click(IDOK);
+}
+
+TEST_F(SequenceTest, DestinationDialogShowsUpperCaseAndCancelAsks) {
+  EXPECT_EQ(Run([](Robot &r) {
+              r.ExpectDialog("Test Setup");
+              r.Idle();
+              EXPECT_EQ(r.Text(IDC_SETUPPATH), "C:\\FENDRAL");
+              EXPECT_EQ(r.FocusId(), IDC_SETUPPATH);
+              r.Type("\\new");
+              EXPECT_EQ(r.Text(IDC_SETUPPATH), "C:\\FENDRAL\\NEW");
+              r.Click(IDCANCEL);
+              RobotBox box = r.ExpectMessageBox();
+              EXPECT_EQ(box.text, kExitQuery);
+              box.Answer(IDNO);
+              r.ExpectDialog("Test Setup");
+              r.Idle();
+              EXPECT_EQ(r.Text(IDC_SETUPPATH), "C:\\FENDRAL\\NEW");
+              r.Click(IDCANCEL);
+              r.ExpectMessageBox().Answer(IDYES);
+              r.ExpectEnd();
+            }),
+            1);
+  EXPECT_FALSE(pc.Exists("C:\\FENDRAL"));
+  EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\WIN.INI"));
+  EXPECT_TRUE(DdeCommands().empty());
+}
+
+TEST_F(SequenceTest, SpaceCheckFailsOnAFullDriveAndWithoutADriveLetter) {
+  EXPECT_EQ(Run([](Robot &r) {
+              for (const char *dest : {"D:\\APP", "\\APP", ""}) {
+                r.ExpectDialog("Test Setup");
+                r.Idle();
+                TypeDestination(r, dest);
+                r.Click(IDOK);
+                RobotBox box = r.ExpectMessageBox();
+                EXPECT_EQ(box.text, "Insufficent disk space on\nspecified destination drive.") << dest;
+                box.Answer(IDOK);
+              }
+              // The dialog comes back with the INF's directory, which has room.
+              r.ExpectDialog("Test Setup");
+              r.Idle();
+              EXPECT_EQ(r.Text(IDC_SETUPPATH), "C:\\FENDRAL");
+              r.Click(IDOK);
+              AnswerDisk2(r);
+              r.ExpectEnd();
+            }),
+            1);
+  EXPECT_EQ(pc.Read("C:\\FENDRAL\\APP.EXE"), std::string(30000, 'x'));
+  EXPECT_FALSE(pc.Exists("D:\\APP"));
+}
+
+TEST_F(SequenceTest, InstallsFilesGroupsAndTheHelpAssociation) {
+  EXPECT_EQ(Run([](Robot &r) {
+              r.ExpectDialog("Test Setup");
+              r.Click(IDOK);
+              AnswerDisk2(r);
+              r.ExpectEnd();
+            }),
+            1);
+  for (const char *file : {"C:\\FENDRAL\\APP.EXE", "C:\\FENDRAL\\HELP.HLP"}) {
+    struct find_t ft;
+    ASSERT_EQ(_dos_findfirst(file, _A_RDONLY, &ft), 0u) << file;
+    EXPECT_EQ(ft.wr_date, kStamp.date);
+    EXPECT_EQ(ft.wr_time, kStamp.time);
+  }
+  EXPECT_EQ(DdeCommands(), (std::vector<std::string>{
+                               "[deletegroup(\"Main\")]",
+                               "[creategroup(\"Main\")]",
+                               "[additem(\"C:\\FENDRAL\\APP.EXE\",\"The App\",\"C:\\FENDRAL\\APP.EXE\",2)]",
+                               "[additem(\"C:\\FENDRAL\\HELP.HLP\",\"Help\",,0)]",
+                               "[deletegroup(\"Extras\")]",
+                               "[creategroup(\"Extras\")]",
+                               "[additem(\"C:\\FENDRAL\\README.TXT\",\"Read me\",,0)]",
+                               "[showgroup(\"Extras\",2)]",
+                               "[creategroup(\"Main\")]",
+                               "[exitprogman(1)]",
+                           }));
+  char szWindow[64];
+  GetPrivateProfileString("Settings", "Window", "", szWindow, sizeof szWindow, "progman.ini");
+  EXPECT_STREQ(szWindow, "64 48 576 384 1");
+  EXPECT_EQ(WinIni("hlp"), "winhelp.exe ^.hlp");
+  // The stand-in keeps both groups, the extras minimised.
+  auto groupValue = [](const char *group, const char *section, const char *key) {
+    char szFile[128], sz[128];
+    GetPrivateProfileString("Groups", group, "", szFile, sizeof szFile, "progman.ini");
+    GetPrivateProfileString(section, key, "", sz, sizeof sz, szFile);
+    return std::string(sz);
+  };
+  EXPECT_EQ(groupValue("Group1", "Group", "Name"), "Main");
+  EXPECT_EQ(groupValue("Group1", "Item1", "Title"), "The App");
+  EXPECT_EQ(groupValue("Group1", "Item1", "IconIndex"), "2");
+  EXPECT_EQ(groupValue("Group2", "Group", "Name"), "Extras");
+  EXPECT_EQ(groupValue("Group2", "Group", "Show"), "2");
+  EXPECT_EQ(hWndProgman, 0);
+  EXPECT_EQ(hwndServer, 0);
+}
+
+TEST_F(SequenceTest, AnExistingHelpAssociationIsKept) {
+  WriteProfileString("Extensions", "hlp", "viewer.exe ^.hlp");
+  Run([](Robot &r) {
+    r.ExpectDialog("Test Setup");
+    r.Click(IDOK);
+    AnswerDisk2(r);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(WinIni("hlp"), "viewer.exe ^.hlp");
+}
+
+TEST_F(SequenceTest, RootDestinationDoublesTheBackslash) {
+  Run([](Robot &r) {
+    r.ExpectDialog("Test Setup");
+    r.Idle();
+    TypeDestination(r, "c:\\");
+    r.Click(IDOK);
+    AnswerDisk2(r);
+    r.ExpectEnd();
+  });
+  std::vector<std::string> commands = DdeCommands();
+  ASSERT_GE(commands.size(), 3u);
+  EXPECT_EQ(commands[2], "[additem(\"C:\\\\APP.EXE\",\"The App\",\"C:\\\\APP.EXE\",2)]");
+  EXPECT_TRUE(pc.Exists("C:\\APP.EXE"));
+}
+
+// The exit request by F3 and by the gauge's Cancel: No goes on, Yes ends
+// the installation before the first file, with no groups and no win.ini.
+class ExitRequestTest : public SequenceTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(ExitRequestTest, DuringTheCopy) {
+  auto [fByKey, fYes] = GetParam();
+  int rc = robot.RunProgram(&InstallModule, WinMain, [&](Robot &r) {
+    r.ExpectDialog("Test Setup");
+    r.Click(IDOK);
+    r.ExpectDialog("Test Setup");
+    EXPECT_EQ(r.Active(), hwndProDlg);
+    if (fByKey) r.Key(VK_F3);
+    else r.Click(IDCANCEL);
+    RobotBox box = r.ExpectMessageBox();
+    EXPECT_EQ(box.text, kExitQuery);
+    box.Answer(fYes ? IDYES : IDNO);
+    if (!fYes) AnswerDisk2(r);
+    r.ExpectEnd();
+  });
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_EQ(rc, fYes ? 0 : 1);
+  EXPECT_EQ(pc.Exists("C:\\FENDRAL\\APP.EXE"), !fYes);
+  EXPECT_EQ(WinIni("hlp"), fYes ? "(none)" : "winhelp.exe ^.hlp");
+  EXPECT_EQ(DdeCommands().empty(), fYes);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyOrCancel, ExitRequestTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+TEST_F(SequenceTest, WithoutTheInfOnlyItsMessageShows) {
+  std::filesystem::remove(pc.Host("A:\\FENDRAL.INF"));
+  EXPECT_EQ(Run([](Robot &r) {
+              RobotBox box = r.ExpectMessageBox();
+              EXPECT_EQ(box.text, "Cannot find the TARVEL.INF file necessary to run Setup; check to ensure that the "
+                                  "file is on the default path.");
+              EXPECT_EQ(box.caption, "Fendral");
+              EXPECT_EQ(box.flags, (UINT)(MB_ICONEXCLAMATION | MB_OK));
+              box.Answer(IDOK);
+              r.ExpectEnd();
+            }),
+            0);
+  int nShown = 0;
+  for (const std::string &line : robot.Transcript()) nShown += line.find("dialog") != std::string::npos;
+  EXPECT_EQ(nShown, 0) << robot.TranscriptText();
+}
+
+}  // namespace
+}  // namespace fendral::test

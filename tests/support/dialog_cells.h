@@ -1,0 +1,31 @@
+// dialog_cells.h - what a dialog shows on the screen's cells, and the
+// faults of its layout that a user would see.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win16/resources.h"
+#include "win16/user.h"
+
+namespace fendral::test {
+
+struct DialogCells {
+  // The dialog's cells as text, one line a row.
+  std::string picture;
+};
+
+// Paints what waits to be painted and reads the dialog off the screen.
+DialogCells ReadDialogCells(HWND hwndDlg);
+
+// The faults of a shown dialog on top of the screen: a static text that
+// does not read as its text (cut, or a word broken where it need not be),
+// a push button without both brackets, two controls on one cell, a frame's
+// edge across a control, the dialog off the screen or smaller than its
+// template (pass a template to check that).
+std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource *pTemplate = nullptr);
+inline std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource &dialog) {
+  return DialogCellFaults(hwndDlg, &dialog);
+}
+
+}  // namespace fendral::test

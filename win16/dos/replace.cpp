@@ -1,0 +1,157 @@
+// Replacing a file whole: the new file is written beside the old one under
+// a host name DOS does not list, flushed to the disk with its time and
+// attributes, and renamed over the old one; then the directory is flushed.
+// Until the rename the old file is untouched, so an error, a Cancel, a
+// terminating signal or a crash leaves it whole.  A crash that leaves a new
+// file behind leaves it under a name that carries the process id, and the
+// next replacement in that directory removes it.
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "dos/attrib.h"
+#include "dos/files.h"
+#include "dos/resolve.h"
+
+using namespace win16::dos;
+namespace host = win16::host;
+
+namespace {
+
+// ".~fendral-PID-NAME": a leading dot is no DOS name, so DOS never lists it.
+constexpr char kTempPrefix[] = ".~fendral-";
+
+std::string TempNameFor(const std::string &hostName) {
+  return kTempPrefix + std::to_string(host::ProcessId()) + "-" + hostName;
+}
+
+// The process that made a temporary name, or 0 when the name is no such.
+int CreatorOf(const std::string &name) {
+  size_t cchPrefix = sizeof kTempPrefix - 1;
+  if (name.compare(0, cchPrefix, kTempPrefix) != 0) return 0;
+  char *end = nullptr;
+  long pid = std::strtol(name.c_str() + cchPrefix, &end, 10);
+  return end && *end == '-' && pid > 0 && pid < 0x7FFFFFFF ? int(pid) : 0;
+}
+
+// Removes what a killed run left in the directory, once per directory and
+// process: new files whose maker no longer runs.
+void RemoveStaleReplacements(int dirFd) {
+  static std::set<std::pair<uint64_t, uint64_t>> swept;
+  host::FileStat st;
+  if (host::Stat(dirFd, st) != 0 || !swept.insert({st.dev, st.ino}).second) return;
+  std::vector<host::DirEntry> entries;
+  if (host::ReadDir(dirFd, entries) != 0) return;
+  for (const host::DirEntry &entry : entries) {
+    int pid = CreatorOf(entry.name);
+    if (pid != 0 && !host::ProcessExists(pid)) host::UnlinkAt(dirFd, entry.name, false);
+  }
+}
+
+template <typename Call>
+int Crt(Call call) {
+  Pc *pc = Pc::Get();
+  if (!pc) return FailCrt(DOSERR_INVALID_DRIVE);
+  int err = call(*pc);
+  return err ? FailCrt(err) : 0;
+}
+
+int CreateReplacement(Pc &pc, const char *dest, int &handle) {
+  if (int err = pc.faults.Take(WIN16_FAULT_OPEN)) return err;
+  Target target;
+  if (int err = Locate(pc, dest, true, target)) return err;
+  if (target.fRoot || target.path.fTrailingSeparator || target.IsDir()) return DOSERR_ACCESS_DENIED;
+  if (!pc.handles.HasFree()) return DOSERR_TOO_MANY_OPEN_FILES;
+  auto replacement = std::make_unique<Replacement>();
+  if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0,
+                                  replacement->parent))
+    return DosErrorOfHost(err, true);
+  host::FileStat dirStat;
+  if (host::Stat(replacement->parent.Get(), dirStat) != 0 || (dirStat.mode & 0222) == 0) return DOSERR_ACCESS_DENIED;
+  RemoveStaleReplacements(replacement->parent.Get());
+
+  auto file = std::make_unique<OpenFile>();
+  std::string tempName = TempNameFor(target.hostName);
+  int flags = host::kOpenWrite | host::kOpenCreate | host::kOpenExclusive;
+  int err = host::OpenBeneath(replacement->parent.Get(), tempName, flags, 0666, file->fd);
+  if (err == -EEXIST) {
+    // This process's own, from a handle it lost: nobody else writes it.
+    host::UnlinkAt(replacement->parent.Get(), tempName, false);
+    err = host::OpenBeneath(replacement->parent.Get(), tempName, flags, 0666, file->fd);
+  }
+  if (err) return DosErrorOfHost(err, false);
+  replacement->tempName = tempName;
+  replacement->parentRel = target.parentRel;
+  replacement->destPath = target.path.Text();
+  replacement->signalSlot = host::RemoveOnSignal(replacement->parent.Get(), tempName);
+  host::FileStat st;
+  if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_ACCESS_DENIED;
+  file->nDrive = target.drive->Index();
+  file->disk = target.drive->DiskId();
+  file->fRead = false;
+  file->fWrite = true;
+  file->dev = st.dev;
+  file->ino = st.ino;
+  file->replacement = std::move(replacement);
+  if (file->replacement->signalSlot < 0) return DOSERR_TOO_MANY_OPEN_FILES;
+  if (int share = pc.handles.ShareWriterLock(*file)) return share == -EACCES ? DOSERR_SHARING_VIOLATION : DOSERR_ACCESS_DENIED;
+  handle = pc.handles.Add(std::move(file));
+  return 0;
+}
+
+int CommitReplacement(Pc &pc, int handle, unsigned attrib) {
+  OpenFile *file = nullptr;
+  if (int err = AccessHandle(pc, handle, file)) return err;
+  if (!file->replacement || file->replacement->tempName.empty()) return DOSERR_INVALID_HANDLE;
+  Replacement &replacement = *file->replacement;
+  Target target;
+  if (int err = Locate(pc, replacement.destPath.c_str(), true, target)) return err;
+  if (target.parentRel != replacement.parentRel) return DOSERR_PATH_NOT_FOUND;
+  if (target.IsDir() || (target.fExists && (target.entry.attrib & _A_RDONLY))) return DOSERR_ACCESS_DENIED;
+  host::FileStat st;
+  if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_INVALID_HANDLE;
+  if (int err = WriteAttrib(file->fd.Get(), st, attrib)) return DosErrorOfHost(err, false);
+  if (host::Fsync(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
+  if (int err = host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(),
+                               target.hostName))
+    return DosErrorOfHost(err, false);
+  replacement.tempName.clear();
+  int err = FlushDirectory(*target.drive, replacement.parentRel);
+  pc.handles.Remove(handle);
+  return err;
+}
+
+}  // namespace
+
+namespace win16::dos {
+
+Replacement::~Replacement() {
+  if (!tempName.empty() && parent.Valid()) host::UnlinkAt(parent.Get(), tempName, false);
+  host::ForgetOnSignal(signalSlot);
+}
+
+int FlushDirectory(Drive &drive, const std::string &rel) {
+  host::UniqueFd dir;
+  if (host::OpenBeneath(drive.RootFd(), rel, host::kOpenRead | host::kOpenDirectory, 0, dir) != 0) return DOSERR_WRITE_FAULT;
+  return host::Fsync(dir.Get()) == 0 ? 0 : DOSERR_WRITE_FAULT;
+}
+
+}  // namespace win16::dos
+
+int Win16CreateReplacement(LPCSTR dest) {
+  int handle = -1;
+  return Crt([&](Pc &pc) { return CreateReplacement(pc, dest, handle); }) == 0 ? handle : -1;
+}
+
+int Win16CommitReplacement(int handle, unsigned attrib) {
+  return Crt([&](Pc &pc) { return CommitReplacement(pc, handle, attrib); });
+}
+
+int _commit(int handle) {
+  return Crt([&](Pc &pc) {
+    OpenFile *file = nullptr;
+    if (int err = AccessHandle(pc, handle, file)) return err;
+    return host::Fsync(file->fd.Get()) == 0 ? 0 : static_cast<int>(DOSERR_WRITE_FAULT);
+  });
+}

@@ -1,0 +1,461 @@
+// The layout pass in cells (see dialog_layout.h).
+#include "user/dialog_layout.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "gdi/dc.h"
+#include "user/controls.h"
+#include "user/metrics.h"
+#include "win16/gdi.h"
+#include "win16/user.h"
+
+namespace win16::user {
+
+namespace {
+
+using gdi::CellRect;
+using gdi::kCellHeight;
+using gdi::kCellWidth;
+
+// The nearest cell edge to a pixel coordinate.
+int SnapColumn(int x) { return (x >= 0 ? x + kCellWidth / 2 : x - kCellWidth / 2 + 1) / kCellWidth; }
+int SnapRow(int y) { return (y >= 0 ? y + kCellHeight / 2 : y - kCellHeight / 2 + 1) / kCellHeight; }
+
+enum class Kind { kText, kPushButton, kCheck, kEdit, kCombo, kIcon, kFrame, kGroupBox, kOther };
+
+Kind KindOf(const Window *pWindow) {
+  const std::string &name = pWindow->pClass ? pWindow->pClass->name : std::string();
+  DWORD low = pWindow->style & 0x0F;
+  if (name == "static") {
+    if (low == SS_LEFT || low == SS_CENTER || low == SS_RIGHT || low == SS_SIMPLE || low == SS_LEFTNOWORDWRAP) {
+      return Kind::kText;
+    }
+    if (low == SS_ICON) {
+      return Kind::kIcon;
+    }
+    if (low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME) {
+      return Kind::kFrame;
+    }
+    return Kind::kOther;
+  }
+  if (name == "button") {
+    if (low == BS_PUSHBUTTON || low == BS_DEFPUSHBUTTON) {
+      return Kind::kPushButton;
+    }
+    return low == BS_GROUPBOX ? Kind::kGroupBox : Kind::kCheck;
+  }
+  if (name == "edit") {
+    return (pWindow->style & ES_MULTILINE) ? Kind::kOther : Kind::kEdit;
+  }
+  return name == "combobox" ? Kind::kCombo : Kind::kOther;
+}
+
+}  // namespace
+
+bool IsFieldFrame(const Window *pFrame) {
+  return pFrame->fLaidOut && KindOf(pFrame) == Kind::kFrame &&
+         pFrame->cellsTemplate.bottom - pFrame->cellsTemplate.top < 3;
+}
+
+namespace {
+
+bool IsField(const Window *pFrame) { return IsFieldFrame(pFrame); }
+
+// A frame or group box of three rows or more: its outer cells are its edge.
+bool IsRing(const Window *pWindow) {
+  Kind kind = KindOf(pWindow);
+  return kind == Kind::kGroupBox || (kind == Kind::kFrame && !IsField(pWindow));
+}
+
+bool Intersects(const CellRect &a, const CellRect &b) { return !a.Intersect(b).Empty(); }
+
+bool Inside(const CellRect &inner, const CellRect &outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+CellRect ClientCellsOf(const Window *pWindow) {
+  const Window *pParent = Lookup(pWindow->hwndParent);
+  RECT rc = pWindow->rcWindow;
+  if (pParent) {
+    OffsetRect(&rc, -pParent->rcClient.left, -pParent->rcClient.top);
+  }
+  return gdi::CellsOf(rc);
+}
+
+// The cells a control shows something in: a combo box's field row only.
+CellRect Occupied(const Window *pWindow) {
+  CellRect rc = ClientCellsOf(pWindow);
+  if (KindOf(pWindow) == Kind::kCombo) {
+    rc.bottom = std::min(rc.bottom, rc.top + 1);
+  }
+  return rc;
+}
+
+void PlaceCells(Window *pWindow, const CellRect &rc, int cyKeep = 0) {
+  int cy = std::max(cyKeep, (rc.bottom - rc.top) * kCellHeight);
+  MoveWindow(pWindow->hwnd, rc.left * kCellWidth, rc.top * kCellHeight, (rc.right - rc.left) * kCellWidth, cy,
+             TRUE);
+}
+
+std::vector<Window *> Siblings(const Window *pWindow) {
+  std::vector<Window *> siblings;
+  if (const Window *pParent = Lookup(pWindow->hwndParent)) {
+    for (HWND hwnd : pParent->children) {
+      Window *pSibling = Lookup(hwnd);
+      if (pSibling && pSibling != pWindow && pSibling->fLaidOut && (pSibling->style & WS_VISIBLE)) {
+        siblings.push_back(pSibling);
+      }
+    }
+  }
+  return siblings;
+}
+
+// The field (a small frame) that a control's template cells lie in.
+Window *FieldOf(const Window *pWindow) {
+  for (Window *pSibling : Siblings(pWindow)) {
+    const CellRect &frame = pSibling->cellsTemplate;
+    if (IsField(pSibling) && Inside(pWindow->cellsTemplate, CellRect{frame.left + 1, frame.top, frame.right - 1,
+                                                                      frame.bottom})) {
+      return pSibling;
+    }
+  }
+  return nullptr;
+}
+
+// What a control grows in: its dialog's client cells, the others' cells.
+struct Room {
+  Window *pSelf = nullptr;
+  Window *pField = nullptr;
+  Window *pDialog = nullptr;
+  int cols = 0, rows = 0;
+
+  bool FreeFor(const CellRect &rc, const Window *pExcept) const {
+    if (rc.left < 0 || rc.top < 0 || rc.right > cols || rc.bottom > rows) {
+      return false;
+    }
+    for (Window *pOther : Siblings(pSelf)) {
+      if (pOther == pExcept || pOther == pField) {
+        continue;
+      }
+      CellRect other = Occupied(pOther);
+      if (IsRing(pOther)) {
+        CellRect interior{other.left + 1, other.top + 1, other.right - 1, other.bottom - 1};
+        if (Intersects(rc, other) && !Inside(rc, interior)) {
+          return false;
+        }
+      } else if (Intersects(rc, other)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The control's cells and, in a field, the field's around them.
+  bool Free(const CellRect &rc) const {
+    if (!FreeFor(rc, pSelf)) {
+      return false;
+    }
+    return pField == nullptr || FreeFor(CellRect{rc.left - 1, rc.top, rc.right + 1, rc.bottom}, pSelf);
+  }
+
+  // The last resort: one more column for the dialog, within the screen.
+  bool Widen() {
+    RECT rcDialog;
+    GetWindowRect(pDialog->hwnd, &rcDialog);
+    if (rcDialog.right - rcDialog.left + kCellWidth > ScreenWidth()) {
+      return false;
+    }
+    MoveWindow(pDialog->hwnd, rcDialog.left, rcDialog.top, rcDialog.right - rcDialog.left + kCellWidth,
+               rcDialog.bottom - rcDialog.top, TRUE);
+    ++cols;
+    return true;
+  }
+};
+
+UINT DrawFormat(const Window *pWindow) {
+  DWORD low = pWindow->style & 0x0F;
+  UINT prefix = (pWindow->style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+  bool fOneLine = low == SS_SIMPLE || low == SS_LEFTNOWORDWRAP;
+  return (fOneLine ? DT_SINGLELINE : DT_WORDBREAK) | DT_EXPANDTABS | prefix;
+}
+
+int IconCols(const Window *pWindow, int *pRows) {
+  const IconResource *pIcon = Win16FindIcon(pWindow->hInstance, pWindow->text.c_str());
+  int cols = 0;
+  *pRows = 0;
+  if (pIcon && pIcon->pszCells) {
+    for (const char *p = pIcon->pszCells; *p;) {
+      const char *end = p;
+      while (*end && *end != '\n') {
+        ++end;
+      }
+      cols = std::max(cols, int(end - p));
+      ++*pRows;
+      p = *end ? end + 1 : end;
+    }
+  }
+  return cols;
+}
+
+bool Fits(const Window *pWindow, const CellRect &rc) {
+  int cols = rc.right - rc.left;
+  int rows = rc.bottom - rc.top;
+  switch (KindOf(pWindow)) {
+    case Kind::kText: {
+      gdi::WrappedText wrapped = gdi::WrapText(pWindow->text, cols, DrawFormat(pWindow));
+      bool fPrefix = (DrawFormat(pWindow) & DT_NOPREFIX) == 0;
+      return !wrapped.fWordCut && int(wrapped.lines.size()) <= rows && wrapped.Widest(fPrefix) <= cols;
+    }
+    case Kind::kPushButton:
+      return gdi::TextCells(pWindow->text, true) + 2 <= cols;
+    case Kind::kCheck:
+      return gdi::TextCells(pWindow->text, true) + 4 <= cols;
+    case Kind::kIcon: {
+      int nRows = 0;
+      int nCols = IconCols(pWindow, &nRows);
+      return nCols <= cols && nRows <= rows;
+    }
+    default:
+      return true;
+  }
+}
+
+enum class Way { kLeft, kRight, kDown };
+
+CellRect Grown(const CellRect &rc, Way way) {
+  switch (way) {
+    case Way::kLeft:
+      return CellRect{rc.left - 1, rc.top, rc.right, rc.bottom};
+    case Way::kRight:
+      return CellRect{rc.left, rc.top, rc.right + 1, rc.bottom};
+    case Way::kDown:
+      return CellRect{rc.left, rc.top, rc.right, rc.bottom + 1};
+  }
+  return rc;
+}
+
+// Grows rc one cell at a time the given ways in turn (a way that is
+// blocked drops out) until the control fits or nothing is free.
+bool GrowWays(const Window *pWindow, const Room &room, CellRect *pRc, std::vector<Way> ways) {
+  while (!Fits(pWindow, *pRc) && !ways.empty()) {
+    for (size_t i = 0; i < ways.size() && !Fits(pWindow, *pRc);) {
+      CellRect next = Grown(*pRc, ways[i]);
+      if (room.Free(next)) {
+        *pRc = next;
+        ++i;
+      } else {
+        ways.erase(ways.begin() + long(i));
+      }
+    }
+  }
+  return Fits(pWindow, *pRc);
+}
+
+// The ways a control grows: along its alignment, then down, then back.
+std::vector<std::vector<Way>> WaysOf(const Window *pWindow) {
+  Kind kind = KindOf(pWindow);
+  DWORD low = pWindow->style & 0x0F;
+  if (kind == Kind::kPushButton) {
+    return {{Way::kRight, Way::kLeft}};
+  }
+  if (kind == Kind::kText && low == SS_CENTER) {
+    return {{Way::kRight, Way::kLeft}, {Way::kDown}};
+  }
+  if (kind == Kind::kText && low == SS_RIGHT) {
+    return {{Way::kLeft}, {Way::kDown}, {Way::kRight}};
+  }
+  return {{Way::kRight}, {Way::kDown}, {Way::kLeft}};
+}
+
+// The cells a static text's lines take inside rc.
+CellRect InkOf(const Window *pWindow, const CellRect &rc) {
+  UINT uFormat = DrawFormat(pWindow);
+  gdi::WrappedText wrapped = gdi::WrapText(pWindow->text, rc.right - rc.left, uFormat);
+  int widest = std::min(wrapped.Widest((uFormat & DT_NOPREFIX) == 0), rc.right - rc.left);
+  int rows = std::min(int(wrapped.lines.size()), rc.bottom - rc.top);
+  if (pWindow->text.empty() || widest == 0) {
+    return rc;
+  }
+  int left = rc.left;
+  DWORD low = pWindow->style & 0x0F;
+  if (low == SS_RIGHT) {
+    left = rc.right - widest;
+  } else if (low == SS_CENTER) {
+    left = rc.left + (rc.right - rc.left - widest) / 2;
+  }
+  return CellRect{left, rc.top, left + widest, rc.top + std::max(rows, 1)};
+}
+
+void Fit(Window *pWindow) {
+  Window *pDialog = Lookup(pWindow->hwndParent);
+  if (pDialog == nullptr) {
+    return;
+  }
+  RECT rcClient;
+  GetClientRect(pDialog->hwnd, &rcClient);
+  Room room{pWindow, FieldOf(pWindow), pDialog, rcClient.right / kCellWidth, rcClient.bottom / kCellHeight};
+  CellRect rc = pWindow->cellsTemplate;
+  bool fFits = Fits(pWindow, rc);
+  for (const std::vector<Way> &ways : WaysOf(pWindow)) {
+    fFits = fFits || GrowWays(pWindow, room, &rc, ways);
+  }
+  while (!fFits && rc.right == room.cols && room.Widen()) {
+    CellRect next = Grown(rc, Way::kRight);
+    if (room.Free(next)) {
+      rc = next;
+    }
+    fFits = Fits(pWindow, rc);
+  }
+  Kind kind = KindOf(pWindow);
+  int cyKeep = 0;
+  if (kind == Kind::kText) {
+    rc = InkOf(pWindow, rc);
+  } else if (kind == Kind::kCombo) {
+    cyKeep = pWindow->rcWindow.bottom - pWindow->rcWindow.top;
+  }
+  if (Window *pField = room.pField) {
+    const CellRect &frame = pField->cellsTemplate;
+    CellRect around{std::min(frame.left, rc.left - 1), rc.top, std::max(frame.right, rc.right + 1), rc.bottom};
+    if (!(ClientCellsOf(pField) == around)) {
+      PlaceCells(pField, around);
+    }
+  }
+  if (!(ClientCellsOf(pWindow) == rc)) {
+    PlaceCells(pWindow, rc, cyKeep);
+  }
+}
+
+// The template's cells made one row where the control shows one: the row
+// that holds the template's middle.
+void SnapToRows(Window *pWindow, int nMiddleRow) {
+  CellRect rc = pWindow->cellsTemplate;
+  switch (KindOf(pWindow)) {
+    case Kind::kPushButton:
+    case Kind::kCheck:
+    case Kind::kEdit: {
+      int row = std::clamp(nMiddleRow, rc.top, std::max(rc.top, rc.bottom - 1));
+      rc.top = row;
+      rc.bottom = row + 1;
+      break;
+    }
+    case Kind::kCombo:
+      rc.bottom = rc.top + 1;
+      break;
+    default:
+      break;
+  }
+  pWindow->cellsTemplate = rc;
+}
+
+}  // namespace
+
+int TemplateMiddleRow(const DialogItemResource &item) {
+  return (item.y + item.cy / 2) * kPixelsPerUnit / kCellHeight;
+}
+
+CellRect TemplateCells(const DialogItemResource &item) {
+  int left = SnapColumn(item.x * kPixelsPerUnit);
+  int top = SnapRow(item.y * kPixelsPerUnit);
+  int right = std::max(left + 1, SnapColumn((item.x + item.cx) * kPixelsPerUnit));
+  int bottom = std::max(top + 1, SnapRow((item.y + item.cy) * kPixelsPerUnit));
+  return CellRect{left, top, right, bottom};
+}
+
+CellRect DialogClientCells(const DialogResource &dialog, POINT ptOwnerClient) {
+  int left = SnapColumn(ptOwnerClient.x + dialog.x * kPixelsPerUnit);
+  int top = SnapRow(ptOwnerClient.y + dialog.y * kPixelsPerUnit);
+  int cols = std::max(1, SnapColumn(dialog.cx * kPixelsPerUnit));
+  int rows = std::max(1, SnapRow(dialog.cy * kPixelsPerUnit));
+  return CellRect{left, top, left + cols, top + rows};
+}
+
+void LayOutDialog(HWND hwndDlg, const std::vector<int> &middleRows) {
+  Window *pDialog = Lookup(hwndDlg);
+  if (pDialog == nullptr) {
+    return;
+  }
+  std::vector<HWND> children = pDialog->children;
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (Window *pChild = Lookup(children[i])) {
+      pChild->cellsTemplate = ClientCellsOf(pChild);
+      SnapToRows(pChild, i < middleRows.size() ? middleRows[i] : pChild->cellsTemplate.top);
+      pChild->fLaidOut = true;
+    }
+  }
+  // Small frames become fields over the rows of what they frame.
+  for (HWND hwnd : children) {
+    Window *pFrame = Lookup(hwnd);
+    if (pFrame == nullptr || !IsField(pFrame)) {
+      continue;
+    }
+    CellRect &frame = pFrame->cellsTemplate;
+    CellRect rows{frame.left, frame.bottom, frame.right, frame.top};
+    for (Window *pSibling : Siblings(pFrame)) {
+      CellRect &inner = pSibling->cellsTemplate;
+      if (KindOf(pSibling) != Kind::kFrame && Inside(inner, frame)) {
+        inner.left = std::max(inner.left, frame.left + 1);
+        inner.right = std::min(inner.right, frame.right - 1);
+        rows.top = std::min(rows.top, inner.top);
+        rows.bottom = std::max(rows.bottom, inner.bottom);
+      }
+    }
+    if (rows.top < rows.bottom) {
+      frame.top = rows.top;
+      frame.bottom = rows.bottom;
+    } else {
+      frame.bottom = frame.top + 1;
+    }
+  }
+  for (HWND hwnd : children) {
+    if (Window *pChild = Lookup(hwnd)) {
+      int cyKeep = KindOf(pChild) == Kind::kCombo ? pChild->rcWindow.bottom - pChild->rcWindow.top : 0;
+      PlaceCells(pChild, pChild->cellsTemplate, cyKeep);
+    }
+  }
+  for (HWND hwnd : children) {
+    if (Window *pChild = Lookup(hwnd)) {
+      Fit(pChild);
+    }
+  }
+  KeepOnScreen(hwndDlg);
+}
+
+void FitControl(HWND hwnd) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr || !pWindow->fLaidOut) {
+    return;
+  }
+  Fit(pWindow);
+  if (Window *pDialog = Lookup(pWindow->hwndParent)) {
+    KeepOnScreen(pDialog->hwnd);
+  }
+}
+
+void KeepOnScreen(HWND hwnd) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr) {
+    return;
+  }
+  RECT rc = pWindow->rcWindow;
+  int cx = std::min(int(rc.right - rc.left), ScreenWidth() / kCellWidth * kCellWidth);
+  int cy = std::min(int(rc.bottom - rc.top), ScreenHeight() / kCellHeight * kCellHeight);
+  bool fInside = rc.left >= 0 && rc.top >= 0 && rc.right <= ScreenWidth() && rc.bottom <= ScreenHeight();
+  if (fInside) {
+    return;
+  }
+  int x = rc.left;
+  int y = rc.top;
+  RECT rcNear{0, 0, ScreenWidth(), ScreenHeight()};
+  if (Window *pOwner = Lookup(pWindow->hwndOwner)) {
+    rcNear = pOwner->rcWindow;
+  }
+  x = (rcNear.left + rcNear.right - cx) / 2 / kCellWidth * kCellWidth;
+  y = (rcNear.top + rcNear.bottom - cy) / 2 / kCellHeight * kCellHeight;
+  x = std::clamp(x, 0, ScreenWidth() / kCellWidth * kCellWidth - cx);
+  y = std::clamp(y, 0, ScreenHeight() / kCellHeight * kCellHeight - cy);
+  MoveWindow(hwnd, x, y, cx, cy, TRUE);
+}
+
+}  // namespace win16::user
