@@ -313,11 +313,35 @@ void Many() {
   fflush(stdout);
 }
 
+// libstorm's implode of Mixed(size, 10), made once for each size and kept
+// under the build directory: imploding 100 MB takes minutes.  A stream that
+// does not expand to plain fails the run's check of C:.
+Bytes CachedImplode(const Bytes &plain) {
+  fs::path dir = fs::path(g_self).parent_path().parent_path() / "bench-cache";
+  fs::path file = dir / ("mixed10-binary4096-" + std::to_string(plain.size()) + ".imploded");
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec)) {
+    std::ifstream in(file, std::ios::binary);
+    Bytes stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.eof() && !stream.empty()) return stream;
+  }
+  Bytes stream = Implode(plain, CMP_BINARY, 4096);
+  fs::create_directories(dir);
+  fs::path part = file;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(stream.data()), static_cast<std::streamsize>(stream.size()));
+  }
+  fs::rename(part, file, ec);
+  return stream;
+}
+
 void Compressed() {
   BenchPc pc;
   const size_t kSize = 100u * 1024 * 1024;
   Bytes plain = Mixed(kSize, 10);
-  Bytes stream = Implode(plain, CMP_BINARY, 4096);
+  Bytes stream = CachedImplode(plain);
   fs::path plainDir = pc.Disk().parent_path() / "plain";
   fs::create_directories(plainDir);
   {
@@ -341,7 +365,7 @@ void Compressed() {
   std::ifstream got(pc.C() / "BIG.DAT", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(got)), std::istreambuf_iterator<char>());
   if (text.size() != plain.size() || std::memcmp(text.data(), plain.data(), plain.size()) != 0) {
-    fprintf(stderr, "bench update_compressed: C:\\BIG.DAT is not the member's expanded bytes\n");
+    fprintf(stderr, "bench update_compressed: C:\\BIG.DAT is not the member's expanded bytes (a stale bench-cache?)\n");
     exit(1);
   }
   bench::Print("update_compressed", rounds.ours, "cp_a_plain", rounds.peers[0], "<=1.5");

@@ -41,14 +41,14 @@ int Share(Pc &pc, OpenFile &file) {
 // How many of count bytes at the handle's position fit on its drive.
 int Fit(Pc &pc, OpenFile &file, unsigned count, unsigned &fit) {
   fit = count;
-  host::FileStat st;
   int64_t position = 0;
-  if (host::Stat(file.fd.Get(), st) != 0 || host::Seek(file.fd.Get(), 0, SEEK_CUR, position) != 0)
-    return DOSERR_INVALID_HANDLE;
+  if (host::Seek(file.fd.Get(), 0, SEEK_CUR, position) != 0) return DOSERR_INVALID_HANDLE;
   uint64_t at = static_cast<uint64_t>(position);
   if (at + count > kMaxFileSize) fit = at >= kMaxFileSize ? 0 : static_cast<unsigned>(kMaxFileSize - at);
   Drive &drive = *pc.DriveAt(file.nDrive);
   if (!HasGeometry(pc, drive)) return 0;
+  host::FileStat st;
+  if (host::Stat(file.fd.Get(), st) != 0) return DOSERR_INVALID_HANDLE;
   Space space;
   if (int err = GetSpace(pc, drive, space)) return err;
   uint64_t cluster = space.ClusterBytes();

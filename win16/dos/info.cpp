@@ -35,8 +35,9 @@ bool IsProgram(const std::string &name) {
 
 // The run time's view of a time: what DOS stores, read back.
 int64_t DosRounded(int64_t mtimeNs) {
-  DosDateTime stamp = DosFromUnix(mtimeNs / 1000000000LL);
-  return UnixFromDos(stamp.date, stamp.time);
+  int64_t seconds = 0;
+  DosFromUnix(mtimeNs / 1000000000LL, seconds);
+  return seconds;
 }
 
 void FillStat(int nDrive, bool fDir, unsigned attrib, const std::string &name, uint32_t size, int64_t seconds,

@@ -19,13 +19,21 @@ bool FcbLess(const Entry &a, const Entry &b) {
   return a.hostName < b.hostName;
 }
 
-int SharedInotify() {
-  static const host::UniqueFd fd = [] {
-    host::UniqueFd made;
-    host::WatchInit(made);
+// The process's inotify instance, and its bell, rung on the thread that
+// made it.
+struct Watch {
+  host::UniqueFd fd;
+  host::WatchBell bell;
+};
+
+const Watch &SharedWatch() {
+  static const Watch watch = [] {
+    Watch made;
+    host::WatchInit(made.fd);
+    made.bell.Arm(made.fd.Get());
     return made;
   }();
-  return fd.Get();
+  return watch;
 }
 
 std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
@@ -56,8 +64,7 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
   entry.dev = st.dev;
   entry.ino = st.ino;
   entry.mtimeNs = st.mtimeNs;
-  entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL);
-  entry.stampSeconds = UnixFromDos(entry.stamp.date, entry.stamp.time);
+  entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL, entry.stampSeconds);
   entry.attrib = target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
   return true;
 }
@@ -131,7 +138,7 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   return 0;
 }
 
-ListingCache::ListingCache() : inotify_(SharedInotify()) {}
+ListingCache::ListingCache() : inotify_(SharedWatch().fd.Get()), bell_(SharedWatch().bell) {}
 
 ListingCache::~ListingCache() { RemoveWatches(); }
 
@@ -143,14 +150,13 @@ void ListingCache::RemoveWatches() {
 void ListingCache::Poll() {
   // Read even with nothing cached: an event left in the queue would drop a
   // listing read after it.
-  if (inotify_ < 0) return;
+  if (inotify_ < 0 || !bell_.MayHaveEvents()) return;
   std::vector<host::WatchEvent> events;
   if (host::WatchRead(inotify_, events) != 0) {
     Reset();
     return;
   }
-  // Each entry is read again once, however many events it had: its name,
-  // and whether it may now be another file.
+  // Each entry's names, and whether it may now be another file.
   std::map<int, std::map<std::string, bool>> named;
   for (const auto &event : events) {
     if (event.fOverflow) {
@@ -173,15 +179,24 @@ void ListingCache::Poll() {
     auto it = watches_.find(wd);
     if (it == watches_.end()) continue;
     const std::vector<Key> keys = it->second;
-    for (const auto &key : keys) Apply(key, names);
+    for (const auto &key : keys) {
+      // An entry that may now be another file takes what was below it along.
+      for (const auto &[name, fOtherFile] : names) {
+        if (fOtherFile) DropBelow(Key(key.first, Join(key.second, name)));
+      }
+      if (listings_.count(key) == 0) continue;
+      auto &pending = pending_[key];
+      for (const auto &entryName : names) pending.insert(entryName.first);
+    }
   }
 }
 
-void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &names) {
-  // An entry that may now be another file takes what was below it along.
-  for (const auto &[name, fOtherFile] : names) {
-    if (fOtherFile) DropBelow(Key(key.first, Join(key.second, name)));
-  }
+void ListingCache::ApplyPending(const Key &key) {
+  auto pending = pending_.find(key);
+  if (pending == pending_.end()) return;
+  // Each entry is read again once, however many events it had.
+  const std::set<std::string> names = std::move(pending->second);
+  pending_.erase(pending);
   auto it = listings_.find(key);
   if (it == listings_.end()) return;
   auto root = rootFds_.find(key.first);
@@ -195,8 +210,7 @@ void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &name
   // Whoever holds the listing now keeps it as it was.
   if (it->second.use_count() > 1) it->second = std::make_shared<Listing>(*it->second);
   Listing &listing = *it->second;
-  for (const auto &entryName : names) {
-    const std::string &name = entryName.first;
+  for (const auto &name : names) {
     auto dosName = DosNameOfHost(name);
     if (!dosName) continue;
     Fcb fcb = ToFcb(*dosName);
@@ -219,11 +233,12 @@ void ListingCache::Apply(const Key &key, const std::map<std::string, bool> &name
   listing.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   live_.erase(listing.serial);
   listing.serial = ++g_lastSerial;
-  live_.emplace(listing.serial, key.first);
+  live_.emplace(listing.serial, key);
 }
 
 int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out) {
   Key key(nDrive, rel);
+  ApplyPending(key);
   if (auto it = listings_.find(key); it != listings_.end()) {
     out = it->second;
     return 0;
@@ -240,7 +255,7 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
   }
   if (listing->fCacheable) {
     listing->serial = ++g_lastSerial;
-    live_.emplace(listing->serial, nDrive);
+    live_.emplace(listing->serial, key);
     listings_[key] = listing;
   }
   out = std::move(listing);
@@ -251,8 +266,8 @@ void ListingCache::InvalidateDrive(int nDrive) { DropBelow(Key(nDrive, "")); }
 
 bool ListingCache::IsLive(uint64_t serial, int &nDrive) const {
   auto it = live_.find(serial);
-  if (it == live_.end()) return false;
-  nDrive = it->second;
+  if (it == live_.end() || pending_.count(it->second) != 0) return false;
+  nDrive = it->second.first;
   return true;
 }
 
@@ -269,6 +284,7 @@ void ListingCache::DropBelow(const Key &key) {
       continue;
     }
     live_.erase(it->second->serial);
+    pending_.erase(it->first);
     it = listings_.erase(it);
   }
 }
@@ -278,6 +294,7 @@ void ListingCache::Reset() {
   rootFds_.clear();
   watches_.clear();
   live_.clear();
+  pending_.clear();
   RemoveWatches();
 }
 

@@ -10,10 +10,13 @@
 // claim, one that turns into a symlink or a file with several links, a lost
 // event queue.  An entry that is removed or replaced drops the listings
 // below it.  The events are collected at the start of each DOS call, so a
-// change made by anyone before the call is always seen.  Listings holding
-// symlinks or files with several links are never cached (a change through
-// another path would not be reported on this directory), but their watches
-// still drop the listings below their entries.
+// change made by anyone before the call is always seen; the queue is read
+// only when the kernel's signal says events came (host::WatchBell).  The
+// entries they name are read again when their listing is next looked at,
+// once for any number of events (a file being written has one per write).
+// Listings holding symlinks or files with several links are never cached (a
+// change through another path would not be reported on this directory), but
+// their watches still drop the listings below their entries.
 //
 // One inotify instance serves every cache of the process (closing one waits
 // for the kernel to retire its watches, milliseconds that a tool loading PC
@@ -89,25 +92,27 @@ class ListingCache {
   // The listing of rel on drive nDrive, read when it is not cached.
   int Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out);
   void InvalidateDrive(int nDrive);
-  // Whether the listing of this serial is still cached, and on which drive.
+  // Whether the listing of this serial is still cached and unchanged, and
+  // on which drive.
   bool IsLive(uint64_t serial, int &nDrive) const;
 
  private:
   using Key = std::pair<int, std::string>;
-  // Reads the named entries of key's directory again: names holds each
-  // entry's host name and whether it may now be another file.
-  void Apply(const Key &key, const std::map<std::string, bool> &names);
+  // Reads again the entries of key's directory that events named since.
+  void ApplyPending(const Key &key);
   void DropBelow(const Key &key);
   void Reset();
   void RemoveWatches();
 
   static constexpr size_t kMaxListings = 4096;
   int inotify_;  // the process's instance; -1 without one
+  host::WatchBell bell_;
   std::map<Key, std::shared_ptr<Listing>> listings_;
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
   std::unordered_set<int> added_;     // every watch this cache set
-  std::unordered_map<uint64_t, int> live_;  // serial -> drive
+  std::unordered_map<uint64_t, Key> live_;  // serial -> its listing
+  std::map<Key, std::set<std::string>> pending_;  // host names that events named
 };
 
 }  // namespace win16::dos

@@ -79,9 +79,22 @@ int Pc::Access(Drive &drive, bool fWrite) {
     }
     faults.CountAccess(drive.Index());
     if (err == 0) listings.Poll();
-    if (err == 0 && fWrite) err = drive.CheckWritable();
+    if (err == 0 && fWrite) err = CheckWritable(drive);
     if (err == 0 || !AskRetry(drive, err)) return err;
   }
+}
+
+int Pc::CheckWritable(Drive &drive) {
+  // Whatever makes a drive's root unwritable (its mode, an ACL, another
+  // disk) drops the root's listing; a read-only remount is told by the
+  // change's own EROFS.
+  std::shared_ptr<const Listing> root;
+  bool fListed = listings.Get(drive.Index(), drive.RootFd(), "", root) == 0 && root->serial != 0;
+  auto &writable = writableRoots_[static_cast<size_t>(drive.Index())];
+  if (fListed && writable.lock() == root && !drive.Medium().fWriteProtect) return 0;
+  int err = drive.CheckWritable();
+  writable = err == 0 && fListed ? root : std::weak_ptr<const Listing>();
+  return err;
 }
 
 bool Pc::AskRetry(Drive &drive, int dosError) {

@@ -49,6 +49,12 @@ class Pc {
   ListingCache listings;
   SearchTable searches;
   Faults faults;
+
+ private:
+  // 0 or DOSERR_WRITE_PROTECT, asking the host again only when the root's
+  // listing changed since the drive was last found writable.
+  int CheckWritable(Drive &drive);
+  std::array<std::weak_ptr<const Listing>, 26> writableRoots_;
 };
 
 // Whether a file access hook is set (Win16SetFileAccessHook).

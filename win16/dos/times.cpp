@@ -5,15 +5,29 @@
 namespace win16::dos {
 
 DosDateTime DosFromUnix(int64_t seconds) {
+  int64_t stampSeconds = 0;
+  return DosFromUnix(seconds, stampSeconds);
+}
+
+DosDateTime DosFromUnix(int64_t seconds, int64_t &stampSeconds) {
   time_t t = static_cast<time_t>(seconds);
   struct tm tm;
-  if (!localtime_r(&t, &tm) || tm.tm_year < 80) return {(0u << 9) | (1u << 5) | 1u, 0u};
-  if (tm.tm_year > 207) return {(127u << 9) | (12u << 5) | 31u, (23u << 11) | (59u << 5) | 29u};
-  unsigned date = (static_cast<unsigned>(tm.tm_year - 80) << 9) | (static_cast<unsigned>(tm.tm_mon + 1) << 5) |
-                  static_cast<unsigned>(tm.tm_mday);
-  unsigned time = (static_cast<unsigned>(tm.tm_hour) << 11) | (static_cast<unsigned>(tm.tm_min) << 5) |
-                  static_cast<unsigned>(tm.tm_sec / 2);
-  return {date, time};
+  DosDateTime stamp;
+  if (!localtime_r(&t, &tm) || tm.tm_year < 80) {
+    stamp = {(0u << 9) | (1u << 5) | 1u, 0u};
+  } else if (tm.tm_year > 207) {
+    stamp = {(127u << 9) | (12u << 5) | 31u, (23u << 11) | (59u << 5) | 29u};
+  } else {
+    // DOS keeps even seconds: the stamp is this very moment, an odd second earlier.
+    stampSeconds = seconds - (tm.tm_sec & 1);
+    unsigned date = (static_cast<unsigned>(tm.tm_year - 80) << 9) | (static_cast<unsigned>(tm.tm_mon + 1) << 5) |
+                    static_cast<unsigned>(tm.tm_mday);
+    unsigned time = (static_cast<unsigned>(tm.tm_hour) << 11) | (static_cast<unsigned>(tm.tm_min) << 5) |
+                    static_cast<unsigned>(tm.tm_sec / 2);
+    return {date, time};
+  }
+  stampSeconds = UnixFromDos(stamp.date, stamp.time);
+  return stamp;
 }
 
 int64_t UnixFromDos(unsigned date, unsigned time) {

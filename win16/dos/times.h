@@ -12,6 +12,9 @@ struct DosDateTime {
 };
 
 DosDateTime DosFromUnix(int64_t seconds);
+// The same, and in stampSeconds the host time that the stamp reads back as
+// (as UnixFromDos of it, but without asking the zone file again).
+DosDateTime DosFromUnix(int64_t seconds, int64_t &stampSeconds);
 int64_t UnixFromDos(unsigned date, unsigned time);
 
 }  // namespace win16::dos

@@ -2,8 +2,10 @@
 // through the table of system calls.
 #include "host/host.h"
 
+#include <pthread.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -327,6 +329,9 @@ void WatchRemove(int inotifyFd, int wd) { sys::inotify_rm_watch(inotifyFd, wd); 
 
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
   alignas(struct inotify_event) char buffer[16384];
+  // The kernel fills the buffer while events fit: a read with room for one
+  // more emptied the queue.
+  constexpr ssize_t kRoomForOneMore = sizeof buffer - (sizeof(struct inotify_event) + NAME_MAX + 1);
   for (;;) {
     ssize_t n = sys::inotify_read(inotifyFd, buffer, sizeof buffer);
     if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : Errno();
@@ -337,7 +342,62 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
                      event->len ? event->name : ""});
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
     }
+    if (n < kRoomForOneMore) return 0;
   }
+}
+
+namespace {
+
+std::atomic<uint64_t> g_watchRings{0};
+thread_local int t_threadId = 0;  // 0: not asked yet in this thread (or this process)
+
+void RingWatchBell(int) { g_watchRings.fetch_add(1, std::memory_order_relaxed); }
+
+int ThisThread() {
+  if (t_threadId == 0) t_threadId = static_cast<int>(sys::gettid());
+  return t_threadId;
+}
+
+// SIGIO rings the bell, unless the program has a use for it already.
+bool TakeWatchSignal() {
+  struct sigaction old {};
+  if (sys::sigaction(SIGIO, nullptr, &old) != 0) return false;
+  if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN && old.sa_handler != RingWatchBell) return false;
+  struct sigaction action {};
+  action.sa_handler = RingWatchBell;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sys::sigaction(SIGIO, &action, nullptr) != 0) return false;
+  // A forked child's thread has another id than its parent's.
+  pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
+  return true;
+}
+
+}  // namespace
+
+void WatchBell::Arm(int inotifyFd) {
+  fArmed_ = false;
+  static const bool fSignal = TakeWatchSignal();
+  if (!fSignal || inotifyFd < 0) return;
+  struct f_owner_ex owner {};
+  owner.type = F_OWNER_TID;
+  owner.pid = ThisThread();
+  int flags = 0;
+  // SIGIO named as the signal: it goes to that one thread, and queues once.
+  if (sys::fcntl_signal(inotifyFd, F_SETSIG, SIGIO) != 0 || sys::fcntl_owner(inotifyFd, &owner) != 0 ||
+      (flags = sys::fcntl_signal(inotifyFd, F_GETFL, 0)) < 0 ||
+      sys::fcntl_signal(inotifyFd, F_SETFL, flags | O_ASYNC) != 0)
+    return;
+  fArmed_ = true;
+  thread_ = owner.pid;
+  rings_ = g_watchRings.load() - 1;  // the first ask reads what came before
+}
+
+bool WatchBell::MayHaveEvents() {
+  uint64_t rings = g_watchRings.load();
+  if (fArmed_ && rings == rings_ && ThisThread() == thread_) return false;
+  rings_ = rings;
+  return true;
 }
 
 std::string ReadHostFile(const std::string &path, size_t maxBytes, int &err) {

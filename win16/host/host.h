@@ -140,6 +140,24 @@ struct WatchEvent {
 };
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
 
+// Tells, without a system call, that no event can have come to a watch
+// descriptor: the kernel signals (SIGIO) the thread that armed the bell of
+// every event, and the signal runs before that thread's next instruction
+// once the call that caused the event returns, whoever made the change.
+// On another thread, or where the signal cannot be had, every ask says
+// that events may have come.
+class WatchBell {
+ public:
+  void Arm(int inotifyFd);
+  // Whether events may have come since the last ask that said so.
+  bool MayHaveEvents();
+
+ private:
+  bool fArmed_ = false;
+  int thread_ = 0;
+  uint64_t rings_ = 0;
+};
+
 std::string ReadHostFile(const std::string &path, size_t maxBytes, int &err);
 int WriteHostFile(const std::string &path, const std::string &text);
 int MakeHostDirs(const std::string &path);

@@ -35,7 +35,8 @@ inline constexpr long kSysGetxattrat = 464;
 
 // X(name, result, parameters, arguments, the real call, the result of a failed call)
 // The watch descriptor is read as "inotify_read", so that the calls named
-// "read" are the reads of files alone.
+// "read" are the reads of files alone; its signal is set up as
+// "fcntl_signal" and "fcntl_owner", so that "fcntl" is locks alone.
 #define WIN16_HOST_SYSTEM_CALLS(X)                                                                              \
   X(openat2, long, (int d, const char *p, struct open_how *h, size_t n), (d, p, h, n),                          \
     ::syscall(SYS_openat2, d, p, h, n), -1)                                                                     \
@@ -84,6 +85,9 @@ inline constexpr long kSysGetxattrat = 464;
   X(inotify_read, ssize_t, (int fd, void *b, size_t n), (fd, b, n), ::read(fd, b, n), -1)                      \
   X(inotify_add_watch, int, (int fd, const char *p, uint32_t m), (fd, p, m), ::inotify_add_watch(fd, p, m), -1) \
   X(inotify_rm_watch, int, (int fd, int wd), (fd, wd), ::inotify_rm_watch(fd, wd), -1)                          \
+  X(fcntl_signal, int, (int fd, int c, long a), (fd, c, a), ::fcntl(fd, c, a), -1)                             \
+  X(fcntl_owner, int, (int fd, const struct f_owner_ex *o), (fd, o), ::fcntl(fd, F_SETOWN_EX, o), -1)        \
+  X(gettid, pid_t, (), (), ::gettid(), -1)                                                                      \
   X(getcwd, char *, (char *b, size_t n), (b, n), ::getcwd(b, n), nullptr)                                       \
   X(realpath, char *, (const char *p, char *b), (p, b), ::realpath(p, b), nullptr)                              \
   X(time, time_t, (time_t * t), (t), ::time(t), -1)                                                             \

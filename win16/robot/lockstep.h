@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,8 +46,12 @@ class Robot::Link final : public user::Backend {
       }
       return false;
     }
+    if (!fWait && SkipTurn(lock)) {
+      return false;
+    }
     fPending_ = false;
     fScriptTurn_ = true;
+    lastTurn_ = std::chrono::steady_clock::now();
     cv_.notify_all();
     cv_.wait(lock, [&] { return !fScriptTurn_; });
     if (fFailed_) {
@@ -101,6 +106,22 @@ class Robot::Link final : public user::Backend {
     std::lock_guard lock(mutex_);
     return !fProgramEnded_;
   }
+  // As HandOver(nullptr) again and again, while nSteps > 0 and not
+  // condition(), and one step less each time: but a program that does not
+  // wait for input asks the condition itself, on its own thread while the
+  // script's waits, and takes the turn back only when it holds (or now and
+  // then, so that the script sees a busy program is alive).  The steps left.
+  int HandOverUntil(const std::function<bool()> &condition, int nSteps) {
+    {
+      std::lock_guard lock(mutex_);
+      condition_ = &condition;
+      nStepsLeft_ = nSteps;
+    }
+    HandOver(nullptr);
+    std::lock_guard lock(mutex_);
+    condition_ = nullptr;
+    return nStepsLeft_;
+  }
   bool ProgramEndedNow() {
     std::lock_guard lock(mutex_);
     return fProgramEnded_;
@@ -131,6 +152,25 @@ class Robot::Link final : public user::Backend {
     throw robot::ScenarioEnded{};
   }
 
+  // A turn the script would only spend asking its condition again.
+  // The condition runs unlocked (it may ask the link); the script's
+  // thread waits for its turn meanwhile.
+  bool SkipTurn(std::unique_lock<std::mutex> &lock) {
+    constexpr auto kAliveEvery = std::chrono::milliseconds(500);
+    if (!condition_ || nStepsLeft_ <= 0 || std::chrono::steady_clock::now() - lastTurn_ > kAliveEvery) {
+      return false;
+    }
+    const std::function<bool()> &condition = *condition_;
+    lock.unlock();
+    bool fHolds = condition();
+    lock.lock();
+    if (fHolds) {
+      return false;
+    }
+    --nStepsLeft_;
+    return true;
+  }
+
   Robot *pRobot_;
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -140,6 +180,9 @@ class Robot::Link final : public user::Backend {
   bool fFailed_ = false;
   bool fPending_ = false;
   user::InputEvent pending_;
+  const std::function<bool()> *condition_ = nullptr;
+  int nStepsLeft_ = 0;
+  std::chrono::steady_clock::time_point lastTurn_;
 };
 
 }  // namespace win16

@@ -95,19 +95,19 @@ void Robot::Fail(const std::string &why) {
 
 namespace {
 
-template <typename Condition>
-void WaitUntil(Robot &robot, Robot::Link &link, int nLimit, const std::string &what, Condition condition) {
-  for (int nSteps = 0;; ++nSteps) {
+void WaitUntil(Robot &robot, Robot::Link &link, int nLimit, const std::string &what,
+               const std::function<bool()> &condition) {
+  for (int nStepsLeft = nLimit;;) {
     if (condition()) {
       return;
     }
     if (link.ProgramEndedNow()) {
       robot.Fail("the program ended while waiting for " + what);
     }
-    if (nSteps >= nLimit) {
+    if (nStepsLeft <= 0) {
       robot.Fail("gave up waiting for " + what);
     }
-    link.HandOver(nullptr);
+    nStepsLeft = link.HandOverUntil(condition, nStepsLeft - 1);
   }
 }
 

@@ -100,17 +100,18 @@ struct TimeCase {
   time_t host;
   unsigned date;
   unsigned time;
+  time_t back;  // the stamp as _stat shows it
 };
 
 TEST_F(AttribTest, DosTimesAreLocalTwoSecondStepsWithinDosYears) {
   const TimeCase cases[] = {
-      {Local(1995, 6, 15, 13, 45, 30), Date(1995, 6, 15), Time(13, 45, 30)},
-      {Local(1995, 6, 15, 13, 45, 31), Date(1995, 6, 15), Time(13, 45, 30)},  // odd seconds drop
-      {Local(1979, 12, 31, 23, 0, 0), Date(1980, 1, 1), Time(0, 0, 0)},       // before DOS began
-      {Local(1970, 1, 2, 0, 0, 0), Date(1980, 1, 1), Time(0, 0, 0)},
-      {Local(2107, 12, 31, 23, 59, 58), Date(2107, 12, 31), Time(23, 59, 58)},
-      {Local(2108, 1, 1, 0, 0, 0), Date(2107, 12, 31), Time(23, 59, 58)},     // the first moment after it ends
-      {Local(2200, 1, 1, 0, 0, 0), Date(2107, 12, 31), Time(23, 59, 58)},     // after it ends
+      {Local(1995, 6, 15, 13, 45, 30), Date(1995, 6, 15), Time(13, 45, 30), Local(1995, 6, 15, 13, 45, 30)},
+      {Local(1995, 6, 15, 13, 45, 31), Date(1995, 6, 15), Time(13, 45, 30), Local(1995, 6, 15, 13, 45, 30)},  // odd seconds drop
+      {Local(1979, 12, 31, 23, 0, 0), Date(1980, 1, 1), Time(0, 0, 0), Local(1980, 1, 1, 0, 0, 0)},  // before DOS began
+      {Local(1970, 1, 2, 0, 0, 0), Date(1980, 1, 1), Time(0, 0, 0), Local(1980, 1, 1, 0, 0, 0)},
+      {Local(2107, 12, 31, 23, 59, 58), Date(2107, 12, 31), Time(23, 59, 58), Local(2107, 12, 31, 23, 59, 58)},
+      {Local(2108, 1, 1, 0, 0, 0), Date(2107, 12, 31), Time(23, 59, 58), Local(2107, 12, 31, 23, 59, 58)},  // the first moment after it ends
+      {Local(2200, 1, 1, 0, 0, 0), Date(2107, 12, 31), Time(23, 59, 58), Local(2107, 12, 31, 23, 59, 58)},  // after it ends
   };
   for (const auto &c : cases) {
     pc.Write("C:\\T.TXT", "t");
@@ -120,6 +121,9 @@ TEST_F(AttribTest, DosTimesAreLocalTwoSecondStepsWithinDosYears) {
     ASSERT_EQ(_dos_findfirst("C:\\T.TXT", _A_NORMAL, &found), 0u);
     EXPECT_EQ(found.wr_date, c.date) << c.host;
     EXPECT_EQ(found.wr_time, c.time) << c.host;
+    struct _stat st;
+    ASSERT_EQ(_stat("C:\\T.TXT", &st), 0);
+    EXPECT_EQ(st.st_mtime, c.back) << c.host;
     int fd = _open("C:\\T.TXT", _O_RDONLY);
     unsigned date = 0, time = 0;
     ASSERT_EQ(_dos_getftime(fd, &date, &time), 0u);

@@ -142,9 +142,12 @@ TEST_F(DiskTest, WriteProtectedDisksRefuseChanges) {
   EXPECT_EQ(_unlink("A:\\IN.TXT"), -1);
   EXPECT_EQ(_mkdir("A:\\DIR"), -1);
   EXPECT_EQ(errno, EACCES);
-  // A read-only disk directory is write-protected too.
+  // A read-only disk directory is write-protected too, from the moment it is.
   std::string ro = pc.Disk("rodir");
   pc.Insert('A', "rodir");
+  int fd = _creat("A:\\FIRST.TXT", _S_IWRITE);
+  EXPECT_GE(fd, 0);
+  _close(fd);
   chmod(ro.c_str(), 0555);
   EXPECT_EQ(_creat("A:\\NEW.TXT", _S_IWRITE), -1);
   EXPECT_EQ(errno, EACCES);

@@ -2,12 +2,14 @@
 // entry updates that entry of the cached listing; what cannot be applied
 // entry by entry drops the listing, and the next call reads it again.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "dos/pc.h"
 #include "dos/resolve.h"
@@ -124,7 +126,43 @@ TEST_F(ListingTest, TheProgramsOwnWritesKeepTheListingCached) {
   EXPECT_EQ(after, before.lock());
   EXPECT_EQ(after->Find("A.TXT"), nullptr);
   EXPECT_EQ(Present(*after, "B.TXT").attrib & _A_HIDDEN, unsigned{_A_HIDDEN});
+  EXPECT_EQ(Present(*after, "B.TXT").size, 3u);
   EXPECT_EQ(List("C:\\DIR\\*.*", _A_HIDDEN), (std::vector<std::string>{"B.TXT"}));
+}
+
+// The cache reads its event queue only when the kernel's signal says events
+// came: a change made on any thread or by any process is seen all the same,
+// and so is one seen by a call on a thread the signal does not go to.
+TEST_F(ListingTest, AChangeFromAnotherThreadOrProcessIsSeenByTheNextCall) {
+  struct WhereCase {
+    const char *name;
+    std::function<void(const std::function<void()> &)> run;
+  };
+  const WhereCase cases[] = {
+      {"this thread", [](const std::function<void()> &f) { f(); }},
+      {"another thread", [](const std::function<void()> &f) { std::thread(f).join(); }},
+      {"another process",
+       [](const std::function<void()> &f) {
+         pid_t pid = fork();
+         if (pid == 0) {
+           f();
+           _exit(0);
+         }
+         int status = 0;
+         ASSERT_EQ(waitpid(pid, &status, 0), pid);
+       }},
+  };
+  for (const WhereCase &c : cases) {
+    fs::remove_all(pc.Host("C:\\DIR"));
+    pc.Write("C:\\DIR\\OLD.TXT", "old");
+    ASSERT_EQ(List("C:\\DIR\\*.*"), (std::vector<std::string>{"OLD.TXT"})) << c.name;
+    c.run([&] { pc.Write("C:\\DIR\\NEW.TXT", "new"); });
+    EXPECT_EQ(List("C:\\DIR\\*.*"), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"})) << c.name;
+    c.run([&] { fs::remove(pc.Host("C:\\DIR\\OLD.TXT")); });
+    std::vector<std::string> names;
+    std::thread([&] { names = List("C:\\DIR\\*.*"); }).join();
+    EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT"})) << c.name;
+  }
 }
 
 }  // namespace

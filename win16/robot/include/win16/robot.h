@@ -22,7 +22,10 @@
 // The program runs on the caller's thread and the script on a second one,
 // in strict lockstep: the program hands over whenever it waits for input
 // and at every PeekMessage that finds nothing, and the script hands back
-// with each thing the user does.  Every expectation gives up after a number
+// with each thing the user does.  While the script waits for an
+// expectation, a PeekMessage asks it on the program's own thread and hands
+// over only once it holds (or twice a second), each ask counting as a
+// hand-over.  Every expectation gives up after a number
 // of hand-overs (SetStepLimit); a failed one ends the scenario: the reason,
 // the screen as text and the transcript go to stderr and to Failure().
 #pragma once
