@@ -87,6 +87,7 @@ class FaultMatrix : public UpdatePcTest, public ::testing::WithParamInterface<Sc
     }
     if (box.caption == "System Error") return IDCANCEL;
     if ((box.flags & 0x0F) == MB_YESNO) return IDYES;
+    if ((box.flags & 0x0F) == MB_RETRYCANCEL) return IDCANCEL;  // the disk could not be read
     return IDOK;
   }
 

@@ -49,7 +49,15 @@ BOOL ControlPathOf(char chDrive, LPSTR lpszPath, int cbPath) {
 
 int LoadSplitTable(char chDrive) {
   char szControl[PATH_SIZE];
-  if (!ControlPathOf(chDrive, szControl, sizeof szControl)) return 0;
+  if (!ControlPathOf(chDrive, szControl, sizeof szControl)) {
+    // A disk whose root cannot be read may hold records all the same.
+    if (errno != ENOENT) {
+      wnsprintf(szControl, sizeof szControl, "%c:\\%s.*", chDrive, CONTROL_NAME);
+      ShowFileError(IDS_ERRORREADING, szControl, TRUE, MB_ICONEXCLAMATION);
+      fAbort = TRUE;
+    }
+    return 0;
+  }
   ClearRecord(&SplitTable[0]);
   ClearRecord(&SplitTable[1]);
 

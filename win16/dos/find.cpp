@@ -1,6 +1,7 @@
 #include "dos/find.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -126,7 +127,11 @@ int SearchTable::Next(Pc &pc, SearchState &state, Found &out) {
   if (int err = pc.Access(*drive, false)) return err;
   const Where where = searched_[id];
   std::shared_ptr<const Listing> listing;
-  if (ListDir(pc, *drive, where.rel, listing) != 0) return DOSERR_NO_MORE_FILES;
+  // A directory gone since the search began has no more files; one that
+  // cannot be read is an error, not an empty directory.
+  if (int err = ListDir(pc, *drive, where.rel, listing)) {
+    return err == -ENOENT ? DOSERR_NO_MORE_FILES : DosErrorOfHost(err, true);
+  }
   const bool fRoot = where.rel.empty();
   const char progress = state[kProgressAt];
   auto reached = [&state](Progress progressNow) {

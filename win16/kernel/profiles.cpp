@@ -24,6 +24,7 @@
 // a name with a drive and a full path means the same file whatever the
 // current directory, and a bare name does while the Windows directory stays.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +217,11 @@ bool Refresh(CachedProfile &profile) {
   }
   Win16FileVersion version{};
   bool exists = Win16GetFileVersion(profile.path.c_str(), &version) != FALSE;
+  if (!exists && errno != ENOENT) {
+    // Not absent: its directory could not be read, so nothing is known of it.
+    profile.loaded = false;
+    return false;
+  }
   if (profile.loaded && exists == profile.exists && (!exists || SameVersion(version, profile.version))) {
     profile.version = version;  // the same file, found in a newer listing
     return true;
