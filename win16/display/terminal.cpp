@@ -103,6 +103,7 @@ class TerminalBackend final : public Backend {
   bool ReadClick(InputEvent *pEvent);
   void Draw();
   void DrawIfDue();
+  void ShowCursor(int nCols, int nRows);
   void PutCell(int row, int col, const gdi::Cell &cell);
   short PairOf(short fg, short bg);
   bool WaitForInput(const std::vector<host::PollFd> &wakeOn);
@@ -114,6 +115,7 @@ class TerminalBackend final : public Backend {
   ViewOrigin origin_;
   bool fDirty_ = true;
   bool fBusy_ = false;
+  bool fCursorShown_ = false;
   Clock::time_point lastDraw_{};
   Clock::time_point lastPoll_{};
   long nRedraws_ = 0;
@@ -156,6 +158,7 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
   set_escdelay(kEscapeDelayMs);
   TeachXtermKeys();
   curs_set(0);
+  fCursorShown_ = false;
   mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
   mouseinterval(0);
   depth_ = ColourDepth::kTwoColour;
@@ -261,11 +264,30 @@ void TerminalBackend::Draw() {
       PutCell(0, col, mark);
     }
   }
+  ShowCursor(nCols, nRows);
   wnoutrefresh(stdscr);
   doupdate();
   fDirty_ = false;
   lastDraw_ = Clock::now();
   ++nRedraws_;
+}
+
+// The terminal's cursor stands on the focused control (an edit field's
+// caret), hidden while there is none in view.
+void TerminalBackend::ShowCursor(int nCols, int nRows) {
+  int col = 0;
+  int row = 0;
+  bool fShown = user::CursorCell(&col, &row);
+  col -= origin_.col;
+  row -= origin_.row;
+  fShown = fShown && col >= 0 && row >= 0 && col < nCols && row < nRows;
+  if (fShown) {
+    wmove(stdscr, row, col);
+  }
+  if (fShown != fCursorShown_) {
+    curs_set(fShown ? 1 : 0);
+    fCursorShown_ = fShown;
+  }
 }
 
 void TerminalBackend::DrawIfDue() {

@@ -56,6 +56,7 @@ void PaintButton(Window *pWindow) {
       SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     }
     gdi::DrawMnemonicText(hdc, x, y, pWindow->text.c_str(), true);
+    SetCursorMark(pWindow, x / gdi::kCellWidth, y / gdi::kCellHeight);
   } else {
     auto *pState = static_cast<ButtonState *>(pWindow->pControl.get());
     bool fRadio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
@@ -66,6 +67,7 @@ void PaintButton(Window *pWindow) {
       SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     }
     gdi::DrawMnemonicText(hdc, 4 * gdi::kCellWidth, y, pWindow->text.c_str(), true);
+    SetCursorMark(pWindow, 1, y / gdi::kCellHeight);
   }
   EndPaint(pWindow->hwnd, &ps);
 }
