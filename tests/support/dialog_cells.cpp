@@ -136,8 +136,9 @@ DialogCells ReadDialogCells(HWND hwndDlg) {
   return cells;
 }
 
-std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource *pTemplate) {
-  ReadDialogCells(hwndDlg);
+namespace {
+
+std::vector<std::string> FaultsOnScreen(HWND hwndDlg, const DialogResource *pTemplate) {
   win16::gdi::Canvas screen = win16::user::ComposeScreen();
   std::vector<std::string> faults;
   RECT rcDlg;
@@ -207,6 +208,36 @@ std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource *pT
       }
       if (fFault) {
         faults.push_back(Name(children[i]) + " and " + Name(children[k]) + " share cells");
+      }
+    }
+  }
+  return faults;
+}
+
+}  // namespace
+
+std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource *pTemplate) {
+  ReadDialogCells(hwndDlg);
+  return FaultsOnScreen(hwndDlg, pTemplate);
+}
+
+std::vector<std::string> NestedDialogFaults(HWND hwndTop) {
+  std::vector<std::string> faults = FaultsOnScreen(hwndTop, nullptr);
+  std::vector<HWND> nesting;
+  for (HWND hwnd = hwndTop; hwnd; hwnd = GetWindow(hwnd, GW_OWNER)) {
+    nesting.push_back(hwnd);
+  }
+  for (size_t i = 0; i < nesting.size(); ++i) {
+    CellRect a = CellsOfWindow(nesting[i]);
+    std::string name = "\"" + TextOf(nesting[i]) + "\"";
+    if (a.left < 0 || a.top < 0 || a.right > win16::user::ScreenColumns() || a.bottom > win16::user::ScreenRows()) {
+      faults.push_back(name + " is not whole on the screen");
+    }
+    for (size_t k = i + 1; k < nesting.size(); ++k) {
+      CellRect b = CellsOfWindow(nesting[k]);
+      bool fSideBySide = a.right <= b.left || b.right <= a.left;
+      if (!fSideBySide && (a.top == b.top || a.bottom == b.bottom)) {
+        faults.push_back(name + " and \"" + TextOf(nesting[k]) + "\" have an edge on one row");
       }
     }
   }

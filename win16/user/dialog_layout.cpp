@@ -2,6 +2,7 @@
 #include "user/dialog_layout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "gdi/dc.h"
@@ -433,29 +434,84 @@ void FitControl(HWND hwnd) {
   }
 }
 
+namespace {
+
+// Two frames on one line read as one: an edge of a on a row (a column) of
+// an edge of b where the two overlap.
+bool EdgesMeet(const CellRect &a, const CellRect &b) {
+  bool fColumnsOverlap = a.left < b.right && b.left < a.right;
+  bool fRowsOverlap = a.top < b.bottom && b.top < a.bottom;
+  bool fRowMeets = a.top == b.top || a.top == b.bottom - 1 || a.bottom - 1 == b.top || a.bottom == b.bottom;
+  bool fColumnMeets = a.left == b.left || a.left == b.right - 1 || a.right - 1 == b.left || a.right == b.right;
+  return (fColumnsOverlap && fRowMeets) || (fRowsOverlap && fColumnMeets);
+}
+
+// The place nearest rc (cells, inside a screen of cols x rows) where no edge
+// of it meets an edge of a window under pWindow; rc itself when there is
+// none within two cells.
+CellRect OffTheEdgesUnder(const Window *pWindow, const CellRect &rc, int cols, int rows) {
+  std::vector<CellRect> under;
+  for (HWND hwnd : TopLevelWindows()) {
+    const Window *pOther = Lookup(hwnd);
+    if (pOther == pWindow) {
+      break;
+    }
+    if (pOther && IsShown(pOther) && !pOther->fMinimized) {
+      under.push_back(pOther->cellsWindow);
+    }
+  }
+  constexpr int kSteps[] = {0, -1, 1, -2, 2};
+  for (int nDistance = 0; nDistance <= 4; ++nDistance) {
+    for (int dy : kSteps) {
+      for (int dx : kSteps) {
+        if (std::abs(dx) + std::abs(dy) != nDistance) {
+          continue;
+        }
+        CellRect moved{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+        bool fInside = moved.left >= 0 && moved.top >= 0 && moved.right <= cols && moved.bottom <= rows;
+        if (fInside && std::none_of(under.begin(), under.end(),
+                                    [&](const CellRect &other) { return EdgesMeet(moved, other); })) {
+          return moved;
+        }
+      }
+    }
+  }
+  return rc;
+}
+
+}  // namespace
+
 void KeepOnScreen(HWND hwnd) {
   Window *pWindow = Lookup(hwnd);
   if (pWindow == nullptr) {
     return;
   }
   RECT rc = pWindow->rcWindow;
-  int cx = std::min(int(rc.right - rc.left), ScreenWidth() / kCellWidth * kCellWidth);
-  int cy = std::min(int(rc.bottom - rc.top), ScreenHeight() / kCellHeight * kCellHeight);
-  bool fInside = rc.left >= 0 && rc.top >= 0 && rc.right <= ScreenWidth() && rc.bottom <= ScreenHeight();
-  if (fInside) {
-    return;
-  }
+  int cols = ScreenWidth() / kCellWidth;
+  int rows = ScreenHeight() / kCellHeight;
+  int cx = std::min(int(rc.right - rc.left), cols * kCellWidth);
+  int cy = std::min(int(rc.bottom - rc.top), rows * kCellHeight);
   int x = rc.left;
   int y = rc.top;
-  RECT rcNear{0, 0, ScreenWidth(), ScreenHeight()};
-  if (Window *pOwner = Lookup(pWindow->hwndOwner)) {
-    rcNear = pOwner->rcWindow;
+  bool fInside = rc.left >= 0 && rc.top >= 0 && rc.right <= ScreenWidth() && rc.bottom <= ScreenHeight();
+  if (!fInside) {
+    RECT rcNear{0, 0, ScreenWidth(), ScreenHeight()};
+    if (Window *pOwner = Lookup(pWindow->hwndOwner)) {
+      rcNear = pOwner->rcWindow;
+    }
+    x = (rcNear.left + rcNear.right - cx) / 2 / kCellWidth * kCellWidth;
+    y = (rcNear.top + rcNear.bottom - cy) / 2 / kCellHeight * kCellHeight;
+    x = std::clamp(x, 0, cols * kCellWidth - cx);
+    y = std::clamp(y, 0, rows * kCellHeight - cy);
   }
-  x = (rcNear.left + rcNear.right - cx) / 2 / kCellWidth * kCellWidth;
-  y = (rcNear.top + rcNear.bottom - cy) / 2 / kCellHeight * kCellHeight;
-  x = std::clamp(x, 0, ScreenWidth() / kCellWidth * kCellWidth - cx);
-  y = std::clamp(y, 0, ScreenHeight() / kCellHeight * kCellHeight - cy);
-  MoveWindow(hwnd, x, y, cx, cy, TRUE);
+  // A window's cells start on a cell edge (the layout pass put it there).
+  CellRect cells{x / kCellWidth, y / kCellHeight, (x + cx) / kCellWidth, (y + cy) / kCellHeight};
+  CellRect placed = (x % kCellWidth == 0 && y % kCellHeight == 0) ? OffTheEdgesUnder(pWindow, cells, cols, rows) : cells;
+  x += (placed.left - cells.left) * kCellWidth;
+  y += (placed.top - cells.top) * kCellHeight;
+  if (x != rc.left || y != rc.top || cx != rc.right - rc.left || cy != rc.bottom - rc.top) {
+    MoveWindow(hwnd, x, y, cx, cy, TRUE);
+  }
 }
 
 }  // namespace win16::user
