@@ -5,6 +5,7 @@
 
 #include "gdi/canvas.h"
 #include "user/backend.h"
+#include "user/inspect.h"
 
 namespace fendral::test {
 
@@ -82,14 +83,13 @@ std::string ReadBack(const win16::gdi::Canvas &screen, const CellRect &rc) {
 enum class Part { kSolid, kRing, kField, kNone };
 
 // A frame too small for its edges shows as a field: brackets at its sides.
-Part PartOf(HWND hwnd, const win16::gdi::Canvas &screen) {
+Part PartOf(HWND hwnd) {
   std::string cls = ClassOf(hwnd);
   DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
   DWORD low = style & 0x0F;
   if (cls == "static") {
     if (low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME) {
-      CellRect rc = CellsOfWindow(hwnd);
-      return screen.At(rc.left, rc.top).ch == '[' ? Part::kField : Part::kRing;
+      return win16::user::IsFieldFrameWindow(hwnd) ? Part::kField : Part::kRing;
     }
     if ((low == SS_LEFT || low == SS_CENTER || low == SS_RIGHT) && TextOf(hwnd).empty()) {
       return Part::kNone;
@@ -187,13 +187,13 @@ std::vector<std::string> FaultsOnScreen(HWND hwndDlg, const DialogResource *pTem
     }
   }
   for (size_t i = 0; i < children.size(); ++i) {
-    Part part = PartOf(children[i], screen);
+    Part part = PartOf(children[i]);
     if (part == Part::kNone) {
       continue;
     }
     CellRect a = part == Part::kSolid ? SolidCells(children[i]) : CellsOfWindow(children[i]);
     for (size_t k = 0; k < children.size(); ++k) {
-      if (k == i || PartOf(children[k], screen) != Part::kSolid) {
+      if (k == i || PartOf(children[k]) != Part::kSolid) {
         continue;
       }
       CellRect b = SolidCells(children[k]);
@@ -234,10 +234,20 @@ std::vector<std::string> NestedDialogFaults(HWND hwndTop) {
       faults.push_back(name + " is not whole on the screen");
     }
     for (size_t k = i + 1; k < nesting.size(); ++k) {
-      CellRect b = CellsOfWindow(nesting[k]);
-      bool fSideBySide = a.right <= b.left || b.right <= a.left;
-      if (!fSideBySide && (a.top == b.top || a.bottom == b.bottom)) {
-        faults.push_back(name + " and \"" + TextOf(nesting[k]) + "\" have an edge on one row");
+      // Its frame, and the frames and group boxes in it.
+      std::vector<HWND> frames{nesting[k]};
+      for (HWND hwnd = GetWindow(nesting[k], GW_CHILD); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+        if (IsWindowVisible(hwnd) && PartOf(hwnd) == Part::kRing) {
+          frames.push_back(hwnd);
+        }
+      }
+      for (HWND hwndFrame : frames) {
+        CellRect b = CellsOfWindow(hwndFrame);
+        bool fSideBySide = a.right <= b.left || b.right <= a.left;
+        bool fRowMeets = a.top == b.top || a.top == b.bottom - 1 || a.bottom - 1 == b.top || a.bottom == b.bottom;
+        if (!fSideBySide && fRowMeets) {
+          faults.push_back(name + " and \"" + TextOf(hwndFrame) + "\" have an edge on one row");
+        }
       }
     }
   }

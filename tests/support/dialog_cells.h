@@ -30,8 +30,9 @@ inline std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResou
 
 // The faults of a dialog of a nesting as the screen shows it now, painted
 // already (a robot's script reads it while the program waits for the user):
-// the top one's as above; of each dialog under it, and of its owners, a
-// frame off the screen or sharing a row of its edges with another's.
+// the top one's as above; of each dialog of it, a frame off the screen or
+// with an edge on a row of an edge of a dialog under it, or of a frame or
+// group box in one.
 std::vector<std::string> NestedDialogFaults(HWND hwndTop);
 
 }  // namespace fendral::test

@@ -447,8 +447,8 @@ bool EdgesMeet(const CellRect &a, const CellRect &b) {
 }
 
 // The place nearest rc (cells, inside a screen of cols x rows) where no edge
-// of it meets an edge of a window under pWindow; rc itself when there is
-// none within two cells.
+// of it meets an edge of a window under pWindow or of a frame or group box
+// in one; rc itself when there is none within two cells.
 CellRect OffTheEdgesUnder(const Window *pWindow, const CellRect &rc, int cols, int rows) {
   std::vector<CellRect> under;
   for (HWND hwnd : TopLevelWindows()) {
@@ -456,8 +456,15 @@ CellRect OffTheEdgesUnder(const Window *pWindow, const CellRect &rc, int cols, i
     if (pOther == pWindow) {
       break;
     }
-    if (pOther && IsShown(pOther) && !pOther->fMinimized) {
-      under.push_back(pOther->cellsWindow);
+    if (pOther == nullptr || !IsShown(pOther) || pOther->fMinimized) {
+      continue;
+    }
+    under.push_back(pOther->cellsWindow);
+    for (HWND hwndChild : pOther->children) {
+      const Window *pChild = Lookup(hwndChild);
+      if (pChild && IsShown(pChild) && IsRing(pChild)) {
+        under.push_back(gdi::CellsOf(pChild->rcWindow));
+      }
     }
   }
   constexpr int kSteps[] = {0, -1, 1, -2, 2};
