@@ -116,19 +116,22 @@ class TerminalBackend final : public Backend {
   bool fDirty_ = true;
   bool fBusy_ = false;
   bool fCursorShown_ = false;
+  int cxPc_ = 0;  // the PC's own screen, the least the screen is
+  int cyPc_ = 0;
   Clock::time_point lastDraw_{};
   Clock::time_point lastPoll_{};
   long nRedraws_ = 0;
 };
 
-// The screen is at least the PC's and as big as the terminal: a bigger
-// terminal shows more.  Windows made later see it (GetSystemMetrics).
-void FollowTerminalSize() {
+// The screen is at least the PC's (cxPc x cyPc) and as big as the terminal:
+// a bigger terminal shows more, also after a resize.  Windows made later
+// see it (GetSystemMetrics).
+void FollowTerminalSize(int cxPc, int cyPc) {
   int nRows = 0;
   int nCols = 0;
   getmaxyx(stdscr, nRows, nCols);
-  int cx = std::max(user::ScreenWidth(), nCols * gdi::kCellWidth);
-  int cy = std::max(user::ScreenHeight(), nRows * gdi::kCellHeight);
+  int cx = std::max(cxPc, nCols * gdi::kCellWidth);
+  int cy = std::max(cyPc, nRows * gdi::kCellHeight);
   if (cx != user::ScreenWidth() || cy != user::ScreenHeight()) {
     Win16SetScreen(cx, cy, user::ScreenColors());
   }
@@ -149,7 +152,9 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
     return false;
   }
   set_term(screen_);
-  FollowTerminalSize();
+  cxPc_ = user::ScreenWidth();
+  cyPc_ = user::ScreenHeight();
+  FollowTerminalSize(cxPc_, cyPc_);
   cbreak();
   noecho();
   nonl();
@@ -330,10 +335,13 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
     return Read::kNothing;
   }
   if (nCode == KEY_RESIZE) {
+    // The program's windows paint what the new screen shows of them.
+    FollowTerminalSize(cxPc_, cyPc_);
     clearok(curscr, TRUE);
     fDirty_ = true;
-    Draw();
-    return Read::kHandled;
+    *pEvent = InputEvent{};
+    pEvent->kind = InputEvent::Kind::kWake;
+    return Read::kEvent;
   }
   if (nCode == KEY_MOUSE) {
     return ReadClick(pEvent) ? Read::kEvent : Read::kHandled;
