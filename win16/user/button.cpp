@@ -50,7 +50,9 @@ void PaintButton(Window *pWindow) {
       TextOut(hdc, 0, y, fDefault ? "<" : "[", 1);
       TextOut(hdc, (cols - 1) * gdi::kCellWidth, y, fDefault ? ">" : "]", 1);
     }
-    int x = std::max(0, (rc.right - cch * gdi::kCellWidth) / 2);
+    // Centred in whole cells, so that the text's cells are the same
+    // wherever the button's pixels fall.
+    int x = std::max(0, (cols - cch) / 2) * gdi::kCellWidth;
     if (fFocus) {
       SetBkColor(hdc, GetSysColor(COLOR_HIGHLIGHT));
       SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
