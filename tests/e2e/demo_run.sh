@@ -26,7 +26,7 @@ for E2E_TERM in xterm-256color screen linux; do
   # attributes at the bracket); a shortcut letter underlined or coloured.
   wait_for "[    OK     ]"
   expect_styled "[    OK     ]" "${ESC}\[[0-9;]*m\[    " "OK's face is the dialog's"
-  expect_styled "[    OK     ]" "${ESC}\[([0-9]+;)*(4|31)m(${ESC}\[[0-9;]*m)*OK|${ESC}\[([0-9]+;)*(4|31)m(${ESC}\[[0-9;]*m)*O${ESC}" \
+  expect_styled "[    OK     ]" "${ESC}\[([0-9]+;)*(4|31)m(${ESC}\[[0-9;]*m)*O${ESC}" \
     "OK's shortcut letter does not stand out"
 
   # From A:, To C:; the combo fields in reverse video; Enter is Start's.

@@ -79,7 +79,8 @@ TEST_P(NestingTest, ConflictRenameAndSynchronizeOverTheProgressDialog) {
   EXPECT_EQ(pc.Read("D:" + dir + "\\NEWBUDGT.XLS"), "transfer");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, NestingTest, ::testing::Values(Screen{640, 480}, Screen{800, 544}, Screen{1056, 688}));
+INSTANTIATE_TEST_SUITE_P(Screens, NestingTest,
+                         ::testing::Values(Screen{640, 480}, Screen{800, 544}, Screen{1056, 688}));
 
 }  // namespace
 }  // namespace fendral::test

@@ -513,7 +513,8 @@ void KeepOnScreen(HWND hwnd) {
   }
   // A window's cells start on a cell edge (the layout pass put it there).
   CellRect cells{x / kCellWidth, y / kCellHeight, (x + cx) / kCellWidth, (y + cy) / kCellHeight};
-  CellRect placed = (x % kCellWidth == 0 && y % kCellHeight == 0) ? OffTheEdgesUnder(pWindow, cells, cols, rows) : cells;
+  bool fOnCells = x % kCellWidth == 0 && y % kCellHeight == 0;
+  CellRect placed = fOnCells ? OffTheEdgesUnder(pWindow, cells, cols, rows) : cells;
   x += (placed.left - cells.left) * kCellWidth;
   y += (placed.top - cells.top) * kCellHeight;
   if (x != rc.left || y != rc.top || cx != rc.right - rc.left || cy != rc.bottom - rc.top) {
