@@ -436,19 +436,24 @@ void FitControl(HWND hwnd) {
 
 namespace {
 
-// Two frames on one line read as one: an edge of a on a row (a column) of
-// an edge of b where the two overlap.
-bool EdgesMeet(const CellRect &a, const CellRect &b) {
+// Two frames on one line read as one, and on lines side by side as a
+// double one: an edge of a within nNear of a row (a column) of an edge of b
+// where the two overlap.
+bool EdgesMeet(const CellRect &a, const CellRect &b, int nNear) {
+  auto near = [nNear](int p, int q) { return std::abs(p - q) <= nNear; };
+  auto linesMeet = [&](int aLow, int aHigh, int bLow, int bHigh) {
+    return near(aLow, bLow) || near(aLow, bHigh - 1) || near(aHigh - 1, bLow) || near(aHigh - 1, bHigh - 1);
+  };
   bool fColumnsOverlap = a.left < b.right && b.left < a.right;
   bool fRowsOverlap = a.top < b.bottom && b.top < a.bottom;
-  bool fRowMeets = a.top == b.top || a.top == b.bottom - 1 || a.bottom - 1 == b.top || a.bottom == b.bottom;
-  bool fColumnMeets = a.left == b.left || a.left == b.right - 1 || a.right - 1 == b.left || a.right == b.right;
-  return (fColumnsOverlap && fRowMeets) || (fRowsOverlap && fColumnMeets);
+  return (fColumnsOverlap && linesMeet(a.top, a.bottom, b.top, b.bottom)) ||
+         (fRowsOverlap && linesMeet(a.left, a.right, b.left, b.right));
 }
 
-// The place nearest rc (cells, inside a screen of cols x rows) where no edge
-// of it meets an edge of a window under pWindow or of a frame or group box
-// in one; rc itself when there is none within two cells.
+// The place nearest rc (cells, inside a screen of cols x rows), within two
+// cells, where no edge of it meets an edge of a window under pWindow or of
+// a frame or group box in one: better with a blank line between them,
+// else at least not on one line; rc itself when there is none.
 CellRect OffTheEdgesUnder(const Window *pWindow, const CellRect &rc, int cols, int rows) {
   std::vector<CellRect> under;
   for (HWND hwnd : TopLevelWindows()) {
@@ -468,17 +473,20 @@ CellRect OffTheEdgesUnder(const Window *pWindow, const CellRect &rc, int cols, i
     }
   }
   constexpr int kSteps[] = {0, -1, 1, -2, 2};
-  for (int nDistance = 0; nDistance <= 4; ++nDistance) {
-    for (int dy : kSteps) {
-      for (int dx : kSteps) {
-        if (std::abs(dx) + std::abs(dy) != nDistance) {
-          continue;
-        }
-        CellRect moved{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
-        bool fInside = moved.left >= 0 && moved.top >= 0 && moved.right <= cols && moved.bottom <= rows;
-        if (fInside && std::none_of(under.begin(), under.end(),
-                                    [&](const CellRect &other) { return EdgesMeet(moved, other); })) {
-          return moved;
+  for (int nNear : {1, 0}) {
+    for (int nDistance = 0; nDistance <= 4; ++nDistance) {
+      for (int dy : kSteps) {
+        for (int dx : kSteps) {
+          if (std::abs(dx) + std::abs(dy) != nDistance) {
+            continue;
+          }
+          CellRect moved{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+          bool fInside = moved.left >= 0 && moved.top >= 0 && moved.right <= cols && moved.bottom <= rows;
+          if (fInside && std::none_of(under.begin(), under.end(), [&](const CellRect &other) {
+                return EdgesMeet(moved, other, nNear);
+              })) {
+            return moved;
+          }
         }
       }
     }
