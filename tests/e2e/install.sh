@@ -31,7 +31,7 @@ INI
 "${E2E_TMUX[@]}" new-session -d -s e2e -x 80 -y 30 \
   "$(printf 'cd %q && env -u XDG_RUNTIME_DIR FENDRAL_PC=%q %q; echo "EXIT=$?"; exec sleep 600' \
     "$pc" "$pc/pc.ini" "$pc/slots/a/INSTALL.EXE")"
-wait_for "Continue>"
+wait_for_match '< *Continue *>'
 screen | grep -qF 'C:\FENDRAL' || fail "the destination is not C:\\FENDRAL"
 keys Enter
 wait_for "Fendral Disk 2"

@@ -133,3 +133,16 @@ click() {
 column_of() { line_with "$1" | awk -v t="$1" '{ print index($0, t) - 1 }'; }
 # The row of the first screen line that holds TEXT (from 0).
 row_of() { screen | grep -nF -- "$1" | head -n 1 | cut -d: -f1 | awk '{ print $1 - 1 }'; }
+
+# The screen line that holds TEXT, with its attributes as escape sequences.
+styled_line_with() {
+  local row
+  row=$(row_of "$1")
+  [[ -n "$row" ]] || fail "no screen line holds \"$1\""
+  "${E2E_TMUX[@]}" capture-pane -p -e -t "${E2E_TARGET:-e2e:0}" | sed -n "$((row + 1))p"
+}
+
+# Where the terminal's cursor is: "COL ROW" (from 0), or "hidden".
+cursor_at() {
+  "${E2E_TMUX[@]}" display -p -t "${E2E_TARGET:-e2e:0}" '#{?cursor_flag,#{cursor_x} #{cursor_y},hidden}'
+}

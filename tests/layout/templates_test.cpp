@@ -3,7 +3,7 @@
 // programs put in it: every text shows whole, every push button shows both
 // brackets, no two controls share a cell and no frame edge crosses a
 // control, the dialog is whole on the screen and looks the same wherever
-// it sits.
+// it sits, also when the program moves it off the cells.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -103,6 +103,15 @@ void CheckModule(const ModuleResources &module, const Fills &fills) {
           } else {
             EXPECT_EQ(cells.picture, first) << where << ": the dialog looks different here";
           }
+          // Moved by the program to a pixel off the cells (the installer
+          // centres its dialogs so), less than half a cell: it looks the same.
+          RECT rc;
+          GetWindowRect(hwnd, &rc);
+          int mx = rc.left >= 4 ? dx - 4 : dx / 2;
+          int my = rc.top >= 8 ? dy - 8 : dy / 2;
+          SetWindowPos(hwnd, 0, rc.left + mx, rc.top + my, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+          EXPECT_EQ(ReadDialogCells(hwnd).picture, first) << where << ", moved by " << mx << "," << my
+                                                           << " pixels: the dialog looks different";
           DestroyWindow(hwnd);
           DestroyWindow(hwndOwner);
           if (::testing::Test::HasFailure()) {

@@ -5,6 +5,7 @@
 
 #include "gdi/canvas.h"
 #include "user/backend.h"
+#include "user/inspect.h"
 
 namespace fendral::test {
 
@@ -82,14 +83,13 @@ std::string ReadBack(const win16::gdi::Canvas &screen, const CellRect &rc) {
 enum class Part { kSolid, kRing, kField, kNone };
 
 // A frame too small for its edges shows as a field: brackets at its sides.
-Part PartOf(HWND hwnd, const win16::gdi::Canvas &screen) {
+Part PartOf(HWND hwnd) {
   std::string cls = ClassOf(hwnd);
   DWORD style = DWORD(GetWindowLong(hwnd, GWL_STYLE));
   DWORD low = style & 0x0F;
   if (cls == "static") {
     if (low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME) {
-      CellRect rc = CellsOfWindow(hwnd);
-      return screen.At(rc.left, rc.top).ch == '[' ? Part::kField : Part::kRing;
+      return win16::user::IsFieldFrameWindow(hwnd) ? Part::kField : Part::kRing;
     }
     if ((low == SS_LEFT || low == SS_CENTER || low == SS_RIGHT) && TextOf(hwnd).empty()) {
       return Part::kNone;
@@ -136,8 +136,9 @@ DialogCells ReadDialogCells(HWND hwndDlg) {
   return cells;
 }
 
-std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource *pTemplate) {
-  ReadDialogCells(hwndDlg);
+namespace {
+
+std::vector<std::string> FaultsOnScreen(HWND hwndDlg, const DialogResource *pTemplate) {
   win16::gdi::Canvas screen = win16::user::ComposeScreen();
   std::vector<std::string> faults;
   RECT rcDlg;
@@ -186,13 +187,13 @@ std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource *pT
     }
   }
   for (size_t i = 0; i < children.size(); ++i) {
-    Part part = PartOf(children[i], screen);
+    Part part = PartOf(children[i]);
     if (part == Part::kNone) {
       continue;
     }
     CellRect a = part == Part::kSolid ? SolidCells(children[i]) : CellsOfWindow(children[i]);
     for (size_t k = 0; k < children.size(); ++k) {
-      if (k == i || PartOf(children[k], screen) != Part::kSolid) {
+      if (k == i || PartOf(children[k]) != Part::kSolid) {
         continue;
       }
       CellRect b = SolidCells(children[k]);
@@ -207,6 +208,46 @@ std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource *pT
       }
       if (fFault) {
         faults.push_back(Name(children[i]) + " and " + Name(children[k]) + " share cells");
+      }
+    }
+  }
+  return faults;
+}
+
+}  // namespace
+
+std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource *pTemplate) {
+  ReadDialogCells(hwndDlg);
+  return FaultsOnScreen(hwndDlg, pTemplate);
+}
+
+std::vector<std::string> NestedDialogFaults(HWND hwndTop) {
+  std::vector<std::string> faults = FaultsOnScreen(hwndTop, nullptr);
+  std::vector<HWND> nesting;
+  for (HWND hwnd = hwndTop; hwnd; hwnd = GetWindow(hwnd, GW_OWNER)) {
+    nesting.push_back(hwnd);
+  }
+  for (size_t i = 0; i < nesting.size(); ++i) {
+    CellRect a = CellsOfWindow(nesting[i]);
+    std::string name = "\"" + TextOf(nesting[i]) + "\"";
+    if (a.left < 0 || a.top < 0 || a.right > win16::user::ScreenColumns() || a.bottom > win16::user::ScreenRows()) {
+      faults.push_back(name + " is not whole on the screen");
+    }
+    for (size_t k = i + 1; k < nesting.size(); ++k) {
+      // Its frame, and the frames and group boxes in it.
+      std::vector<HWND> frames{nesting[k]};
+      for (HWND hwnd = GetWindow(nesting[k], GW_CHILD); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+        if (IsWindowVisible(hwnd) && PartOf(hwnd) == Part::kRing) {
+          frames.push_back(hwnd);
+        }
+      }
+      for (HWND hwndFrame : frames) {
+        CellRect b = CellsOfWindow(hwndFrame);
+        bool fSideBySide = a.right <= b.left || b.right <= a.left;
+        bool fRowMeets = a.top == b.top || a.top == b.bottom - 1 || a.bottom - 1 == b.top || a.bottom == b.bottom;
+        if (!fSideBySide && fRowMeets) {
+          faults.push_back(name + " and \"" + TextOf(hwndFrame) + "\" have an edge on one row");
+        }
       }
     }
   }

@@ -28,4 +28,11 @@ inline std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResou
   return DialogCellFaults(hwndDlg, &dialog);
 }
 
+// The faults of a dialog of a nesting as the screen shows it now, painted
+// already (a robot's script reads it while the program waits for the user):
+// the top one's as above; of each dialog of it, a frame off the screen or
+// with an edge on a row of an edge of a dialog under it, or of a frame or
+// group box in one.
+std::vector<std::string> NestedDialogFaults(HWND hwndTop);
+
 }  // namespace fendral::test

@@ -103,6 +103,7 @@ class TerminalBackend final : public Backend {
   bool ReadClick(InputEvent *pEvent);
   void Draw();
   void DrawIfDue();
+  void ShowCursor(int nCols, int nRows);
   void PutCell(int row, int col, const gdi::Cell &cell);
   short PairOf(short fg, short bg);
   bool WaitForInput(const std::vector<host::PollFd> &wakeOn);
@@ -114,19 +115,23 @@ class TerminalBackend final : public Backend {
   ViewOrigin origin_;
   bool fDirty_ = true;
   bool fBusy_ = false;
+  bool fCursorShown_ = false;
+  int cxPc_ = 0;  // the PC's own screen, the least the screen is
+  int cyPc_ = 0;
   Clock::time_point lastDraw_{};
   Clock::time_point lastPoll_{};
   long nRedraws_ = 0;
 };
 
-// The screen is at least the PC's and as big as the terminal: a bigger
-// terminal shows more.  Windows made later see it (GetSystemMetrics).
-void FollowTerminalSize() {
+// The screen is at least the PC's (cxPc x cyPc) and as big as the terminal:
+// a bigger terminal shows more, also after a resize.  Windows made later
+// see it (GetSystemMetrics).
+void FollowTerminalSize(int cxPc, int cyPc) {
   int nRows = 0;
   int nCols = 0;
   getmaxyx(stdscr, nRows, nCols);
-  int cx = std::max(user::ScreenWidth(), nCols * gdi::kCellWidth);
-  int cy = std::max(user::ScreenHeight(), nRows * gdi::kCellHeight);
+  int cx = std::max(cxPc, nCols * gdi::kCellWidth);
+  int cy = std::max(cyPc, nRows * gdi::kCellHeight);
   if (cx != user::ScreenWidth() || cy != user::ScreenHeight()) {
     Win16SetScreen(cx, cy, user::ScreenColors());
   }
@@ -147,7 +152,9 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
     return false;
   }
   set_term(screen_);
-  FollowTerminalSize();
+  cxPc_ = user::ScreenWidth();
+  cyPc_ = user::ScreenHeight();
+  FollowTerminalSize(cxPc_, cyPc_);
   cbreak();
   noecho();
   nonl();
@@ -156,6 +163,7 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
   set_escdelay(kEscapeDelayMs);
   TeachXtermKeys();
   curs_set(0);
+  fCursorShown_ = false;
   mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
   mouseinterval(0);
   depth_ = ColourDepth::kTwoColour;
@@ -261,11 +269,30 @@ void TerminalBackend::Draw() {
       PutCell(0, col, mark);
     }
   }
+  ShowCursor(nCols, nRows);
   wnoutrefresh(stdscr);
   doupdate();
   fDirty_ = false;
   lastDraw_ = Clock::now();
   ++nRedraws_;
+}
+
+// The terminal's cursor stands on the focused control (an edit field's
+// caret), hidden while there is none in view.
+void TerminalBackend::ShowCursor(int nCols, int nRows) {
+  int col = 0;
+  int row = 0;
+  bool fShown = user::CursorCell(&col, &row);
+  col -= origin_.col;
+  row -= origin_.row;
+  fShown = fShown && col >= 0 && row >= 0 && col < nCols && row < nRows;
+  if (fShown) {
+    wmove(stdscr, row, col);
+  }
+  if (fShown != fCursorShown_) {
+    curs_set(fShown ? 1 : 0);
+    fCursorShown_ = fShown;
+  }
 }
 
 void TerminalBackend::DrawIfDue() {
@@ -308,10 +335,13 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
     return Read::kNothing;
   }
   if (nCode == KEY_RESIZE) {
+    // The program's windows paint what the new screen shows of them.
+    FollowTerminalSize(cxPc_, cyPc_);
     clearok(curscr, TRUE);
     fDirty_ = true;
-    Draw();
-    return Read::kHandled;
+    *pEvent = InputEvent{};
+    pEvent->kind = InputEvent::Kind::kWake;
+    return Read::kEvent;
   }
   if (nCode == KEY_MOUSE) {
     return ReadClick(pEvent) ? Read::kEvent : Read::kHandled;

@@ -228,6 +228,12 @@ bool DecodeKey(int nCode, const char *lpszName, bool fAlt, InputEvent *pEvent) {
       return true;
     }
   }
+  if (nCode > KEY_MAX && lpszName && strcmp(lpszName, "kcbt2") == 0) {
+    // The Linux console's description names xterm's back-tab (ESC [ Z) a
+    // second one of its own.
+    Set(pEvent, VK_TAB, '\t', true, false, fAlt);
+    return true;
+  }
   return nCode > KEY_MAX && lpszName && DecodeExtended(lpszName, fAlt, pEvent);
 }
 

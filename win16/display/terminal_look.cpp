@@ -38,21 +38,43 @@ int PlaceAxis(int nScreen, int nTerm, int nLow, int nHigh, int nPrevious) {
 
 CellLook LookOf(const gdi::Cell &cell, ColourDepth depth) {
   CellLook look;
-  look.fUnderline = (cell.attr & gdi::kAttrUnderline) != 0;
+  bool fMnemonic = (cell.attr & gdi::kAttrUnderline) != 0;
+  bool fField = (cell.attr & gdi::kAttrField) != 0;
   bool fReverse = (cell.attr & gdi::kAttrReverse) != 0;
+  bool fDarkBackground = Luminance(cell.bg) < 128;
   if (depth == ColourDepth::kTwoColour) {
     // Light text on dark is the terminal's plain look, so a dark background
-    // (captions, selections) shows reversed; grey text (disabled) dims.
-    bool fDarkBackground = Luminance(cell.bg) < 128;
+    // (captions, selections) shows reversed; grey text (disabled) dims; a
+    // field is a line to type on.
     look.fReverse = fDarkBackground != fReverse;
     look.fDim = !fDarkBackground && (cell.fg == 7 || cell.fg == 8);
+    look.fUnderline = fMnemonic || fField;
     return look;
   }
   look.fg = CursesColour(cell.fg, depth);
   look.bg = CursesColour(cell.bg, depth);
   // Eight colours show the bright ones as bold.
   look.fBold = depth == ColourDepth::kEight && cell.fg >= 8;
-  look.fReverse = fReverse;
+  look.fUnderline = fMnemonic;
+  // A field stands out of the dialog in reverse video (a terminal that
+  // cannot underline in colour, such as the Linux console, still shows
+  // it); its caret and selection keep the highlight's colours.
+  look.fReverse = fReverse != (fField && !fDarkBackground);
+  if (depth == ColourDepth::kEight) {
+    // Silver and white are one colour here: a button's face turns cyan so
+    // that it stands out of the dialog.
+    if (cell.bg == 7) {
+      look.bg = 6;
+    }
+    // Underlining is lost beside colours on some terminals: a mnemonic
+    // letter is bright red (yellow on dark) as well, unless it is grey
+    // (disabled).
+    bool fGrey = cell.fg == 7 || cell.fg == 8;
+    if (fMnemonic && !fGrey) {
+      look.fg = fDarkBackground ? 3 : 1;
+      look.fBold = true;
+    }
+  }
   return look;
 }
 

@@ -15,6 +15,7 @@ constexpr int kCellHeight = 16;
 // Cell attributes.
 constexpr BYTE kAttrUnderline = 0x01;  // a mnemonic letter
 constexpr BYTE kAttrReverse = 0x02;    // selection, focus
+constexpr BYTE kAttrField = 0x04;      // a field where the user types
 
 struct Cell {
   char ch = ' ';

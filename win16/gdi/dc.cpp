@@ -432,9 +432,11 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lprc, UINT uFormat) {
     lprc->bottom = lprc->top + cyText;
     return cyText;
   }
+  // Centred by whole cells, so that a text's cells do not depend on where
+  // the rectangle's pixels fall within a cell.
   int y = lprc->top;
   if ((uFormat & DT_SINGLELINE) && (uFormat & DT_VCENTER)) {
-    y = lprc->top + (lprc->bottom - lprc->top - kCellHeight) / 2;
+    y = lprc->top + std::max(0, (lprc->bottom - lprc->top - kCellHeight) / kCellHeight / 2) * kCellHeight;
   } else if ((uFormat & DT_SINGLELINE) && (uFormat & DT_BOTTOM)) {
     y = lprc->bottom - kCellHeight;
   }
@@ -442,7 +444,7 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lprc, UINT uFormat) {
     int x = lprc->left;
     int cx = TextCells(l, fPrefix) * kCellWidth;
     if (uFormat & DT_CENTER) {
-      x = lprc->left + (lprc->right - lprc->left - cx) / 2;
+      x = lprc->left + (lprc->right - lprc->left - cx) / kCellWidth / 2 * kCellWidth;
     } else if (uFormat & DT_RIGHT) {
       x = lprc->right - cx;
     }

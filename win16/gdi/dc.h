@@ -36,7 +36,7 @@ void ForgetCanvas(const Canvas *pCanvas);
 // (underlined; "&&" is a plain '&').  Returns the text's width in cells.
 int DrawMnemonicText(HDC hdc, int x, int y, LPCSTR lpString, bool fPrefix);
 // Draws characters as TextOut does, every cell with the attributes attr
-// (kAttrUnderline for a field's line).
+// (kAttrField for a field's cells).
 bool DrawAttributedText(HDC hdc, int x, int y, const std::string &text, BYTE attr);
 
 // A text broken into lines as DrawText shows it in a rectangle nCols cells

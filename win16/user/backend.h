@@ -65,5 +65,9 @@ void SetBackend(Backend *pBackend);
 gdi::Canvas ComposeScreen();
 int ScreenColumns();
 int ScreenRows();
+// The screen cell where the terminal's cursor stands: on the focused
+// control (an edit field's caret, a button's text), while the control shows
+// and no window covers the cell.  False for none.
+bool CursorCell(int *pCol, int *pRow);
 
 }  // namespace win16::user

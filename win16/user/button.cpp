@@ -50,12 +50,15 @@ void PaintButton(Window *pWindow) {
       TextOut(hdc, 0, y, fDefault ? "<" : "[", 1);
       TextOut(hdc, (cols - 1) * gdi::kCellWidth, y, fDefault ? ">" : "]", 1);
     }
-    int x = std::max(0, (rc.right - cch * gdi::kCellWidth) / 2);
+    // Centred in whole cells, so that the text's cells are the same
+    // wherever the button's pixels fall.
+    int x = std::max(0, (cols - cch) / 2) * gdi::kCellWidth;
     if (fFocus) {
       SetBkColor(hdc, GetSysColor(COLOR_HIGHLIGHT));
       SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     }
     gdi::DrawMnemonicText(hdc, x, y, pWindow->text.c_str(), true);
+    SetCursorMark(pWindow, x / gdi::kCellWidth, y / gdi::kCellHeight);
   } else {
     auto *pState = static_cast<ButtonState *>(pWindow->pControl.get());
     bool fRadio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
@@ -66,6 +69,7 @@ void PaintButton(Window *pWindow) {
       SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     }
     gdi::DrawMnemonicText(hdc, 4 * gdi::kCellWidth, y, pWindow->text.c_str(), true);
+    SetCursorMark(pWindow, 1, y / gdi::kCellHeight);
   }
   EndPaint(pWindow->hwnd, &ps);
 }

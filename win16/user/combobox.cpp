@@ -120,7 +120,8 @@ void PaintCombo(Window *pWindow) {
   RECT rc = ClientRect(pWindow->hwnd);
   int cols = std::max(2, rc.right / gdi::kCellWidth);
   const EditBuffer &edit = pState->edit;
-  DrawField(hdc, 0, cols - 1, edit.Text(), FirstShown(edit, cols - 1), edit, GetFocus() == pWindow->hwnd);
+  int col = DrawField(hdc, 0, cols - 1, edit.Text(), FirstShown(edit, cols - 1), edit, GetFocus() == pWindow->hwnd);
+  SetCursorMark(pWindow, col, 0);
   SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
   SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
   TextOut(hdc, (cols - 1) * gdi::kCellWidth, 0, "v", 1);

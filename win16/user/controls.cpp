@@ -47,7 +47,7 @@ char MnemonicOf(const std::string &text) {
   return 0;
 }
 
-void DrawField(HDC hdc, int y, int nCols, const std::string &shown, size_t nFirst, const EditBuffer &buffer,
+int DrawField(HDC hdc, int y, int nCols, const std::string &shown, size_t nFirst, const EditBuffer &buffer,
                bool fFocus) {
   COLORREF clrText = GetTextColor(hdc);
   COLORREF clrBk = GetBkColor(hdc);
@@ -60,10 +60,16 @@ void DrawField(HDC hdc, int y, int nCols, const std::string &shown, size_t nFirs
     SetBkColor(hdc, fMarked ? GetSysColor(COLOR_HIGHLIGHT) : clrBk);
     SetTextColor(hdc, fMarked ? GetSysColor(COLOR_HIGHLIGHTTEXT) : clrText);
     gdi::DrawAttributedText(hdc, col * gdi::kCellWidth, y, std::string(1, i < shown.size() ? shown[i] : ' '),
-                            gdi::kAttrUnderline);
+                            gdi::kAttrField);
   }
   SetBkColor(hdc, clrBk);
   SetTextColor(hdc, clrText);
+  return std::clamp(int(buffer.Caret()) - int(nFirst), 0, std::max(nCols - 1, 0));
+}
+
+void SetCursorMark(Window *pWindow, int col, int row) {
+  pWindow->ptCursor = POINT{col, row};
+  pWindow->fCursor = true;
 }
 
 size_t FirstShown(const EditBuffer &buffer, int nCols) {

@@ -79,11 +79,15 @@ class ItemList {
 
 // Draws a one-line field of nCols cells at the client row y: the text
 // (shown, as long as the buffer's) from its character nFirst on, then
-// blanks, every cell underlined so that the user sees where to type.  With
+// blanks, every cell marked as a field's (kAttrField) so that the user sees
+// where to type.  With
 // the focus the selection shows in the highlight colours, or the caret's
-// cell when nothing is selected.
-void DrawField(HDC hdc, int y, int nCols, const std::string &shown, size_t nFirst, const EditBuffer &buffer,
+// cell when nothing is selected.  Returns the caret's column.
+int DrawField(HDC hdc, int y, int nCols, const std::string &shown, size_t nFirst, const EditBuffer &buffer,
                bool fFocus);
+// Where the terminal's cursor stands while the control has the focus (its
+// client cells).
+void SetCursorMark(Window *pWindow, int col, int row);
 // The first character a field of nCols cells shows, so that the caret is
 // in it.
 size_t FirstShown(const EditBuffer &buffer, int nCols);

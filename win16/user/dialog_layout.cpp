@@ -2,6 +2,7 @@
 #include "user/dialog_layout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "gdi/dc.h"
@@ -433,29 +434,100 @@ void FitControl(HWND hwnd) {
   }
 }
 
+namespace {
+
+// Two frames on one line read as one, and on lines side by side as a
+// double one: an edge of a within nNear of a row (a column) of an edge of b
+// where the two overlap.
+bool EdgesMeet(const CellRect &a, const CellRect &b, int nNear) {
+  auto near = [nNear](int p, int q) { return std::abs(p - q) <= nNear; };
+  auto linesMeet = [&](int aLow, int aHigh, int bLow, int bHigh) {
+    return near(aLow, bLow) || near(aLow, bHigh - 1) || near(aHigh - 1, bLow) || near(aHigh - 1, bHigh - 1);
+  };
+  bool fColumnsOverlap = a.left < b.right && b.left < a.right;
+  bool fRowsOverlap = a.top < b.bottom && b.top < a.bottom;
+  return (fColumnsOverlap && linesMeet(a.top, a.bottom, b.top, b.bottom)) ||
+         (fRowsOverlap && linesMeet(a.left, a.right, b.left, b.right));
+}
+
+// The place nearest rc (cells, inside a screen of cols x rows), within two
+// cells, where no edge of it meets an edge of a window under pWindow or of
+// a frame or group box in one: better with a blank line between them,
+// else at least not on one line; rc itself when there is none.
+CellRect OffTheEdgesUnder(const Window *pWindow, const CellRect &rc, int cols, int rows) {
+  std::vector<CellRect> under;
+  for (HWND hwnd : TopLevelWindows()) {
+    const Window *pOther = Lookup(hwnd);
+    if (pOther == pWindow) {
+      break;
+    }
+    if (pOther == nullptr || !IsShown(pOther) || pOther->fMinimized) {
+      continue;
+    }
+    under.push_back(pOther->cellsWindow);
+    for (HWND hwndChild : pOther->children) {
+      const Window *pChild = Lookup(hwndChild);
+      if (pChild && IsShown(pChild) && IsRing(pChild)) {
+        under.push_back(gdi::CellsOf(pChild->rcWindow));
+      }
+    }
+  }
+  constexpr int kSteps[] = {0, -1, 1, -2, 2};
+  for (int nNear : {1, 0}) {
+    for (int nDistance = 0; nDistance <= 4; ++nDistance) {
+      for (int dy : kSteps) {
+        for (int dx : kSteps) {
+          if (std::abs(dx) + std::abs(dy) != nDistance) {
+            continue;
+          }
+          CellRect moved{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+          bool fInside = moved.left >= 0 && moved.top >= 0 && moved.right <= cols && moved.bottom <= rows;
+          if (fInside && std::none_of(under.begin(), under.end(), [&](const CellRect &other) {
+                return EdgesMeet(moved, other, nNear);
+              })) {
+            return moved;
+          }
+        }
+      }
+    }
+  }
+  return rc;
+}
+
+}  // namespace
+
 void KeepOnScreen(HWND hwnd) {
   Window *pWindow = Lookup(hwnd);
   if (pWindow == nullptr) {
     return;
   }
   RECT rc = pWindow->rcWindow;
-  int cx = std::min(int(rc.right - rc.left), ScreenWidth() / kCellWidth * kCellWidth);
-  int cy = std::min(int(rc.bottom - rc.top), ScreenHeight() / kCellHeight * kCellHeight);
-  bool fInside = rc.left >= 0 && rc.top >= 0 && rc.right <= ScreenWidth() && rc.bottom <= ScreenHeight();
-  if (fInside) {
-    return;
-  }
+  int cols = ScreenWidth() / kCellWidth;
+  int rows = ScreenHeight() / kCellHeight;
+  int cx = std::min(int(rc.right - rc.left), cols * kCellWidth);
+  int cy = std::min(int(rc.bottom - rc.top), rows * kCellHeight);
   int x = rc.left;
   int y = rc.top;
-  RECT rcNear{0, 0, ScreenWidth(), ScreenHeight()};
-  if (Window *pOwner = Lookup(pWindow->hwndOwner)) {
-    rcNear = pOwner->rcWindow;
+  bool fInside = rc.left >= 0 && rc.top >= 0 && rc.right <= ScreenWidth() && rc.bottom <= ScreenHeight();
+  if (!fInside) {
+    RECT rcNear{0, 0, ScreenWidth(), ScreenHeight()};
+    if (Window *pOwner = Lookup(pWindow->hwndOwner)) {
+      rcNear = pOwner->rcWindow;
+    }
+    x = (rcNear.left + rcNear.right - cx) / 2 / kCellWidth * kCellWidth;
+    y = (rcNear.top + rcNear.bottom - cy) / 2 / kCellHeight * kCellHeight;
+    x = std::clamp(x, 0, cols * kCellWidth - cx);
+    y = std::clamp(y, 0, rows * kCellHeight - cy);
   }
-  x = (rcNear.left + rcNear.right - cx) / 2 / kCellWidth * kCellWidth;
-  y = (rcNear.top + rcNear.bottom - cy) / 2 / kCellHeight * kCellHeight;
-  x = std::clamp(x, 0, ScreenWidth() / kCellWidth * kCellWidth - cx);
-  y = std::clamp(y, 0, ScreenHeight() / kCellHeight * kCellHeight - cy);
-  MoveWindow(hwnd, x, y, cx, cy, TRUE);
+  // A window's cells start on a cell edge (the layout pass put it there).
+  CellRect cells{x / kCellWidth, y / kCellHeight, (x + cx) / kCellWidth, (y + cy) / kCellHeight};
+  bool fOnCells = x % kCellWidth == 0 && y % kCellHeight == 0;
+  CellRect placed = fOnCells ? OffTheEdgesUnder(pWindow, cells, cols, rows) : cells;
+  x += (placed.left - cells.left) * kCellWidth;
+  y += (placed.top - cells.top) * kCellHeight;
+  if (x != rc.left || y != rc.top || cx != rc.right - rc.left || cy != rc.bottom - rc.top) {
+    MoveWindow(hwnd, x, y, cx, cy, TRUE);
+  }
 }
 
 }  // namespace win16::user

@@ -45,7 +45,11 @@ bool IsFieldFrame(const Window *pFrame);
 // Fits a control of a laid-out dialog to its text again (a new text).
 void FitControl(HWND hwnd);
 // Moves a top-level window inside the screen whole: where it is when it
-// fits, else centred on its owner (the screen for none) and pushed in.
+// fits, else centred on its owner (the screen for none) and pushed in;
+// then by a cell or two where an edge of its frame would lie on or beside a
+// row or column of an edge of a window under it or of a frame or group box
+// in one (two frames on one line read as one, side by side as a double
+// one).
 void KeepOnScreen(HWND hwnd);
 
 }  // namespace win16::user

@@ -42,8 +42,9 @@ void PaintEdit(Window *pWindow) {
   RECT rc = ClientRect(pWindow->hwnd);
   int cols = std::max(1, rc.right / gdi::kCellWidth);
   std::string shown = (pWindow->style & ES_PASSWORD) ? std::string(buffer.Text().size(), '*') : buffer.Text();
-  DrawField(hdc, std::max(0, (rc.bottom - gdi::kCellHeight) / 2), cols, shown, FirstShown(buffer, cols), buffer,
-            GetFocus() == pWindow->hwnd);
+  int y = std::max(0, (rc.bottom - gdi::kCellHeight) / 2);
+  int col = DrawField(hdc, y, cols, shown, FirstShown(buffer, cols), buffer, GetFocus() == pWindow->hwnd);
+  SetCursorMark(pWindow, col, y / gdi::kCellHeight);
   EndPaint(pWindow->hwnd, &ps);
 }
 

@@ -1,6 +1,7 @@
 #include "user/inspect.h"
 
 #include "user/dialog.h"
+#include "user/dialog_layout.h"
 #include "user/window.h"
 
 namespace win16::user {
@@ -33,6 +34,11 @@ bool IsReachableWindow(HWND hwnd) {
 HWND OwnerOf(HWND hwnd) {
   const Window *pWindow = Lookup(hwnd);
   return pWindow ? pWindow->hwndOwner : HWND(0);
+}
+
+bool IsFieldFrameWindow(HWND hwnd) {
+  const Window *pWindow = Lookup(hwnd);
+  return pWindow && IsFieldFrame(pWindow);
 }
 
 bool IsMessageBoxWindow(HWND hwnd, UINT *puType) {

@@ -20,6 +20,8 @@ bool IsReachableWindow(HWND hwnd);
 HWND OwnerOf(HWND hwnd);
 // Whether the window is a message box, and its MB_ flags.
 bool IsMessageBoxWindow(HWND hwnd, UINT *puType = nullptr);
+// A frame of a laid-out dialog too small for its edges, shown as a field.
+bool IsFieldFrameWindow(HWND hwnd);
 // The visible, enabled window under a screen point, the deepest child first.
 HWND WindowFromScreenPoint(POINT pt);
 

@@ -93,6 +93,8 @@ void PaintList(Window *pWindow) {
   }
   COLORREF clrText = GetTextColor(hdc);
   int rows = VisibleRows(pWindow);
+  int nMarked = std::clamp(items.Selected() - items.Top(), 0, std::max(rows - 1, 0));
+  SetCursorMark(pWindow, rcItems.left / gdi::kCellWidth, (rcItems.top + nMarked * gdi::kCellHeight) / gdi::kCellHeight);
   for (int row = 0; row < rows && items.Valid(items.Top() + row); ++row) {
     int nIndex = items.Top() + row;
     bool fSelected = nIndex == items.Selected();

@@ -3,6 +3,7 @@
 #include "user/backend.h"
 #include "user/paint.h"
 #include "user/window.h"
+#include "win16/user.h"
 
 namespace win16::user {
 
@@ -24,6 +25,45 @@ gdi::Canvas ComposeScreen() {
     }
   }
   return screen;
+}
+
+bool CursorCell(int *pCol, int *pRow) {
+  Window *pFocus = Lookup(GetFocus());
+  if (pFocus == nullptr || !pFocus->fCursor || !IsShown(pFocus) || pFocus->hwndRemote) {
+    return false;
+  }
+  Window *pTop = TopLevelOf(pFocus);
+  if (pTop == nullptr || pTop->fMinimized) {
+    return false;
+  }
+  // The cell a character drawn there lands in, clipped as the control's
+  // painting is.
+  int x = pFocus->rcClient.left + pFocus->ptCursor.x * gdi::kCellWidth;
+  int y = pFocus->rcClient.top + pFocus->ptCursor.y * gdi::kCellHeight;
+  POINT pt{x + gdi::kCellWidth / 2, y + gdi::kCellHeight / 2};
+  for (Window *pWindow = pFocus; pWindow != nullptr;
+       pWindow = IsTopLevel(pWindow) ? nullptr : Lookup(pWindow->hwndParent)) {
+    if (!PtInRect(&pWindow->rcClient, pt)) {
+      return false;
+    }
+  }
+  int col = gdi::ColumnOf(x);
+  int row = gdi::RowOf(y);
+  // Windows above the control's own cover it.
+  const std::vector<HWND> &windows = TopLevelWindows();
+  bool fAbove = false;
+  for (HWND hwnd : windows) {
+    Window *pWindow = Lookup(hwnd);
+    if (pWindow == pTop) {
+      fAbove = true;
+    } else if (fAbove && pWindow && IsShown(pWindow) && !pWindow->fMinimized &&
+               pWindow->cellsWindow.Contains(col, row)) {
+      return false;
+    }
+  }
+  *pCol = col;
+  *pRow = row;
+  return true;
 }
 
 }  // namespace win16::user

@@ -9,6 +9,8 @@
 #include "user/controls.h"
 #include "user/inspect.h"
 #include "user/dialog.h"
+#include "user/dialog_layout.h"
+#include "user/message_queue.h"
 #include "user/window_table.h"
 
 namespace win16::user {
@@ -122,4 +124,12 @@ void Win16SetScreen(int cx, int cy, int nColors) {
   g_screenWidth = std::clamp(cx, 320, 4096);
   g_screenHeight = std::clamp(cy, 200, 4096);
   g_screenColors = nColors <= 2 ? 2 : 16;
+  std::vector<HWND> windows = g_topLevels;
+  for (HWND hwnd : windows) {
+    Window *pWindow = Lookup(hwnd);
+    if (pWindow && (pWindow->rcWindow.right > g_screenWidth || pWindow->rcWindow.bottom > g_screenHeight)) {
+      KeepOnScreen(hwnd);
+    }
+  }
+  ScreenDirty();
 }

@@ -53,6 +53,7 @@ const KeyCase kKeyCases[] = {
     {"Shift+F2 as F14", KEY_F(14), nullptr, false, VK_F2, 0, true, false, false},
     {"Alt+Down by name", KEY_MAX + 5, "kDN3", false, VK_DOWN, 0, false, false, true},
     {"Ctrl+Up by name", KEY_MAX + 6, "kUP5", false, VK_UP, 0, false, true, false},
+    {"the Linux console's second back-tab", KEY_MAX + 8, "kcbt2", false, VK_TAB, '\t', true, false, false},
     {"Ctrl+Shift+End by name", KEY_MAX + 7, "kEND6", false, VK_END, 0, true, true, false},
 };
 

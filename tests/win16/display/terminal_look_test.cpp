@@ -13,6 +13,7 @@ using win16::display::PlaceView;
 using win16::display::ViewOrigin;
 using win16::gdi::Cell;
 using win16::gdi::CellRect;
+using win16::gdi::kAttrField;
 using win16::gdi::kAttrReverse;
 using win16::gdi::kAttrUnderline;
 
@@ -51,7 +52,7 @@ const LookCase kLookCases[] = {
     {"8 colours: bright text bold", MakeCell(15, 4), ColourDepth::kEight, Look(7, 4, true, false, false, false)},
     {"8 colours: bright background dark", MakeCell(0, 15), ColourDepth::kEight,
      Look(0, 7, false, false, false, false)},
-    {"8 colours: grey text bold black", MakeCell(8, 7), ColourDepth::kEight, Look(0, 7, true, false, false, false)},
+    {"8 colours: grey text bold black", MakeCell(8, 15), ColourDepth::kEight, Look(0, 7, true, false, false, false)},
     {"2 colours: dark on light plain", MakeCell(0, 15), ColourDepth::kTwoColour,
      Look(-1, -1, false, false, false, false)},
     {"2 colours: caption reversed", MakeCell(15, 4), ColourDepth::kTwoColour,
@@ -63,6 +64,20 @@ const LookCase kLookCases[] = {
     {"2 colours: disabled grey text dims", MakeCell(8, 15), ColourDepth::kTwoColour,
      Look(-1, -1, false, true, false, false)},
     {"2 colours: mnemonic underlined", MakeCell(0, 15, kAttrUnderline), ColourDepth::kTwoColour,
+     Look(-1, -1, false, false, false, true)},
+    {"field reversed", MakeCell(0, 15, kAttrField), ColourDepth::kSixteen, Look(0, 15, false, false, true, false)},
+    {"field's caret in the highlight", MakeCell(15, 4, kAttrField), ColourDepth::kSixteen,
+     Look(15, 4, false, false, false, false)},
+    {"8 colours: field reversed", MakeCell(0, 15, kAttrField), ColourDepth::kEight,
+     Look(0, 7, false, false, true, false)},
+    {"8 colours: button face cyan", MakeCell(0, 7), ColourDepth::kEight, Look(0, 6, false, false, false, false)},
+    {"8 colours: mnemonic bright red", MakeCell(0, 15, kAttrUnderline), ColourDepth::kEight,
+     Look(1, 7, true, false, false, true)},
+    {"8 colours: mnemonic on the highlight yellow", MakeCell(15, 4, kAttrUnderline), ColourDepth::kEight,
+     Look(3, 4, true, false, false, true)},
+    {"8 colours: disabled mnemonic stays grey", MakeCell(8, 15, kAttrUnderline), ColourDepth::kEight,
+     Look(0, 7, true, false, false, true)},
+    {"2 colours: field underlined", MakeCell(0, 15, kAttrField), ColourDepth::kTwoColour,
      Look(-1, -1, false, false, false, true)},
 };
 

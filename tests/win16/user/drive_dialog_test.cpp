@@ -170,7 +170,7 @@ ControlCells FirstRowOf(win16::Robot &r, int nId) {
   return row;
 }
 
-bool Underlined(const win16::gdi::Cell &cell) { return (cell.attr & win16::gdi::kAttrUnderline) != 0; }
+bool InField(const win16::gdi::Cell &cell) { return (cell.attr & win16::gdi::kAttrField) != 0; }
 bool Highlighted(const win16::gdi::Cell &cell) {
   return cell.bg == win16::gdi::NearestPaletteIndex(GetSysColor(COLOR_HIGHLIGHT));
 }
@@ -198,17 +198,61 @@ TEST(DrivesLook, FieldsShowWhereToTypeAndListsWhereTheyAre) {
   ASSERT_FALSE(robot.Failed()) << robot.Failure();
   // Every cell of a field is on its line; a combo box's last one is its arrow.
   ASSERT_GE(from.cells.size(), 3u);
-  EXPECT_TRUE(std::all_of(from.cells.begin(), from.cells.end() - 1, Underlined));
+  EXPECT_TRUE(std::all_of(from.cells.begin(), from.cells.end() - 1, InField));
   EXPECT_EQ(from.cells.back().ch, 'v');
   EXPECT_FALSE(std::any_of(from.cells.begin(), from.cells.end(), Highlighted));
   ASSERT_FALSE(name.cells.empty());
-  EXPECT_TRUE(std::all_of(name.cells.begin(), name.cells.end(), Underlined));
+  EXPECT_TRUE(std::all_of(name.cells.begin(), name.cells.end(), InField));
   // An empty box with the focus shows its caret.
   EXPECT_TRUE(Highlighted(fromFocused.cells.front()));
   // A bordered list is framed, with '=' while it has the focus.
   EXPECT_THAT(screen, ::testing::HasSubstr("+----------------+"));
   EXPECT_THAT(screen, ::testing::HasSubstr("|ONE.TXT         |"));
   EXPECT_THAT(listFocused, ::testing::HasSubstr("+================+"));
+}
+
+// The terminal's cursor: on the focused edit field's caret, on a button's
+// text.
+TEST(DrivesLook, TheCursorStandsOnTheFocusedControl) {
+  win16::Robot robot;
+  struct Mark {
+    bool fShown = false;
+    int col = 0, row = 0;
+  };
+  auto cursor = [] {
+    Mark mark;
+    mark.fShown = win16::user::CursorCell(&mark.col, &mark.row);
+    return mark;
+  };
+  Mark onName, afterTyping, onOk;
+  win16::gdi::CellRect name, ok;
+  RunDrives(robot, [&](win16::Robot &r) {
+    r.ExpectDialog("Drives");
+    RECT rc;
+    GetWindowRect(GetDlgItem(r.Active(), kIdName), &rc);
+    name = win16::gdi::CellsOf(rc);
+    GetWindowRect(GetDlgItem(r.Active(), kIdOk), &rc);
+    ok = win16::gdi::CellsOf(rc);
+    r.Key(VK_TAB);  // OK
+    onOk = cursor();
+    for (int i = 0; i < 4; ++i) {
+      r.Key(VK_TAB);  // Help, From, To, Name
+    }
+    onName = cursor();
+    r.Type("AB");
+    afterTyping = cursor();
+    r.Click(kIdOk);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  ASSERT_TRUE(onName.fShown);
+  EXPECT_EQ(onName.col, name.left);
+  EXPECT_EQ(onName.row, name.top);
+  ASSERT_TRUE(afterTyping.fShown);
+  EXPECT_EQ(afterTyping.col, name.left + 2);
+  EXPECT_EQ(afterTyping.row, name.top);
+  ASSERT_TRUE(onOk.fShown);
+  EXPECT_TRUE(ok.Contains(onOk.col, onOk.row));
 }
 
 }  // namespace

@@ -710,5 +710,7 @@ BOOL EqualRect(LPCRECT lprc1, LPCRECT lprc2);
 // The layer's own extensions.
 
 // The screen of the PC in pixels (default 640x480) and its colours (16, or
-// 2 for a two-colour display).  Set before the first window is made.
+// 2 for a two-colour display).  Set before the first window is made, or
+// again when the terminal changes size: a window that no longer fits moves
+// inside the screen whole.
 void Win16SetScreen(int cx, int cy, int nColors);
