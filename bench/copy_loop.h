@@ -27,9 +27,18 @@ inline const DialogItemResource kItems[] = {
     {"0", kCountId, "static", SS_RIGHT, 65, 10, 43, 8},
     {"&Cancel", 15, "button", BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 30, 80, 15},
 };
-inline const DialogResource kDialogs[] = {
-    {{"PROGRESS", 0}, WS_POPUP | WS_CAPTION | WS_VISIBLE, 21, 38, 160, 60, "Update Status", nullptr, 8, "Helv",
-     kItems, W16_COUNTOF(kItems)}};
+inline const DialogResource kDialogs[] = {{{"PROGRESS", 0},
+                                           WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                           21,
+                                           38,
+                                           160,
+                                           60,
+                                           "Update Status",
+                                           nullptr,
+                                           8,
+                                           "Helv",
+                                           kItems,
+                                           W16_COUNTOF(kItems)}};
 inline const ModuleResources kModule = {"Bench", 8192, 4096, kDialogs, 1, nullptr, 0, nullptr, 0, nullptr, 0};
 
 inline BOOL ProgressProc(HWND, UINT uMsg, WPARAM, LPARAM) { return uMsg == WM_INITDIALOG; }

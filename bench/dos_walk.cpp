@@ -50,8 +50,10 @@ long WalkDos(const std::string &dir) {
     std::string path = dir + "\\" + found.name;
     struct _stat st;
     if (_stat(path.c_str(), &st) != 0) continue;
-    if (found.attrib & _A_SUBDIR) files += WalkDos(path);
-    else ++files;
+    if (found.attrib & _A_SUBDIR)
+      files += WalkDos(path);
+    else
+      ++files;
   }
   return files;
 }
@@ -65,8 +67,10 @@ long WalkHost(const std::string &dir) {
     std::string path = dir + "/" + entry->d_name;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) files += WalkHost(path);
-    else ++files;
+    if (S_ISDIR(st.st_mode))
+      files += WalkHost(path);
+    else
+      ++files;
   }
   closedir(d);
   return files;

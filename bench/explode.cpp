@@ -59,7 +59,9 @@ unsigned int KitRead(char *buf, unsigned int *size, void *param) {
   return static_cast<unsigned int>(static_cast<Pipe *>(param)->Read(buf, *size));
 }
 void KitWrite(char *buf, unsigned int *size, void *param) { static_cast<Pipe *>(param)->Write(buf, *size); }
-std::size_t DynamiteRead(void *buf, std::size_t size, void *cookie) { return static_cast<Pipe *>(cookie)->Read(buf, size); }
+std::size_t DynamiteRead(void *buf, std::size_t size, void *cookie) {
+  return static_cast<Pipe *>(cookie)->Read(buf, size);
+}
 std::size_t DynamiteWrite(void *buf, std::size_t size, void *cookie) {
   static_cast<Pipe *>(cookie)->Write(buf, size);
   return size;
@@ -69,7 +71,8 @@ std::size_t DynamiteWrite(void *buf, std::size_t size, void *cookie) {
 using Decoder = bool (*)(const Bytes &stream, const Bytes &expected, Bytes &out, void *context);
 
 bool Decoded(const Pipe &pipe, const Bytes &expected) {
-  return !pipe.overflow && pipe.written == expected.size() && std::memcmp(pipe.out->data(), expected.data(), expected.size()) == 0;
+  return !pipe.overflow && pipe.written == expected.size() &&
+         std::memcmp(pipe.out->data(), expected.data(), expected.size()) == 0;
 }
 
 bool DecodeWithKit(KitExplode decode, std::size_t workSize, const Bytes &stream, const Bytes &expected, Bytes &out) {

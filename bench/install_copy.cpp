@@ -34,7 +34,8 @@ std::string MakePc() {
   fs::create_directories(root + "/c/SRC");
   fs::create_directories(root + "/c/WINDOWS");
   fs::create_directories(root + "/d");
-  std::ofstream(root + "/pc.ini") << "[drives]\nC = fixed, c\nD = fixed, d\n[system]\nwindows = C:\\WINDOWS\ncwd = C:\\\n";
+  std::ofstream(root + "/pc.ini")
+      << "[drives]\nC = fixed, c\nD = fixed, d\n[system]\nwindows = C:\\WINDOWS\ncwd = C:\\\n";
   std::ofstream(root + "/c/BENCH.INF") << "[disks]\n1=C:\\SRC\n[copy]\n#files,0:\n[files]\n1:F*.DAT\n";
   std::vector<char> block(kFileSize);
   for (int f = 0; f < kFiles; ++f) {

@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   user.Reset();
   fAskedForDisk2 = false;
 
-  bool fSigned = member.size() >= MEMBER_SIGNATURE_SIZE &&
-                 std::memcmp(member.data(), MemberSignature, MEMBER_SIGNATURE_SIZE) == 0;
+  bool fSigned =
+      member.size() >= MEMBER_SIGNATURE_SIZE && std::memcmp(member.data(), MemberSignature, MEMBER_SIGNATURE_SIZE) == 0;
   Check(IsCompressedMember("A:\\DATA\\M.DAT") == (fSigned && cbFirst >= MEMBER_SIGNATURE_SIZE ? 1 : 0));
   if (!fSigned || cbFirst < MEMBER_SIGNATURE_SIZE) return 0;
 

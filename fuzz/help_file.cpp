@@ -55,8 +55,7 @@ void CheckTopic(const HelpFile &file, size_t index, int nCols) {
   Check(topic.lines.empty() || !topic.lines.back().empty());
   if (topic.fHasContext) {
     const HelpTopic *pFound = win16::shell::FindHelpContext(file, topic.dwContext);
-    Check(pFound != nullptr && pFound->fHasContext && pFound->dwContext == topic.dwContext &&
-          pFound <= &topic);
+    Check(pFound != nullptr && pFound->fHasContext && pFound->dwContext == topic.dwContext && pFound <= &topic);
   }
   std::vector<std::string> shown = win16::shell::WrapHelpLines(topic.lines, nCols);
   for (const std::string &line : shown) {

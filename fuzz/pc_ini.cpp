@@ -35,8 +35,8 @@ const std::string &Scratch() {
       abort();
     }
     std::string d = root;
-    for (const char *sub : {"/c", "/c/WINDOWS", "/c/DATA", "/c/DATA/SUB", "/c/long name", "/disks", "/disks/1",
-                            "/slots"}) {
+    for (const char *sub :
+         {"/c", "/c/WINDOWS", "/c/DATA", "/c/DATA/SUB", "/c/long name", "/disks", "/disks/1", "/slots"}) {
       mkdir((d + sub).c_str(), 0755);
     }
     WriteHostFile(d + "/c/WINDOWS/WIN.INI", "[windows]\r\n");

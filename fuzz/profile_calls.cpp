@@ -101,15 +101,33 @@ class Session {
       const std::string section = Name(calls.Byte());
       const std::string key = KeyName(calls.Byte());
       switch (op % 9) {
-        case 0: ReadKey(section, key, 1 + calls.Byte()); break;
-        case 1: CheckList(section.c_str(), calls.Byte()); break;
-        case 2: CheckList(nullptr, calls.Byte()); break;
-        case 3: WriteKey(section, key, Value(calls.Byte())); break;
-        case 4: DeleteKey(section, key); break;
-        case 5: DeleteSection(section); break;
-        case 6: Flush(); break;
-        case 7: ChangeBehindTheBack(); break;
-        case 8: ReadInt(section, key); break;
+        case 0:
+          ReadKey(section, key, 1 + calls.Byte());
+          break;
+        case 1:
+          CheckList(section.c_str(), calls.Byte());
+          break;
+        case 2:
+          CheckList(nullptr, calls.Byte());
+          break;
+        case 3:
+          WriteKey(section, key, Value(calls.Byte()));
+          break;
+        case 4:
+          DeleteKey(section, key);
+          break;
+        case 5:
+          DeleteSection(section);
+          break;
+        case 6:
+          Flush();
+          break;
+        case 7:
+          ChangeBehindTheBack();
+          break;
+        case 8:
+          ReadInt(section, key);
+          break;
       }
     }
     Flush();
@@ -223,7 +241,8 @@ class Session {
     UINT n = GetPrivateProfileInt(section.c_str(), key.c_str(), 77, name_.c_str());
     if (!HasKey(section.c_str(), key.c_str()) || std::strlen(value) == sizeof value - 1) return;
     UINT expected = 0;
-    for (const char *p = value; *p >= '0' && *p <= '9'; ++p) expected = static_cast<UINT>(expected * 10 + UINT(*p - '0'));
+    for (const char *p = value; *p >= '0' && *p <= '9'; ++p)
+      expected = static_cast<UINT>(expected * 10 + UINT(*p - '0'));
     Check(n == expected);
   }
 

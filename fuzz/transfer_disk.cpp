@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "answering_user.h"
 #include "app/shell.h"
 #include "engine/engine.h"
-#include "answering_user.h"
 #include "kernel/profile_file.h"
 #include "resources/resources.h"
 #include "scratch_pc.h"
@@ -48,7 +48,8 @@ WORD ExpectedDiskNumber(std::string_view text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min<uint64_t>(value * 10 + uint64_t(text[i] - '0'), 1u << 31);
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min<uint64_t>(value * 10 + uint64_t(text[i] - '0'), 1u << 31);
   if (negative && value != 0) return 0;
   return value > 0xFFFF ? 0 : WORD(value);
 }
@@ -57,7 +58,8 @@ WORD ExpectedDiskNumber(std::string_view text) {
 std::string Extension(std::string_view bytes) {
   static constexpr char kChars[] = "0123456789012345678901234567890123456789AZ_-~";
   std::string ext;
-  for (size_t i = 0; i < bytes.size() && i < 3; ++i) ext += kChars[static_cast<unsigned char>(bytes[i]) % (sizeof kChars - 1)];
+  for (size_t i = 0; i < bytes.size() && i < 3; ++i)
+    ext += kChars[static_cast<unsigned char>(bytes[i]) % (sizeof kChars - 1)];
   return ext;
 }
 
@@ -108,7 +110,7 @@ int CountKey(const std::string &text, const std::string &key) {
 }
 
 // The files of the To drive, the ledger among them; SYNC.DB lists some.
-const char *const kToFiles[] = {"d/ROOT.TXT", "d/DATA/A.TXT", "d/DATA/OLD.TXT", "d/DATA/SUB/B.DAT",
+const char *const kToFiles[] = {"d/ROOT.TXT",       "d/DATA/A.TXT", "d/DATA/OLD.TXT", "d/DATA/SUB/B.DAT",
                                 "d/DATA/SUB/C.BAK", "d/DOCS/X.DOC", "d/DOCS/README"};
 
 void MakeToDrive(const ScratchPc &pc, std::string_view runLedger) {

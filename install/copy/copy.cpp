@@ -36,9 +36,7 @@ BOOL InPass(LPCSTR lpszEntry, char chPass) {
   return lpszEntry[0] != '\0' && chPass == '1';
 }
 
-int Send(FCMPROC lpfnStatus, int nMsg, int n, LPSTR lpsz) {
-  return lpfnStatus ? lpfnStatus(nMsg, n, lpsz) : 1;
-}
+int Send(FCMPROC lpfnStatus, int nMsg, int n, LPSTR lpsz) { return lpfnStatus ? lpfnStatus(nMsg, n, lpsz) : 1; }
 
 void SetErrPath(LPCSTR lpszPath) { lstrcpyn(szCopyErrPath, lpszPath, sizeof szCopyErrPath); }
 
@@ -298,7 +296,7 @@ int fnMystrstr(LPCSTR lpszText, LPCSTR lpszRelative) {
   while (lpszRelative[0] == '.' && (lpszRelative[1] == '/' || lpszRelative[1] == '\\')) lpszRelative += 2;
   int cch = lstrlen(lpszRelative);
   auto fEnd = [](char ch) { return ch == '\n' || ch == '\r' || ch == '\0' || ch == 0x1A; };
-  for (; ; ++lpszText) {
+  for (;; ++lpszText) {
     int i = 0;
     while (i < cch && !fEnd(lpszText[i]) && (lpszText[i] | 0x20) == (lpszRelative[i] | 0x20)) ++i;
     if (i == cch) return 1;

@@ -14,13 +14,14 @@
 #include <win16.h>
 
 // Status messages: FCMPROC (message, n, text) as each message's comment says.
-#define FCM_ERROR 1       // n = DOS error, text = the path; 0 stop, 1 ignore, 2 retry
-#define FCM_STATUS 2      // n = 0 before an entry (0 stops: 18), 100 after it (0 stops: 1)
-#define FCM_INSERTDISK 3  // n = disk character, text = the directory (66 bytes, may be rewritten);
-                          // 0 stop, 1 report the error, 2 retry there
-#define FCM_QUERYCOPY 4   // n = the entry's position, text = the entry; 0 skips it
+#define FCM_ERROR 1   // n = DOS error, text = the path; 0 stop, 1 ignore, 2 retry
+#define FCM_STATUS 2  // n = 0 before an entry (0 stops: 18), 100 after it (0 stops: 1)
+#define FCM_INSERTDISK \
+  3                      // n = disk character, text = the directory (66 bytes, may be rewritten);
+                         // 0 stop, 1 report the error, 2 retry there
+#define FCM_QUERYCOPY 4  // n = the entry's position, text = the entry; 0 skips it
 #define FCM_START 5
-#define FCM_END 6         // n = the result
+#define FCM_END 6  // n = the result
 typedef int (*FCMPROC)(int nMsg, int n, LPSTR lpsz);
 
 // The run's result when the user stopped it before an entry.

@@ -19,7 +19,14 @@ LPSTR lpszAskedDir;
 
 BOOL HasOwnText(int nError) {
   switch (nError) {
-    case 2: case 3: case 4: case 5: case 8: case 15: case 29: case 32:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 15:
+    case 29:
+    case 32:
       return TRUE;
   }
   return FALSE;
@@ -57,9 +64,12 @@ int CHECKSPECIALKEYS(const MSG *pMsg) {
 int WSCOPYERROR(int nError, LPCSTR lpszPath) {
   static char szErrMsg[200];
   char szText[STRING_SIZE];
-  if (HasOwnText(nError)) WSLOADSZ(IDS_DOSERROR + nError, szText);
-  else if (nError <= 32) wnsprintf(szText, sizeof szText, WSLOADSZ(IDS_DOSERROR, nullptr), nError);
-  else WSLOADSZ(IDS_NETWORKERROR, szText);
+  if (HasOwnText(nError))
+    WSLOADSZ(IDS_DOSERROR + nError, szText);
+  else if (nError <= 32)
+    wnsprintf(szText, sizeof szText, WSLOADSZ(IDS_DOSERROR, nullptr), nError);
+  else
+    WSLOADSZ(IDS_NETWORKERROR, szText);
   char szSpace[STRING_SIZE] = "";
   if (nError == DOSERR_WRITE_FAULT && (LONG)DOSDISKFREESPACE(DriveOf(lpszPath)) < kLowSpace) {
     WSLOADSZ(IDS_NODISKSPACE, szSpace);

@@ -106,8 +106,7 @@ HWND PROOPEN(HWND hwndOwner, int nId) {
   ++nProOpen;
   if (hwndProDlg == 0) {
     lpfnProDlg = MakeProcInstance((FARPROC)ProDlgProc, hInstWS);
-    hwndProDlg = CreateDialog(hInstWS, MAKEINTRESOURCE(nId != 0 ? nId : DLG_PROGRESS), hwndOwner,
-                              (DLGPROC)lpfnProDlg);
+    hwndProDlg = CreateDialog(hInstWS, MAKEINTRESOURCE(nId != 0 ? nId : DLG_PROGRESS), hwndOwner, (DLGPROC)lpfnProDlg);
     if (hwndProDlg != 0) {
       ShowWindow(hwndProDlg, SW_SHOWNORMAL);
       UpdateWindow(hwndProDlg);

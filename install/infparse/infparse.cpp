@@ -124,8 +124,10 @@ DWORD FindSection(PINF pinf, LPCSTR lpszSection) {
 BOOL multifields(LPCSTR lpsz) {
   BOOL fQuoted = FALSE;
   for (; *lpsz != '\0'; ++lpsz) {
-    if (*lpsz == '"') fQuoted = !fQuoted;
-    else if (!fQuoted && (*lpsz == ',' || *lpsz == '=')) return TRUE;
+    if (*lpsz == '"')
+      fQuoted = !fQuoted;
+    else if (!fQuoted && (*lpsz == ',' || *lpsz == '='))
+      return TRUE;
   }
   return FALSE;
 }
@@ -285,8 +287,10 @@ int INFPARSEFIELD(LPCSTR lpszLine, int n, LPSTR lpszOut, int cbOut) {
     fQuoted = FALSE;
     for (int nSkip = n - 1; nSkip > 0; ++lpsz) {
       if (*lpsz == '\0') return 0;
-      if (*lpsz == '"') fQuoted = !fQuoted;
-      else if (!fQuoted && (*lpsz == ',' || *lpsz == '=')) --nSkip;
+      if (*lpsz == '"')
+        fQuoted = !fQuoted;
+      else if (!fQuoted && (*lpsz == ',' || *lpsz == '='))
+        --nSkip;
     }
   }
   while (IsBlank(*lpsz)) ++lpsz;

@@ -14,14 +14,14 @@
 // ---------------------------------------------------------------------------
 // Globals.
 
-extern HINSTANCE hInstWS;          // the program's instance
-extern HWND hwndWS;                // the hidden main window; target of the exit request
+extern HINSTANCE hInstWS;               // the program's instance
+extern HWND hwndWS;                     // the hidden main window; target of the exit request
 extern char szSetupPath[PATH_SIZE];     // the destination directory the user typed
 extern char szDiskPath[PATH_SIZE + 1];  // where the distribution disk is read from
-extern const char szCaption[];     // "Fendral"
-extern BOOL fMono;                 // the display has two colours
-extern char bufTmp[BUFTMP_SIZE];   // scratch: valid until the next call that uses it
-extern LPSTR pErrMsg;              // the text the file-copy error dialog shows
+extern const char szCaption[];          // "Fendral"
+extern BOOL fMono;                      // the display has two colours
+extern char bufTmp[BUFTMP_SIZE];        // scratch: valid until the next call that uses it
+extern LPSTR pErrMsg;                   // the text the file-copy error dialog shows
 
 // The exit request that F3 and the progress dialog's Cancel post to hwndWS.
 #define IDM_EXITREQUEST 7

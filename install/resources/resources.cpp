@@ -34,7 +34,8 @@ const DialogItemResource kInstallItems[] = {
     {"Setup will install Fendral into the following directory, which it will create on your hard disk.",
      IDC_INSTALLTEXT1, "static", LTEXT_STYLE, 24, 16, 200, 16},
     {"If you want to install the application in a different directory and/or drive. Type the name of the "
-     "directory.", IDC_INSTALLTEXT2, "static", LTEXT_STYLE, 24, 36, 192, 16},
+     "directory.",
+     IDC_INSTALLTEXT2, "static", LTEXT_STYLE, 24, 36, 192, 16},
     {"Click Continue to begin the installation.", IDC_INSTALLTEXT3, "static", LTEXT_STYLE, 24, 56, 162, 8},
     {"Copy to:", IDC_COPYTO, "static", LTEXT_STYLE, 24, 70, 30, 8},
     {"", IDC_SETUPPATH, "edit", CHILD | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_UPPERCASE, 58, 68, 152, 12},
@@ -53,7 +54,7 @@ const DialogItemResource kProgressItems[] = {
 };
 
 #define DIALOG(id, style, x, y, cx, cy, caption, items) \
-  {{nullptr, id}, style, x, y, cx, cy, caption, nullptr, 8, "Helv", items, W16_COUNTOF(items)}
+  { {nullptr, id}, style, x, y, cx, cy, caption, nullptr, 8, "Helv", items, W16_COUNTOF(items) }
 
 const DialogResource kDialogs[] = {
     DIALOG(DLG_INSTALL, MODAL_STYLE, 21, 36, 234, 102, "dialog.caption", kInstallItems),
@@ -71,17 +72,20 @@ const IconResource kIcons[] = {
 };
 
 const StringResource kStrings[] = {
-    {IDS_NOINF, "Cannot find the TARVEL.INF file necessary to run Setup; check to ensure that the file is on "
-                "the default path."},
-    {IDS_NOMEMORY, "Insufficient memory to run Setup; close one or more Windows applications to increase "
-                   "available memory and try again."},
+    {IDS_NOINF,
+     "Cannot find the TARVEL.INF file necessary to run Setup; check to ensure that the file is on "
+     "the default path."},
+    {IDS_NOMEMORY,
+     "Insufficient memory to run Setup; close one or more Windows applications to increase "
+     "available memory and try again."},
     {IDS_COPYING, "Copying %s"},
     {IDS_SETUPCOPYING, "Setup is copying files..."},
     {IDS_DISKS, "disks"},
     {IDS_APPCOPY, "app.copy.appstuff"},
     {IDS_PROGMANGROUPS, "progman.groups"},
-    {IDS_NODISKSPACE, "Insufficient disk space; exit Setup and delete one or more files to increase available "
-                      "disk space.\n"},
+    {IDS_NODISKSPACE,
+     "Insufficient disk space; exit Setup and delete one or more files to increase available "
+     "disk space.\n"},
     {IDS_BUILDINGGROUPS, "Building Program Manager Groups..."},
     {IDS_EXITQUERY, "Application installation is not yet complete.\nAre you sure you want to exit Install ?"},
     {IDS_INSTALLERROR, "Install Error"},
@@ -103,9 +107,15 @@ const StringResource kStrings[] = {
 }  // namespace
 
 const ModuleResources InstallModule = {
-    "Install", 4096, 1024,
-    kDialogs, W16_COUNTOF(kDialogs),
-    nullptr, 0,
-    kStrings, W16_COUNTOF(kStrings),
-    kIcons, W16_COUNTOF(kIcons),
+    "Install",
+    4096,
+    1024,
+    kDialogs,
+    W16_COUNTOF(kDialogs),
+    nullptr,
+    0,
+    kStrings,
+    W16_COUNTOF(kStrings),
+    kIcons,
+    W16_COUNTOF(kIcons),
 };

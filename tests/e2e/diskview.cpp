@@ -20,12 +20,22 @@ const DialogItemResource kItems[] = {
 };
 
 const DialogResource kDialogs[] = {
-    {{"DISKVIEW", 0}, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 20, 192, 100, "Disk Viewer", nullptr, 8, "Helv", kItems,
+    {{"DISKVIEW", 0},
+     WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+     20,
+     20,
+     192,
+     100,
+     "Disk Viewer",
+     nullptr,
+     8,
+     "Helv",
+     kItems,
      W16_COUNTOF(kItems)},
 };
 
-const ModuleResources kModule = {"DiskView", 8192, 4096, kDialogs, W16_COUNTOF(kDialogs), nullptr, 0,
-                                 nullptr, 0, nullptr, 0};
+const ModuleResources kModule = {"DiskView", 8192, 4096,    kDialogs, W16_COUNTOF(kDialogs), nullptr, 0,
+                                 nullptr,    0,    nullptr, 0};
 
 void ListFiles(HWND hwnd) {
   SendDlgItemMessage(hwnd, kIdFiles, LB_RESETCONTENT, 0, 0);
@@ -33,7 +43,8 @@ void ListFiles(HWND hwnd) {
   struct find_t found;
   unsigned rc = _dos_findfirst("A:\\*.*", _A_NORMAL, &found);
   if (rc != 0) {
-    SendDlgItemMessage(hwnd, kIdFiles, LB_ADDSTRING, 0, (LPARAM)(rc == DOSERR_NO_MORE_FILES ? "(empty)" : "(not ready)"));
+    SendDlgItemMessage(hwnd, kIdFiles, LB_ADDSTRING, 0,
+                       (LPARAM)(rc == DOSERR_NO_MORE_FILES ? "(empty)" : "(not ready)"));
   }
   for (; rc == 0; rc = _dos_findnext(&found)) {
     SendDlgItemMessage(hwnd, kIdFiles, LB_ADDSTRING, 0, (LPARAM)found.name);

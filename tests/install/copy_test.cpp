@@ -117,7 +117,8 @@ std::string LineText(int nId) {
 }
 
 TEST_F(CopyTest, TwoDisksPatternsAndSysFiles) {
-  EXPECT_EQ(Run([](HINSTANCE) {
+  EXPECT_EQ(Run(
+                [](HINSTANCE) {
                   CONTROLINIT(0, hInstWS);
                   PROINIT(0, hInstWS);
                   PROOPEN(0, 0);
@@ -381,7 +382,8 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(CopyTest, F3PostsTheExitRequestThatStopsTheRun) {
-  Run([](HINSTANCE) {
+  Run(
+      [](HINSTANCE) {
         WNDCLASS wc = {};
         wc.lpfnWndProc = MainProc;
         wc.hInstance = hInstWS;

@@ -50,9 +50,18 @@ const DialogItemResource kProbeItems[] = {
     {"Version 1.0 of it.", 11, "static", WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 14, 80, 8},
     {"OK", IDOK, "button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 4, 30, 30, 14},
 };
-const DialogResource kProbeDialogs[] = {
-    {{nullptr, 77}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 92, 34, "dialog.caption", nullptr, 8, "Helv",
-     kProbeItems, W16_COUNTOF(kProbeItems)}};
+const DialogResource kProbeDialogs[] = {{{nullptr, 77},
+                                         WS_POPUP | WS_VISIBLE | WS_CAPTION,
+                                         0,
+                                         0,
+                                         92,
+                                         34,
+                                         "dialog.caption",
+                                         nullptr,
+                                         8,
+                                         "Helv",
+                                         kProbeItems,
+                                         W16_COUNTOF(kProbeItems)}};
 const ModuleResources kProbeModule = {"Probe", 4096, 1024, kProbeDialogs, 1, nullptr, 0, nullptr, 0, nullptr, 0};
 
 BOOL ProbeProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
@@ -101,7 +110,8 @@ TEST_F(DialogsTest, ErrorQuestionDefaultsToNo) {
   EXPECT_EQ(Run([](HINSTANCE) { return FNERRORMSG(IDS_EXITQUERY); },
                 [](Robot &r) {
                   RobotBox box = r.ExpectMessageBox();
-                  EXPECT_EQ(box.text, "Application installation is not yet complete.\nAre you sure you want to exit Install ?");
+                  EXPECT_EQ(box.text,
+                            "Application installation is not yet complete.\nAre you sure you want to exit Install ?");
                   EXPECT_EQ(box.caption, "Install Error");
                   EXPECT_EQ(box.owner, "");
                   EXPECT_EQ(box.flags, (UINT)(MB_SYSTEMMODAL | MB_ICONEXCLAMATION | MB_YESNO | MB_DEFBUTTON2));
@@ -117,14 +127,18 @@ TEST_F(DialogsTest, ErrorQuestionDefaultsToNo) {
                     }),
             1);
   Robot ok;
-  ok.Run([](HINSTANCE) { FNOKMSGBOX(IDS_NODESTSPACE); return 0; },
-         [](Robot &r) {
-           RobotBox box = r.ExpectMessageBox();
-           EXPECT_EQ(box.text, "Insufficent disk space on\nspecified destination drive.");
-           EXPECT_EQ(box.flags, (UINT)(MB_SYSTEMMODAL | MB_ICONEXCLAMATION | MB_OK));
-           box.Answer(IDOK);
-           r.ExpectEnd();
-         });
+  ok.Run(
+      [](HINSTANCE) {
+        FNOKMSGBOX(IDS_NODESTSPACE);
+        return 0;
+      },
+      [](Robot &r) {
+        RobotBox box = r.ExpectMessageBox();
+        EXPECT_EQ(box.text, "Insufficent disk space on\nspecified destination drive.");
+        EXPECT_EQ(box.flags, (UINT)(MB_SYSTEMMODAL | MB_ICONEXCLAMATION | MB_OK));
+        box.Answer(IDOK);
+        r.ExpectEnd();
+      });
   EXPECT_FALSE(ok.Failed()) << ok.Failure();
 }
 

@@ -38,8 +38,8 @@ TEST_F(DosTest, ValidDirLeavesTheCurrentDriveAndDirectory) {
   struct Case {
     const char *path;
     int nValid;
-  } cases[] = {{"C:\\APP\\SUB", 1}, {"SUB", 1}, {"C:\\APP\\FILE.TXT", 0}, {"C:\\NONE", 0},
-               {"D:\\OTHER", 1},    {"Q:\\", 0}};
+  } cases[] = {{"C:\\APP\\SUB", 1}, {"SUB", 1},       {"C:\\APP\\FILE.TXT", 0},
+               {"C:\\NONE", 0},     {"D:\\OTHER", 1}, {"Q:\\", 0}};
   for (const Case &c : cases) {
     EXPECT_EQ(DOSVALIDDIR(c.path), c.nValid) << c.path;
     EXPECT_EQ(Cwd(), "C:\\APP") << c.path;

@@ -25,9 +25,7 @@ Lookup Missing(const char *name) { return {Lookup::kDotted, name, 0, 0, 0, ""}; 
 Lookup Field(const char *section, int nLine, int nField, const char *value) {
   return {Lookup::kField, section, nLine, nField, 1, value};
 }
-Lookup NoField(const char *section, int nLine, int nField) {
-  return {Lookup::kField, section, nLine, nField, 0, ""};
-}
+Lookup NoField(const char *section, int nLine, int nField) { return {Lookup::kField, section, nLine, nField, 0, ""}; }
 Lookup Count(const char *section, int n) { return {Lookup::kCount, section, 0, 0, n, ""}; }
 
 struct Case {
@@ -47,43 +45,54 @@ const std::vector<Case> &Cases() {
       {"blanks inside a header's brackets; quoted path; names in any case",
        "[ d a t a ]\r\ndefdir = \"C:\\MY APP\"\r\n",
        {Dotted("data.defdir", "C:\\MY APP"), Dotted("DATA.DefDir", "C:\\MY APP")}},
-      {"a semicolon starts a comment between quotes too", "[a]\nk=\"x;y\"\nj=\"p ; q\" r\n",
+      {"a semicolon starts a comment between quotes too",
+       "[a]\nk=\"x;y\"\nj=\"p ; q\" r\n",
        {Dotted("a.k", "x"), Dotted("a.j", "p")}},
       {"a disks line keeps its quotes; its fields lose them",
        "[disks]\n1 = . , \"Disk 1 of 2\"\n",
        {Dotted("disks.1", ".,\"Disk 1 of 2\""), Field("disks", 0, 1, "."), Field("disks", 0, 2, "Disk 1 of 2"),
         Field("disks", 0, 0, "1")}},
-      {"a comma before an equal sign: three fields, no key", "[s]\na,b=c\n",
-       {Field("s", 0, 1, "a"), Field("s", 0, 2, "b"), Field("s", 0, 3, "c"), NoField("s", 0, 0),
-        NoField("s", 0, 4)}},
-      {"a quoted equal sign in a value", "[s]\nkey=\"x=y\",z\n",
+      {"a comma before an equal sign: three fields, no key",
+       "[s]\na,b=c\n",
+       {Field("s", 0, 1, "a"), Field("s", 0, 2, "b"), Field("s", 0, 3, "c"), NoField("s", 0, 0), NoField("s", 0, 4)}},
+      {"a quoted equal sign in a value",
+       "[s]\nkey=\"x=y\",z\n",
        {Field("s", 0, 0, "key"), Field("s", 0, 1, "x=y"), Field("s", 0, 2, "z"), Dotted("s.key", "\"x=y\",z")}},
-      {"a header right after a header: the first section is empty", "[a]\n[b]\nk=v\n",
+      {"a header right after a header: the first section is empty",
+       "[a]\n[b]\nk=v\n",
        {Count("a", 0), Missing("a.k"), Dotted("b.k", "v")}},
-      {"comment lines inside a section are not lines", "[s]\nx=1\n; note\n   ; indented note\ny=2\n[t]\n",
+      {"comment lines inside a section are not lines",
+       "[s]\nx=1\n; note\n   ; indented note\ny=2\n[t]\n",
        {Count("s", 2), Dotted("s.y", "2"), Count("t", 0)}},
       {"empty values", "[s]\nk=\nq=\"\"\n", {Dotted("s.k", ""), Dotted("s.q", ""), Missing("s.z")}},
       {"a key must be followed by =", "[s]\nkey2=2\nkey=1\n", {Dotted("s.key", "1"), Missing("s.ke")}},
       {"dotted names without a section", "[s]\nk=v\n[]\nk=w\n", {Missing("sk"), Missing(".k"), Missing("")}},
-      {"the section is the text before the last dot", "[needed.space]\nminspace=120000\n",
+      {"the section is the text before the last dot",
+       "[needed.space]\nminspace=120000\n",
        {Dotted("needed.space.minspace", "120000")}},
-      {"unquoted blanks vanish everywhere", "[s]\n  k = two  words \t\nf = a , \" b c \" , d\n",
+      {"unquoted blanks vanish everywhere",
+       "[s]\n  k = two  words \t\nf = a , \" b c \" , d\n",
        {Dotted("s.k", "twowords"), Field("s", 1, 2, " b c"), Field("s", 1, 3, "d")}},
       {"empty fields", "[s]\na,,b,\n", {Field("s", 0, 2, ""), Field("s", 0, 3, "b"), Field("s", 0, 4, "")}},
       {"lines before the first header are never found", "k=v\n[s]\nj=w\n", {Missing(".k"), Dotted("s.j", "w")}},
       {"blank and comment lines first", ";c\n\n  \r\n[s]\nk=v\n", {Dotted("s.k", "v"), Count("s", 1)}},
-      {"LF-only line ends and many sections", ManySections(),
+      {"LF-only line ends and many sections",
+       ManySections(),
        {Dotted("s0.k", "0"), Dotted("s299.k", "299"), Count("s150", 1)}},
-      {"the last line without a line end keeps its last character", "[s]\nk=abc",
+      {"the last line without a line end keeps its last character",
+       "[s]\nk=abc",
        {Dotted("s.k", "abc"), Count("s", 1)}},
       {"a closing end-of-file mark is not a line", "[s]\nk=v\r\n\x1A", {Count("s", 1), Dotted("s.k", "v")}},
-      {"an unbalanced quote ends with its line", "[s]\nk=\"abc def\nj = d e\n",
+      {"an unbalanced quote ends with its line",
+       "[s]\nk=\"abc def\nj = d e\n",
        {Dotted("s.k", "abc def"), Dotted("s.j", "de")}},
       {"a header without ]", "[s\nk=v\n[t]\nk=w\n", {Missing("s.k"), Count("s", 0), Dotted("t.k", "w")}},
-      {"text after ] is ignored; the fold leaves - . and digits", "[S-1.X] trailing\nK=v\n",
+      {"text after ] is ignored; the fold leaves - . and digits",
+       "[S-1.X] trailing\nK=v\n",
        {Dotted("s-1.x.k", "v"), Missing("s-1.y.k")}},
       {"an empty file", "", {Missing("s.k"), Count("s", 0)}},
-      {"NUL and end-of-file bytes inside the text", std::string("[s]\nk=a\0b\n\x1A\nj=c\n", 17),
+      {"NUL and end-of-file bytes inside the text",
+       std::string("[s]\nk=a\0b\n\x1A\nj=c\n", 17),
        {Dotted("s.k", "a"), Count("s", 4), Dotted("s.j", "c")}},
   };
   return cases;
@@ -109,8 +118,7 @@ TEST_F(InfParseTest, RulesAsATableOfTexts) {
         LPSTR lpszLine = INFFINDSECTION(nullptr, l.name);
         for (int i = 0; i < l.nLine; ++i) lpszLine = INFNEXTLINE(lpszLine);
         ASSERT_NE(lpszLine, nullptr) << l.name << " line " << l.nLine;
-        EXPECT_EQ(INFPARSEFIELD(lpszLine, l.nField, szOut, sizeof szOut), l.nFound)
-            << l.name << " field " << l.nField;
+        EXPECT_EQ(INFPARSEFIELD(lpszLine, l.nField, szOut, sizeof szOut), l.nFound) << l.name << " field " << l.nField;
         EXPECT_STREQ(szOut, l.value) << l.name << " field " << l.nField;
       } else {
         EXPECT_EQ(INFLINECOUNT(INFFINDSECTION(nullptr, l.name)), l.nFound) << l.name;

@@ -17,7 +17,7 @@ TEST(PathsTest, CatPathJoinsWithOneSeparator) {
       {"C:\\APP", ".", "C:\\APP"},
       {"C:\\APP", "A:", "C:\\APP"},
       {"C:\\APP", "", "C:\\APP"},
-      {"", "SUB", "SUB"},           // no directory yet: the name stands alone
+      {"", "SUB", "SUB"},  // no directory yet: the name stands alone
       {"", "system", "system"},
   };
   for (const Case &c : cases) {
@@ -44,8 +44,12 @@ TEST(PathsTest, FileNameAndStripPathName) {
   struct Case {
     const char *path, *name, *dir;
   } cases[] = {
-      {"A:\\DIR\\FILE", "FILE", "A:\\DIR"}, {"A:\\FILE", "FILE", "A:\\"}, {"A:FILE", "FILE", "A:"},
-      {"FILE", "FILE", ""},                 {"A:/D/F.X", "F.X", "A:/D"},  {"\\F", "F", "\\"},
+      {"A:\\DIR\\FILE", "FILE", "A:\\DIR"},
+      {"A:\\FILE", "FILE", "A:\\"},
+      {"A:FILE", "FILE", "A:"},
+      {"FILE", "FILE", ""},
+      {"A:/D/F.X", "F.X", "A:/D"},
+      {"\\F", "F", "\\"},
       {"A:\\DIR\\", "", "A:\\DIR"},
   };
   for (const Case &c : cases) {

@@ -58,7 +58,8 @@ class SequenceTest : public InstallPcTest {
     std::vector<std::string> commands;
     const std::string prefix = "dde execute \"";
     for (const std::string &line : robot.Transcript()) {
-      if (line.compare(0, prefix.size(), prefix) == 0) commands.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+      if (line.compare(0, prefix.size(), prefix) == 0)
+        commands.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
     }
     return commands;
   }
@@ -73,9 +74,7 @@ class SequenceTest : public InstallPcTest {
 };
 
 // Replaces the destination edit's text as a user would.
-void TypeDestination(Robot &r, const std::string &text) {
-  r.Type(std::string(70, '\b') + text);
-}
+void TypeDestination(Robot &r, const std::string &text) { r.Type(std::string(70, '\b') + text); }
 
 // Past the destination dialog to the disk-2 prompt, which is answered with
 // disk 2 in A:.
@@ -220,8 +219,10 @@ TEST_P(ExitRequestTest, DuringTheCopy) {
     r.Click(IDOK);
     r.ExpectDialog("Test Setup");
     EXPECT_EQ(r.Active(), hwndProDlg);
-    if (fByKey) r.Key(VK_F3);
-    else r.Click(IDCANCEL);
+    if (fByKey)
+      r.Key(VK_F3);
+    else
+      r.Click(IDCANCEL);
     RobotBox box = r.ExpectMessageBox();
     EXPECT_EQ(box.text, kExitQuery);
     box.Answer(fYes ? IDYES : IDNO);
@@ -241,8 +242,9 @@ TEST_F(SequenceTest, WithoutTheInfOnlyItsMessageShows) {
   std::filesystem::remove(pc.Host("A:\\FENDRAL.INF"));
   EXPECT_EQ(Run([](Robot &r) {
               RobotBox box = r.ExpectMessageBox();
-              EXPECT_EQ(box.text, "Cannot find the TARVEL.INF file necessary to run Setup; check to ensure that the "
-                                  "file is on the default path.");
+              EXPECT_EQ(box.text,
+                        "Cannot find the TARVEL.INF file necessary to run Setup; check to ensure that the "
+                        "file is on the default path.");
               EXPECT_EQ(box.caption, "Fendral");
               EXPECT_EQ(box.flags, (UINT)(MB_ICONEXCLAMATION | MB_OK));
               box.Answer(IDOK);

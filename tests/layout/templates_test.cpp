@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "support/dialog_cells.h"
-#include "win16/resources.h"
 #include "win16/boot.h"
+#include "win16/resources.h"
 #include "win16/user.h"
 
 extern const ModuleResources UpdateModule;
@@ -34,24 +34,23 @@ const char kConflict[] =
     "this update, <OVERWRITE> the newer version of the file on the destination drive with the older verions of "
     "the file on the transfer disk, or <RENAME> to update this file to a different name on the destination disk?";
 // The synchronize question with the longest path it names.
-const std::string kVerify = std::string("When you transferred these files you enabled the synchronize option. "
-                                        "This option will delete the files within the transfer configurations "
-                                        "on this pc which no longer exist on the transfer pc. Do you want to "
-                                        "delete ") + kLongPath + "?";
+const std::string kVerify = std::string(
+                                "When you transferred these files you enabled the synchronize option. "
+                                "This option will delete the files within the transfer configurations "
+                                "on this pc which no longer exist on the transfer pc. Do you want to "
+                                "delete ") +
+                            kLongPath + "?";
 
 // What a program puts in its dialogs at run time, by dialog and control:
 // the longest of each.  Controls not named keep their template's text.
 using Fills = std::map<std::pair<std::string, int>, std::string>;
 
 const Fills kUpdateFills = {
-    {{"DISPLAYREST", 775}, "Comparing"},  {{"DISPLAYREST", 780}, "vs."},
-    {{"DISPLAYREST", 765}, kLongPath},    {{"DISPLAYREST", 770}, kLongPath},
-    {{"DISPLAYREST", 338}, "Compressed"}, {{"DISPLAYREST", 342}, kCount},
-    {{"DISPLAYREST", 343}, kCount},       {{"DISPLAYREST", 349}, kCount},
-    {{"MVRESTCMPLTE", 411}, kCount},      {{"MVRESTCMPLTE", 412}, kCount},
-    {{"UPDATEWARN", 101}, kConflict},     {{"FILERENAME", 100}, "FILENAME.EXT"},
-    {{"SHADINFO", 910}, kLongPath},       {{"SHADINFO", 409}, kCount},
-    {{"VERIFY", 101}, kVerify},
+    {{"DISPLAYREST", 775}, "Comparing"}, {{"DISPLAYREST", 780}, "vs."},        {{"DISPLAYREST", 765}, kLongPath},
+    {{"DISPLAYREST", 770}, kLongPath},   {{"DISPLAYREST", 338}, "Compressed"}, {{"DISPLAYREST", 342}, kCount},
+    {{"DISPLAYREST", 343}, kCount},      {{"DISPLAYREST", 349}, kCount},       {{"MVRESTCMPLTE", 411}, kCount},
+    {{"MVRESTCMPLTE", 412}, kCount},     {{"UPDATEWARN", 101}, kConflict},     {{"FILERENAME", 100}, "FILENAME.EXT"},
+    {{"SHADINFO", 910}, kLongPath},      {{"SHADINFO", 409}, kCount},          {{"VERIFY", 101}, kVerify},
 };
 
 const Fills kInstallFills = {
@@ -110,8 +109,8 @@ void CheckModule(const ModuleResources &module, const Fills &fills) {
           int mx = rc.left >= 4 ? dx - 4 : dx / 2;
           int my = rc.top >= 8 ? dy - 8 : dy / 2;
           SetWindowPos(hwnd, 0, rc.left + mx, rc.top + my, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-          EXPECT_EQ(ReadDialogCells(hwnd).picture, first) << where << ", moved by " << mx << "," << my
-                                                           << " pixels: the dialog looks different";
+          EXPECT_EQ(ReadDialogCells(hwnd).picture, first)
+              << where << ", moved by " << mx << "," << my << " pixels: the dialog looks different";
           DestroyWindow(hwnd);
           DestroyWindow(hwndOwner);
           if (::testing::Test::HasFailure()) {

@@ -117,7 +117,9 @@ bool Within(const CellRect &inner, const CellRect &outer) {
          inner.bottom <= outer.bottom;
 }
 
-std::string Name(HWND hwnd) { return ClassOf(hwnd) + " " + std::to_string(GetDlgCtrlID(hwnd)) + " \"" + TextOf(hwnd) + "\""; }
+std::string Name(HWND hwnd) {
+  return ClassOf(hwnd) + " " + std::to_string(GetDlgCtrlID(hwnd)) + " \"" + TextOf(hwnd) + "\"";
+}
 
 }  // namespace
 
@@ -178,8 +180,8 @@ std::vector<std::string> FaultsOnScreen(HWND hwndDlg, const DialogResource *pTem
     }
     if (cls == "button" && (low == BS_PUSHBUTTON || low == BS_DEFPUSHBUTTON)) {
       std::string row = Row(screen, rc.top, rc.left, rc.right);
-      bool fBrackets = row.size() >= 2 && (row.front() == '[' || row.front() == '<') &&
-                       (row.back() == ']' || row.back() == '>');
+      bool fBrackets =
+          row.size() >= 2 && (row.front() == '[' || row.front() == '<') && (row.back() == ']' || row.back() == '>');
       std::string inside = row.size() >= 2 ? Plain(row.substr(1, row.size() - 2), false) : "";
       if (!fBrackets || inside != Plain(text, true) || rc.bottom - rc.top != 1) {
         faults.push_back(Name(hwnd) + " shows as \"" + row + "\"");

@@ -8,9 +8,9 @@
 #include <utime.h>
 
 #include <cctype>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -143,7 +143,8 @@ void TestPc::Load() {
   if (!fCwd) ini << "cwd = C:\\\n";
   if (!fPath) ini << "path = C:\\WINDOWS\n";
   // The desktop entries of Program Manager groups stay inside the test's PC.
-  if (!fDesktop) ini << "applications = desktop/applications\nmenus = desktop/menus\ndirectories = desktop/directories\n";
+  if (!fDesktop)
+    ini << "applications = desktop/applications\nmenus = desktop/menus\ndirectories = desktop/directories\n";
   WriteHostFile(IniPath(), ini.str());
   setenv("FENDRAL_PC", IniPath().c_str(), 1);
   Win16UnloadPc();

@@ -105,7 +105,7 @@ TransferDisk &TransferSet::Disk(int n) {
 void TransferSet::Insert(int n) { pc_.Insert(drive_, Disk(n).Name()); }
 
 std::optional<std::string> ReadIniValue(const TestPc &pc, std::string_view dosPath, std::string_view section,
-                         std::string_view key) {
+                                        std::string_view key) {
   std::istringstream in(pc.Read(dosPath));
   std::string line, current;
   auto lower = [](std::string s) {

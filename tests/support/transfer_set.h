@@ -83,6 +83,6 @@ class TransferSet {
 // The value of an INI file's key as the file holds it (sections and keys
 // compared without regard to case); none when the key is absent.
 std::optional<std::string> ReadIniValue(const TestPc &pc, std::string_view dosPath, std::string_view section,
-                         std::string_view key);
+                                        std::string_view key);
 
 }  // namespace fendral::test

@@ -31,9 +31,7 @@ inline std::string Implode(const std::string &data, unsigned mode, unsigned dict
     self->read += count;
     return static_cast<unsigned int>(count);
   };
-  auto writeProc = [](char *buf, unsigned int *size, void *param) {
-    static_cast<Io *>(param)->out.append(buf, *size);
-  };
+  auto writeProc = [](char *buf, unsigned int *size, void *param) { static_cast<Io *>(param)->out.append(buf, *size); };
   // The kit asks for 36,312 bytes; libstorm's writes a little past them.
   std::vector<char> work(65536);
   unsigned int type = mode;

@@ -165,23 +165,22 @@ TEST_P(NameCheckTest, RenameDialogChecksTheName) {
 const std::string kLongName(100, 'N');
 const std::string kLongNameMessage = std::string(79, 'N') + " is an invalid filename.";
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NameCheckTest,
-    ::testing::Values(NameCase{"NEWREPORT.TXT", "NEWREPORT.TXT is an invalid filename."},
-                      NameCase{"VERYLONGNAME", "VERYLONGNAME is an invalid filename."},
-                      NameCase{"REPORT.TEXT", "REPORT.TEXT is an invalid filename."},
-                      NameCase{".TXT", ".TXT is an invalid filename."},
-                      NameCase{"A+B.TXT", "A+B.TXT is an invalid filename."},
-                      NameCase{"A;B", "A;B is an invalid filename."},
-                      NameCase{"OLD\\.TXT", "OLD\\.TXT is an invalid filename."},
-                      NameCase{"OLD\\TOOLONGNAME", "OLD\\TOOLONGNAME is an invalid filename."},
-                      NameCase{"R*.TXT", "Global characters (* and ?)\tare not permitted"},
-                      NameCase{"R?", "Global characters (* and ?)\tare not permitted"},
-                      NameCase{"SUB\\", "SUB\\\rPath must not end with a backslash (\\)"},
-                      NameCase{kLongName.c_str(), kLongNameMessage.c_str()},
-                      NameCase{"OLD\\NEW.TXT", nullptr}, NameCase{"TOOLONGDIR\\NEW.TXT", nullptr},
-                      NameCase{"A.B.C", nullptr}, NameCase{"MY FILE.TXT", nullptr},
-                      NameCase{"REPORT2.TXT", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Names, NameCheckTest,
+                         ::testing::Values(NameCase{"NEWREPORT.TXT", "NEWREPORT.TXT is an invalid filename."},
+                                           NameCase{"VERYLONGNAME", "VERYLONGNAME is an invalid filename."},
+                                           NameCase{"REPORT.TEXT", "REPORT.TEXT is an invalid filename."},
+                                           NameCase{".TXT", ".TXT is an invalid filename."},
+                                           NameCase{"A+B.TXT", "A+B.TXT is an invalid filename."},
+                                           NameCase{"A;B", "A;B is an invalid filename."},
+                                           NameCase{"OLD\\.TXT", "OLD\\.TXT is an invalid filename."},
+                                           NameCase{"OLD\\TOOLONGNAME", "OLD\\TOOLONGNAME is an invalid filename."},
+                                           NameCase{"R*.TXT", "Global characters (* and ?)\tare not permitted"},
+                                           NameCase{"R?", "Global characters (* and ?)\tare not permitted"},
+                                           NameCase{"SUB\\", "SUB\\\rPath must not end with a backslash (\\)"},
+                                           NameCase{kLongName.c_str(), kLongNameMessage.c_str()},
+                                           NameCase{"OLD\\NEW.TXT", nullptr}, NameCase{"TOOLONGDIR\\NEW.TXT", nullptr},
+                                           NameCase{"A.B.C", nullptr}, NameCase{"MY FILE.TXT", nullptr},
+                                           NameCase{"REPORT2.TXT", nullptr}));
 
 }  // namespace
 }  // namespace fendral::test

@@ -52,7 +52,7 @@ TEST_F(ControlTest, NextDiskOnlyForExactlyYesInTheNamedControlFile) {
     WORD nDiskAsked;
     BOOL expected;
   } cases[] = {
-      {"YES", 1, TRUE}, {"yes", 1, FALSE}, {"NO", 1, FALSE}, {"YES ", 1, TRUE},
+      {"YES", 1, TRUE},   {"yes", 1, FALSE},   {"NO", 1, FALSE},  {"YES ", 1, TRUE},
       {"YESS", 1, FALSE}, {nullptr, 1, FALSE}, {"YES", 2, FALSE},
   };
   int n = 0;
@@ -81,19 +81,20 @@ TEST_F(ControlTest, SplitRecordsAreTheFirstTwoKeysThatFit) {
     WORD start1, next1, start2, next2;
   } cases[] = {
       {"one key", {{"\\DATA\\BIG.DAT", "1 2"}}, "\\DATA\\BIG.DAT", "", 1, 2, 0, 0},
-      {"two keys",
-       {{"\\A.DAT", "1 3"}, {"\\B.DAT", "3 4"}},
-       "\\A.DAT", "\\B.DAT", 1, 3, 3, 4},
-      {"three keys",
-       {{"\\A.DAT", "1 3"}, {"\\B.DAT", "3 4"}, {"\\C.DAT", "3 5"}},
-       "\\A.DAT", "\\B.DAT", 1, 3, 3, 4},
+      {"two keys", {{"\\A.DAT", "1 3"}, {"\\B.DAT", "3 4"}}, "\\A.DAT", "\\B.DAT", 1, 3, 3, 4},
+      {"three keys", {{"\\A.DAT", "1 3"}, {"\\B.DAT", "3 4"}, {"\\C.DAT", "3 5"}}, "\\A.DAT", "\\B.DAT", 1, 3, 3, 4},
       {"value without a blank", {{"\\A.DAT", "12"}}, "\\A.DAT", "", 12, 0, 0, 0},
       {"no digits", {{"\\A.DAT", "x y"}}, "\\A.DAT", "", 0, 0, 0, 0},
       {"numbers out of range", {{"\\A.DAT", "70000 99999"}}, "\\A.DAT", "", 0, 0, 0, 0},
       {"a 200-character key", {{longKey, "1 2"}, {"\\B.DAT", "1 2"}}, "", "", 0, 0, 0, 0},
       {"second key cut by the list",
        {{"\\" + std::string(40, 'A'), "1 2"}, {"\\" + std::string(40, 'B'), "2 3"}},
-       "\\" + std::string(40, 'A'), "", 1, 2, 0, 0},
+       "\\" + std::string(40, 'A'),
+       "",
+       1,
+       2,
+       0,
+       0},
   };
   int n = 0;
   for (const Case &c : cases) {

@@ -186,7 +186,8 @@ TEST_F(DisksTest, SplitRecordFetchOnTheStartDiskAsksNothingAndReloads) {
   set.Disk(1).Split("\\DATA\\BIG.DAT", 1, 2);
   ASSERT_EQ(LoadSplitTable('A'), 1);
   lstrcpyn(SplitTable[1].szName, "\\STALE.DAT", PATH_SIZE);
-  EXPECT_EQ(Run([](HINSTANCE) { return FindSplitRecord("A:\\DATA\\BIG.DAT", TRUE); }, [&](Robot &r) { r.ExpectEnd(); }), 1);
+  EXPECT_EQ(Run([](HINSTANCE) { return FindSplitRecord("A:\\DATA\\BIG.DAT", TRUE); }, [&](Robot &r) { r.ExpectEnd(); }),
+            1);
   EXPECT_STREQ(SplitTable[1].szName, "");
   EXPECT_FALSE(Noticed(robot, "box "));
 }

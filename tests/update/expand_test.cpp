@@ -34,8 +34,9 @@ std::string RandomData(size_t size, unsigned seed) {
 }
 
 std::string TextData(size_t size, unsigned seed) {
-  static const char *const kWords[] = {"transfer", "disk", "[Files]", "Path=C:\\WINDOWS", "update", "member",
-                                       "split",    "the",  "Fendral", "of",              "0123",   "\r\n"};
+  static const char *const kWords[] = {"transfer", "disk",   "[Files]", "Path=C:\\WINDOWS",
+                                       "update",   "member", "split",   "the",
+                                       "Fendral",  "of",     "0123",    "\r\n"};
   std::mt19937 random(seed);
   std::string data;
   while (data.size() < size) data += std::string(kWords[random() % std::size(kWords)]) + ' ';
@@ -79,8 +80,9 @@ class ExpandTest : public UpdatePcTest {
 
   // Runs ExpandMember under the progress dialog; the script plays the user,
   // by default one who expects no message at all.
-  Outcome Expand(const std::string &source, const std::string &dest, BYTE bAttrib = _A_ARCH, int nIndex = 0,
-                 BOOL fSplit = FALSE, const Robot::Script &script = [](Robot &r) { r.ExpectEnd(); }) {
+  Outcome Expand(
+      const std::string &source, const std::string &dest, BYTE bAttrib = _A_ARCH, int nIndex = 0, BOOL fSplit = FALSE,
+      const Robot::Script &script = [](Robot &r) { r.ExpectEnd(); }) {
     Outcome outcome;
     Robot robot;
     robot.Run(
@@ -299,8 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
     Stops, ExpandStopTest,
     ::testing::Values(StopCase{"readerror", "C:\\DATA\\X.DAT", {"File error reading A:\\DATA\\X.DAT"}, FALSE},
                       StopCase{"writeerror", "C:\\DATA\\X.DAT", {"File error writing C:\\DATA\\X.DAT"}, FALSE},
-                      StopCase{"full", "D:\\DATA\\X.DAT", {}, TRUE},
-                      StopCase{"nospace", "C:\\DATA\\X.DAT", {}, TRUE},
+                      StopCase{"full", "D:\\DATA\\X.DAT", {}, TRUE}, StopCase{"nospace", "C:\\DATA\\X.DAT", {}, TRUE},
                       StopCase{"truncated", "C:\\DATA\\X.DAT", {kDamaged}, FALSE},
                       StopCase{"baddictionary", "C:\\DATA\\X.DAT", {kDamaged}, FALSE},
                       StopCase{"badmode", "C:\\DATA\\X.DAT", {kDamaged}, FALSE}),
@@ -362,7 +363,8 @@ TEST_F(ExpandTest, DestinationThatCannotBeOpenedIsReported) {
     BOOL fAbortAfter;
   } cases[] = {
       {"D:\\X.DAT", {"Destinationdrive D is not ready.", "Unable to open output file. "}, TRUE},
-      {"C:\\RO\\X.DAT", {"A Sharing Violation has occurred opening C:\\RO\\X.DAT", "Unable to open output file. "},
+      {"C:\\RO\\X.DAT",
+       {"A Sharing Violation has occurred opening C:\\RO\\X.DAT", "Unable to open output file. "},
        FALSE},
   };
   set.Disk(1).Member("\\RO\\X.DAT", Compressed(TextData(3000, 11)), kMid);

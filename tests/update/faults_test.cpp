@@ -20,8 +20,8 @@
 #include "compressed.h"
 #include "engine/engine.h"
 #include "engine/pass.h"
-#include "sync/sync.h"
 #include "host/system_calls.h"
+#include "sync/sync.h"
 #include "update_pc.h"
 #include "win16/faults.h"
 
@@ -42,9 +42,7 @@ struct Scenario {
 const Scenario kScenarios[] = {
     {"plain", [](TransferSet &set, const std::string &data) { set.Disk(1).Member("\\DATA\\FILE.DAT", data, kNew); }},
     {"expansion",
-     [](TransferSet &set, const std::string &data) {
-       set.Disk(1).Member("\\DATA\\FILE.DAT", Compressed(data), kNew);
-     }},
+     [](TransferSet &set, const std::string &data) { set.Disk(1).Member("\\DATA\\FILE.DAT", Compressed(data), kNew); }},
     {"join",
      [](TransferSet &set, const std::string &data) {
        size_t half = data.size() / 2;
@@ -54,8 +52,8 @@ const Scenario kScenarios[] = {
 };
 
 // The calls that can fail on the way of a copy.
-const char *const kCalls[] = {"openat2", "read",     "write",     "close",  "renameat",
-                              "fsync",   "setxattr", "utimensat", "chmod",  "unlinkat"};
+const char *const kCalls[] = {"openat2", "read",     "write",     "close", "renameat",
+                              "fsync",   "setxattr", "utimensat", "chmod", "unlinkat"};
 
 class FaultMatrix : public UpdatePcTest, public ::testing::WithParamInterface<Scenario> {
  protected:
@@ -215,7 +213,7 @@ class SyncFaultMatrix : public UpdatePcTest {
     bool fMayGo;
   };
   static constexpr File kFiles[] = {
-      {"D:\\DATA\\LISTED.TXT", false}, {"D:\\DATA\\OLD.BAK", false}, {"D:\\DATA\\KEEP\\K.TXT", false},
+      {"D:\\DATA\\LISTED.TXT", false}, {"D:\\DATA\\OLD.BAK", false},   {"D:\\DATA\\KEEP\\K.TXT", false},
       {"D:\\DATA\\GONE.TXT", true},    {"D:\\DATA\\SUB\\B.TXT", true},
   };
 

@@ -77,13 +77,14 @@ TEST_F(JoinTest, ThreePiecesMakeOneFileWithTheFirstStamp) {
   set.Disk(3).Split(kKey, 1, 0).Member(kKey, "third", kFirst);
   set.Insert(1);
   pc.Write(kDest, "an old version, read-only", {.attrib = _A_RDONLY});
-  JoinOutcome outcome = Join(1,
-                             [](Robot &r) {
-                               InsertWhenAsked(r, 2);
-                               InsertWhenAsked(r, 3);
-                               r.ExpectEnd();
-                             },
-                             _A_ARCH | _A_HIDDEN);
+  JoinOutcome outcome = Join(
+      1,
+      [](Robot &r) {
+        InsertWhenAsked(r, 2);
+        InsertWhenAsked(r, 3);
+        r.ExpectEnd();
+      },
+      _A_ARCH | _A_HIDDEN);
   EXPECT_EQ(outcome.nResult, 3);
   EXPECT_TRUE(JoinSplitMemberUpdated());
   EXPECT_EQ(pc.Read(kDest), "first-second-third");
@@ -103,9 +104,9 @@ TEST_F(JoinTest, NextDiskThatDoesNotContinueTheMemberStopsTheJoin) {
     const char *what;
     const char *key;  // disk 2's first record
     int start;
-    FileMeta meta;    // disk 2's piece
+    FileMeta meta;  // disk 2's piece
     int nResult;
-    bool fDropped;    // disk 2's record goes from the table and the disk
+    bool fDropped;  // disk 2's record goes from the table and the disk
   } cases[] = {
       {"another member", "\\DATA\\ELSE.DAT", 1, kFirst, -1, false},
       {"another start disk", kKey, 2, kFirst, -1, false},
@@ -120,9 +121,9 @@ TEST_F(JoinTest, NextDiskThatDoesNotContinueTheMemberStopsTheJoin) {
     set.Insert(1);
     Robot one;
     int nResult = JoinIn(one, 1, [](Robot &r) {
-      InsertWhenAsked(r, 2);
-      r.ExpectEnd();
-    }).nResult;
+                    InsertWhenAsked(r, 2);
+                    r.ExpectEnd();
+                  }).nResult;
     EXPECT_EQ(nResult, c.nResult);
     EXPECT_FALSE(JoinSplitMemberUpdated());
     EXPECT_EQ(pc.Read(kDest), "old");
@@ -164,17 +165,18 @@ TEST_F(JoinTest, CancelAtThePromptAsksAndNoAsksForTheDiskAgain) {
     fAbort = FALSE;
     set.Insert(1);
     Robot one;
-    int nResult = JoinIn(one, 1, [&](Robot &r) {
-      r.ExpectMessageBox().Answer(IDCANCEL);
-      RobotBox question = r.ExpectMessageBox();
-      EXPECT_EQ(question.text,
-                "If you cancel the update process at this point D:\\DATA\\BIG.DAT will be deleted because only "
-                "a partial update has been done. Are you sure you want to cancel update now.");
-      EXPECT_EQ(question.flags, (UINT)MB_YESNO);
-      question.Answer(nAnswer);
-      if (nAnswer == IDNO) InsertWhenAsked(r, 2);
-      r.ExpectEnd();
-    }).nResult;
+    int nResult =
+        JoinIn(one, 1, [&](Robot &r) {
+          r.ExpectMessageBox().Answer(IDCANCEL);
+          RobotBox question = r.ExpectMessageBox();
+          EXPECT_EQ(question.text,
+                    "If you cancel the update process at this point D:\\DATA\\BIG.DAT will be deleted because only "
+                    "a partial update has been done. Are you sure you want to cancel update now.");
+          EXPECT_EQ(question.flags, (UINT)MB_YESNO);
+          question.Answer(nAnswer);
+          if (nAnswer == IDNO) InsertWhenAsked(r, 2);
+          r.ExpectEnd();
+        }).nResult;
     if (nAnswer == IDNO) {
       EXPECT_EQ(nResult, 2);
       EXPECT_EQ(pc.Read(kDest), "first-second");
@@ -198,13 +200,13 @@ TEST_F(JoinTest, CancelDuringTheCopyNoGoesOnYesKeepsThePrevious) {
     set.Insert(1);
     Robot one;
     int nResult = JoinIn(one, 0, [&](Robot &r) {
-      r.ExpectDialog("Update Status");
-      r.Click(IDC_CANCEL);
-      RobotBox question = r.ExpectMessageBox();
-      EXPECT_EQ(question.flags, (UINT)MB_YESNO);
-      question.Answer(nAnswer);
-      r.ExpectEnd();
-    }).nResult;
+                    r.ExpectDialog("Update Status");
+                    r.Click(IDC_CANCEL);
+                    RobotBox question = r.ExpectMessageBox();
+                    EXPECT_EQ(question.flags, (UINT)MB_YESNO);
+                    question.Answer(nAnswer);
+                    r.ExpectEnd();
+                  }).nResult;
     if (nAnswer == IDNO) {
       EXPECT_EQ(nResult, 1);
       EXPECT_EQ(pc.Read(kDest), big);

@@ -30,9 +30,9 @@ TEST_F(LedgerTest, StampIsSignedDecimalOfDateAndTime) {
     const char *expected;
   } cases[] = {
       {kDate, kTime, "416247215"},
-      {0x0021, 0x0000, "2162688"},       // 1 January 1980, midnight
-      {0x8021, 0x0000, "-2145320960"},   // 1 January 2044: the sign bit
-      {0xFF9F, 0xBF7D, "-6307971"},      // 31 December 2107, 23:59:58
+      {0x0021, 0x0000, "2162688"},      // 1 January 1980, midnight
+      {0x8021, 0x0000, "-2145320960"},  // 1 January 2044: the sign bit
+      {0xFF9F, 0xBF7D, "-6307971"},     // 31 December 2107, 23:59:58
   };
   for (const Case &c : cases) {
     char szStamp[NUMBER_SIZE];
@@ -62,8 +62,7 @@ TEST_F(LedgerTest, ChangedWhenTheFileNoLongerCarriesItsRecordedStamp) {
     const char *path;
     BOOL expected;
   } cases[] = {
-      {"C:\\DATA\\SAME.TXT", FALSE},
-      {"C:\\DATA\\EDITED.TXT", TRUE},
+      {"C:\\DATA\\SAME.TXT", FALSE},  {"C:\\DATA\\EDITED.TXT", TRUE},
       {"C:\\DATA\\NEVER.TXT", FALSE},  // no entry: only the times decide
       {"C:\\DATA\\GONE.TXT", FALSE},   // no file
       {"C:\\TOP.TXT", TRUE},           // the root's entry, under the empty section

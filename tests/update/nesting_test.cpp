@@ -47,9 +47,12 @@ class NestingTest : public UpdatePcTest, public ::testing::WithParamInterface<Sc
 TEST_P(NestingTest, ConflictRenameAndSynchronizeOverTheProgressDialog) {
   std::string dir = kDeepDir;
   std::string stamp = std::to_string(MAKESTAMP(kMid.date, kMid.time));
-  set.Disk(1).Member(dir + "\\BUDGET.XLS", "transfer", kMid).RunLedger(
-      "[xfer.settings]\r\nIncludeSubdirectories=YES\r\n[xfer.path]\r\nPATH1=C:\\TRANSFER\r\n"
-      "[" + dir + "]\r\nBUDGET.XLS=" + stamp + "\r\n");
+  set.Disk(1)
+      .Member(dir + "\\BUDGET.XLS", "transfer", kMid)
+      .RunLedger(
+          "[xfer.settings]\r\nIncludeSubdirectories=YES\r\n[xfer.path]\r\nPATH1=C:\\TRANSFER\r\n"
+          "[" +
+          dir + "]\r\nBUDGET.XLS=" + stamp + "\r\n");
   pc.Write("D:" + dir + "\\BUDGET.XLS", "newer here", kNew);
   pc.Write("D:" + dir + "\\OLDBUDGT.XLS", "gone on the other PC", kOld);
   set.Insert(1);

@@ -42,8 +42,7 @@ class PassTest : public UpdatePcTest {
   // Disk 1: a whole member, then a member whose first piece is here and whose
   // second is on disk 2.
   void SplitOntoDiskTwo() {
-    set.Disk(1).NextDisk().Split("\\BIG.DAT", 1, 2).Member("\\A.TXT", "aa", kMid).Member("\\BIG.DAT", "first-",
-                                                                                           kMid);
+    set.Disk(1).NextDisk().Split("\\BIG.DAT", 1, 2).Member("\\A.TXT", "aa", kMid).Member("\\BIG.DAT", "first-", kMid);
     set.Disk(2).Split("\\BIG.DAT", 1, 0).Member("\\BIG.DAT", "second", kMid);
   }
 

@@ -20,9 +20,7 @@ struct Summary {
 
 class RunTest : public UpdatePcTest {
  protected:
-  void SetUp() override {
-    LoadPc("capacity=1457664, cluster=512", {"set1", "set2", "set3"});
-  }
+  void SetUp() override { LoadPc("capacity=1457664, cluster=512", {"set1", "set2", "set3"}); }
 
   // Picks A: and D:, presses Start and answers the first disk's prompt with
   // disk 1.
@@ -61,16 +59,22 @@ class RunTest : public UpdatePcTest {
 };
 
 TEST_F(RunTest, SplitMemberLeadsOntoDiskTwoWhichIsPassedThenDiskThreeIsAskedFor) {
-  set.Disk(1).NextDisk().Split("\\DATA\\BIG.DAT", 1, 2).Member("\\A.TXT", "aa", kMid).Member(
-      "\\DATA\\BIG.DAT", "first-", kMid);
+  set.Disk(1)
+      .NextDisk()
+      .Split("\\DATA\\BIG.DAT", 1, 2)
+      .Member("\\A.TXT", "aa", kMid)
+      .Member("\\DATA\\BIG.DAT", "first-", kMid);
   // The second piece carries an older stamp than the file it completes.
-  set.Disk(2).NextDisk().Split("\\DATA\\BIG.DAT", 1, 0).Member("\\DATA\\BIG.DAT", "second", kOld).Member(
-      "\\B.TXT", "bbb", kMid);
+  set.Disk(2)
+      .NextDisk()
+      .Split("\\DATA\\BIG.DAT", 1, 0)
+      .Member("\\DATA\\BIG.DAT", "second", kOld)
+      .Member("\\B.TXT", "bbb", kMid);
   set.Disk(3).Member("\\C.TXT", "cccc", kMid);
   Summary summary;
   Run([&](Robot &r) {
     Start(r);
-    InsertWhenAsked(r, 2);       // by the join, after the walk of disk 1
+    InsertWhenAsked(r, 2);        // by the join, after the walk of disk 1
     InsertWhenAsked(r, 3, "\n");  // after the pass over disk 2
     summary = Finish(r, "Update Complete");
   });
@@ -84,9 +88,12 @@ TEST_F(RunTest, SplitMemberLeadsOntoDiskTwoWhichIsPassedThenDiskThreeIsAskedFor)
 
 TEST_F(RunTest, RenamedFileIsKeptAndADeclinedDeletionEndsWithTheReminder) {
   std::string stamp = std::to_string(MAKESTAMP(kMid.date, kMid.time));
-  set.Disk(1).Member("\\DATA\\X.TXT", "transfer", kMid).RunLedger(
-      "[xfer.settings]\r\nIncludeSubdirectories=YES\r\n[xfer.path]\r\nPATH1=C:\\DATA\r\n"
-      "[\\DATA]\r\nX.TXT=" + stamp + "\r\n");
+  set.Disk(1)
+      .Member("\\DATA\\X.TXT", "transfer", kMid)
+      .RunLedger(
+          "[xfer.settings]\r\nIncludeSubdirectories=YES\r\n[xfer.path]\r\nPATH1=C:\\DATA\r\n"
+          "[\\DATA]\r\nX.TXT=" +
+          stamp + "\r\n");
   pc.Write("D:\\DATA\\X.TXT", "newer here", kNew);
   pc.Write("D:\\DATA\\OLD.TXT", "gone on the other PC", kOld);
   pc.Write("D:\\FENDRAL.TMP\\KEEP.ME", "not the ledger's");
@@ -136,8 +143,10 @@ TEST_F(RunTest, CancelAtTheFirstDiskEndsAbortedWithNothingDone) {
 
 TEST_F(RunTest, DestinationOutOfSpaceEndsWithItsMessage) {
   pc.Write("D:\\FILLER.DAT", std::string(1457664 - 20 * 1024, 'f'));
-  set.Disk(1).Member("\\A.TXT", "aa", kMid).Member("\\BIG.DAT", std::string(40000, 'b'), kMid).Member(
-      "\\C.TXT", "cc", kMid);
+  set.Disk(1)
+      .Member("\\A.TXT", "aa", kMid)
+      .Member("\\BIG.DAT", std::string(40000, 'b'), kMid)
+      .Member("\\C.TXT", "cc", kMid);
   Summary summary;
   Run([&](Robot &r) {
     Start(r);

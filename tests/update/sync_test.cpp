@@ -104,8 +104,9 @@ TEST_F(SyncTest, YesToAllDeletesTheRestOfEveryPathAndEmptyDirectoriesGo) {
 }
 
 TEST_F(SyncTest, TheRunLedgerIsNeverOfferedAlsoWhenTheWholeDriveIsConfigured) {
-  Ledger("[xfer.settings]\r\nIncludeSubdirectories=YES\r\n[xfer.path]\r\nPATH1=C:\\\r\nPATH2=DATA\r\n"
-         "[\\WORK]\r\nLATER.TXT=1\r\n");
+  Ledger(
+      "[xfer.settings]\r\nIncludeSubdirectories=YES\r\n[xfer.path]\r\nPATH1=C:\\\r\nPATH2=DATA\r\n"
+      "[\\WORK]\r\nLATER.TXT=1\r\n");
   pc.Write("D:\\A.TXT", "a");
   pc.Write("D:\\WORK\\LATER.TXT", "listed, looked up after the ledger's directory");
   std::vector<std::string> asked;
@@ -212,9 +213,8 @@ TEST_F(SyncTest, ExclusionEntries) {
     const char *path;
     int excluded;
   } cases[] = {
-      {"D:\\DATA\\OLD.BAK", 1},      {"D:\\X\\Y\\OLD.BAK", 1},     {"D:\\README", 1},
-      {"D:\\README.TXT", 0},         {"D:\\DATA\\TMP\\A.TXT", 1},  {"D:\\DATA\\TMP\\SUB\\A.TXT", 0},
-      {"D:\\DATA\\A.TXT", 0},        {"D:\\DATA\\OLD.BA", 0},
+      {"D:\\DATA\\OLD.BAK", 1},    {"D:\\X\\Y\\OLD.BAK", 1},         {"D:\\README", 1},      {"D:\\README.TXT", 0},
+      {"D:\\DATA\\TMP\\A.TXT", 1}, {"D:\\DATA\\TMP\\SUB\\A.TXT", 0}, {"D:\\DATA\\A.TXT", 0}, {"D:\\DATA\\OLD.BA", 0},
   };
   for (const Case &c : cases) EXPECT_EQ(IsSyncExcluded(c.path), c.excluded) << c.path;
 }

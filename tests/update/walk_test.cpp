@@ -94,7 +94,7 @@ TEST_F(WalkTest, TimesAndTheLedgerDecide) {
   struct Case {
     const char *what;
     FileMeta dest;
-    const char *ledger;  // the destination's entry, none when null
+    const char *ledger;   // the destination's entry, none when null
     const char *warning;  // the start of the conflict text, none when null
   } cases[] = {
       {"destination older", kOld, nullptr, nullptr},
@@ -291,9 +291,7 @@ TEST_F(WalkTest, CancelInTheMiddleOfAFileAnsweredNoGoesOn) {
 
 TEST_F(WalkTest, CompressedMemberCountsOnlyWhenExpanded) {
   const std::string text(5000, 't');
-  set.Disk(1)
-      .Member("\\GOOD.DAT", Compressed(text), kMid)
-      .Member("\\HURT.DAT", Compressed(text).substr(0, 40), kMid);
+  set.Disk(1).Member("\\GOOD.DAT", Compressed(text), kMid).Member("\\HURT.DAT", Compressed(text).substr(0, 40), kMid);
   ProgressShown outcome = Walk([](Robot &r) {
     RobotBox damaged = r.ExpectMessageBox();
     EXPECT_NE(damaged.text.find("A:\\HURT.DAT"), std::string::npos) << damaged.text;

@@ -10,10 +10,10 @@
 // ---------------------------------------------------------------------------
 // The shell's state.
 
-extern HWND hwndUpdate;                  // the hidden main window
-extern char szIniPath[PATH_SIZE + 16];   // fendral.ini in the program's directory
-extern char szFromSpec[PATH_SIZE];       // A:\*.*
-extern char szToRoot[PATH_SIZE];         // C:\  (with the back-slash)
+extern HWND hwndUpdate;                 // the hidden main window
+extern char szIniPath[PATH_SIZE + 16];  // fendral.ini in the program's directory
+extern char szFromSpec[PATH_SIZE];      // A:\*.*
+extern char szToRoot[PATH_SIZE];        // C:\  (with the back-slash)
 
 // The completion dialog's inputs, set just before it opens.
 extern WORD nSummaryFiles;

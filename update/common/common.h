@@ -22,24 +22,24 @@ extern BOOL fSplitPending;    // a split member begins on the disk being walked
 extern char szSplitSource[PATH_SIZE];
 extern char szSplitDest[PATH_SIZE];
 extern BYTE bSplitAttrib;
-extern WORD nDisk;            // the transfer disk that the run reads
-extern HWND hwndProgress;     // the progress dialog while a run is active, else 0
-extern int nDlgResult;        // the choice a modal dialog leaves for its caller
-extern char szMsg[320];       // composed texts, profile reads, the new name of a rename
-extern char szMsg2[600];      // the conflict dialog's explanation, other long texts
-extern HGLOBAL hCopyBuf;      // the pass's copy buffer
+extern WORD nDisk;         // the transfer disk that the run reads
+extern HWND hwndProgress;  // the progress dialog while a run is active, else 0
+extern int nDlgResult;     // the choice a modal dialog leaves for its caller
+extern char szMsg[320];    // composed texts, profile reads, the new name of a rename
+extern char szMsg2[600];   // the conflict dialog's explanation, other long texts
+extern HGLOBAL hCopyBuf;   // the pass's copy buffer
 extern LPSTR lpCopyBuf;
 extern WORD cbCopyBuf;
 extern LONG lFilesUpdated;
 extern LONG lBytesUpdated;
-extern WORD nListLines;       // lines in the progress dialog's list of updated names
+extern WORD nListLines;              // lines in the progress dialog's list of updated names
 extern char szRunDbPath[PATH_SIZE];  // C:\fendral.tmp\SYNC.DB
 extern char szConflictSource[PATH_SIZE];
 extern char szConflictDest[PATH_SIZE];
 extern HGLOBAL hRenamedFirst;  // files updated under a new name
 extern HGLOBAL hRenamedLast;
 extern HINSTANCE hInstUpdate;
-extern char szAppDir[PATH_SIZE];       // the program's directory: the current one at start-up
+extern char szAppDir[PATH_SIZE];           // the program's directory: the current one at start-up
 extern char szLedgerPath[PATH_SIZE + 16];  // fendral.db there
 
 // ---------------------------------------------------------------------------

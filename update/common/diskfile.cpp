@@ -73,9 +73,7 @@ LONG GetDiskBytes(int nDrive) { return DiskBytes(nDrive, FALSE); }
 
 int DriveNumberOf(LPCSTR lpszPath) { return (lpszPath[0] | 0x20) - 'a' + 1; }
 
-BOOL DriveNotReady(LPCSTR lpszPath) {
-  return GetFreeBytes(DriveNumberOf(lpszPath)) == -1 && errno == EINVAL;
-}
+BOOL DriveNotReady(LPCSTR lpszPath) { return GetFreeBytes(DriveNumberOf(lpszPath)) == -1 && errno == EINVAL; }
 
 TimeStamp StampOfFile(LPCSTR lpszPath) {
   struct find_t ft;

@@ -50,10 +50,10 @@ void ComposeExplanation(void) {
   const ShownStamp &second = fBothChanged ? tsDest : tsTransfer;
   UINT wFirst = fBothChanged ? IDS_BOTHCHANGED1 : IDS_DESTNEWER1;
   wnsprintf(szMsg2, sizeof szMsg2, "%s%s dated %d/%d/%d %d:%02d %cm %s%d/%d/%d %d:%02d %cm %s%s%s",
-            LoadMsgString(wFirst, 0), FileNameOf(szConflictSource), first.nMonth, first.nDay, first.nYear,
-            first.nHour, first.nMinute, first.chHalf, LoadMsgString(wFirst + 1, 1), second.nMonth,
-            second.nDay, second.nYear, second.nHour, second.nMinute, second.chHalf,
-            LoadMsgString(wFirst + 2, 2), LoadMsgString(wFirst + 3, 3), LoadMsgString(wFirst + 4, 4));
+            LoadMsgString(wFirst, 0), FileNameOf(szConflictSource), first.nMonth, first.nDay, first.nYear, first.nHour,
+            first.nMinute, first.chHalf, LoadMsgString(wFirst + 1, 1), second.nMonth, second.nDay, second.nYear,
+            second.nHour, second.nMinute, second.chHalf, LoadMsgString(wFirst + 2, 2), LoadMsgString(wFirst + 3, 3),
+            LoadMsgString(wFirst + 4, 4));
 }
 
 BOOL HasForbidden(LPCSTR lpPart, int cchPart) {

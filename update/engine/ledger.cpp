@@ -19,8 +19,7 @@ namespace {
 // fWithDrive the section keeps the drive ("D:\DIR"; "D:" for the root),
 // else it starts at the back-slash ("\DIR"; empty for the root).  FALSE when
 // the path names no file in a directory.
-BOOL EntryName(LPCSTR lpszPath, BOOL fWithDrive, LPSTR lpszSection, int cbSection, LPSTR lpszKey,
-               int cbKey) {
+BOOL EntryName(LPCSTR lpszPath, BOOL fWithDrive, LPSTR lpszSection, int cbSection, LPSTR lpszKey, int cbKey) {
   int iCut = -1;
   for (int i = 0; lpszPath[i]; ++i) {
     if (lpszPath[i] == '\\') iCut = i;
@@ -95,8 +94,8 @@ HGLOBAL AddRenamedFile(LPCSTR lpszPath, TimeStamp tsStamp) {
   HGLOBAL hNode = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT | GMEM_NODISCARD, sizeof(RenamedFile));
   if (hNode == 0) {
     MessageBeep(0);
-    MessageBox(0, "Error allocating memory for update. Please close all other applications and try again",
-               nullptr, MB_OK);
+    MessageBox(0, "Error allocating memory for update. Please close all other applications and try again", nullptr,
+               MB_OK);
     fAbort = TRUE;
     return 0;
   }

@@ -100,25 +100,21 @@ const DialogItemResource kVerifyItems[] = {
 };
 
 #define DIALOG(name, style, x, y, cx, cy, caption, menu, font, items) \
-  {{name, 0}, style, x, y, cx, cy, caption, menu, 8, font, items, W16_COUNTOF(items)}
+  { {name, 0}, style, x, y, cx, cy, caption, menu, 8, font, items, W16_COUNTOF(items) }
 
 const DialogResource kDialogs[] = {
-    DIALOG("UPDATE", WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX, 65, 32, 213, 79,
-           "Fendral Update Utility", "MainMenu", "Helv", kUpdateItems),
-    DIALOG("ABOUTBOX", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 56, 62, 184, 88,
-           "About Fendral Update", nullptr, "Helv", kAboutItems),
-    DIALOG("DISPLAYREST", WS_POPUP | WS_VISIBLE | WS_CAPTION, 21, 38, 313, 157,
-           "Update Status", nullptr, "Helv", kDisplayRestItems),
-    DIALOG("MVRESTCMPLTE", MODAL_STYLE, 102, 38, 160, 61,
-           "Update Completed", nullptr, "Helv", kCompletedItems),
-    DIALOG("UPDATEWARN", MODAL_STYLE, 63, 70, 242, 92,
-           "Warning", nullptr, "MS Sans Serif", kWarnItems),
-    DIALOG("FILERENAME", MODAL_STYLE, 99, 84, 120, 68,
-           "File Rename", nullptr, "MS Sans Serif", kRenameItems),
-    DIALOG("SHADINFO", WS_POPUP | WS_VISIBLE | WS_CAPTION, 40, 30, 232, 142,
-           "Synchronization Status", nullptr, "Helv", kShadInfoItems),
-    DIALOG("VERIFY", MODAL_STYLE, 60, 50, 201, 86,
-           "Synchronizing Files", nullptr, "Helv", kVerifyItems),
+    DIALOG("UPDATE", WS_POPUP | WS_CAPTION | WS_MINIMIZEBOX, 65, 32, 213, 79, "Fendral Update Utility", "MainMenu",
+           "Helv", kUpdateItems),
+    DIALOG("ABOUTBOX", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 56, 62, 184, 88, "About Fendral Update", nullptr, "Helv",
+           kAboutItems),
+    DIALOG("DISPLAYREST", WS_POPUP | WS_VISIBLE | WS_CAPTION, 21, 38, 313, 157, "Update Status", nullptr, "Helv",
+           kDisplayRestItems),
+    DIALOG("MVRESTCMPLTE", MODAL_STYLE, 102, 38, 160, 61, "Update Completed", nullptr, "Helv", kCompletedItems),
+    DIALOG("UPDATEWARN", MODAL_STYLE, 63, 70, 242, 92, "Warning", nullptr, "MS Sans Serif", kWarnItems),
+    DIALOG("FILERENAME", MODAL_STYLE, 99, 84, 120, 68, "File Rename", nullptr, "MS Sans Serif", kRenameItems),
+    DIALOG("SHADINFO", WS_POPUP | WS_VISIBLE | WS_CAPTION, 40, 30, 232, 142, "Synchronization Status", nullptr, "Helv",
+           kShadInfoItems),
+    DIALOG("VERIFY", MODAL_STYLE, 60, 50, 201, 86, "Synchronizing Files", nullptr, "Helv", kVerifyItems),
 };
 
 const MenuItemResource kMainMenuItems[] = {
@@ -148,8 +144,9 @@ const StringResource kStrings[] = {
     {76, "Update Complete"},
     {77, "\rfile too large for destination media. Update function aborted."},
     {78, "Update Aborted. Insufficient space on dest to complete update."},
-    {79, "will be deleted because only a partial update has been done. Are you sure you want to cancel "
-         "update now."},
+    {79,
+     "will be deleted because only a partial update has been done. Are you sure you want to cancel "
+     "update now."},
     {80, "Destination drive not available.\rUpdate aborted."},
     {82, "Only partial update successful due to insufficient disk space.\r"},
     {83, "\rFunction aborted.\r "},
@@ -176,38 +173,50 @@ const StringResource kStrings[] = {
     {303, " and press <RETRY> "},
     {304, "or press <CANCEL> to stop this update."},
     {316, "Source and destination paths cannot be equal. Function aborted."},
-    {329, "The file being updated, which has been split on this backup media, no longer exists on this "
-          "disk. "},
+    {329,
+     "The file being updated, which has been split on this backup media, no longer exists on this "
+     "disk. "},
     {330, "The file has been deleted from the destination."},
     {334, "Fendral is about to transfer a version of file "},
     {335, " from the transfer disk over a file with the same name dated "},
     {336, ". BOTH OF THESE FILES HAVE BEEN CHANGED. Do you wish to <CANCEL> this "},
     {337, "update, <OVERWRITE> the changed file on the destination drive with the "},
-    {338, "file on the transfer disk, or <RENAME> to update this file to a different name on the "
-          "destination disk?"},
+    {338,
+     "file on the transfer disk, or <RENAME> to update this file to a different name on the "
+     "destination disk?"},
     {339, "Fendral has found a newer verion of the file "},
     {340, " on the destination media. The older version on the transfer media has a date of "},
     {341, ". Do you wish to <CANCEL> this "},
     {342, "update, <OVERWRITE> the newer version of the file on the destination drive with the "},
-    {343, "older verions of the file on the transfer disk, or <RENAME> to update this file to a "
-          "different name on the destination disk?"},
+    {343,
+     "older verions of the file on the transfer disk, or <RENAME> to update this file to a "
+     "different name on the destination disk?"},
     {344, "When you transferred these files you enabled the synchronize option. "},
-    {345, "This option will delete the files within the transfer configurations on this pc which no "
-          "longer"},
+    {345,
+     "This option will delete the files within the transfer configurations on this pc which no "
+     "longer"},
     {346, " exist on the transfer pc. Do you want to delete "},
-    {347, "Because you chose not to delete file(s) on the destination which do not exist on the "
-          "source, your drives are not synchronized. "},
-    {348, "To accomplish this now you must do a full transfer with the synchronize option enabled "
-          "from the source to the destination "},
+    {347,
+     "Because you chose not to delete file(s) on the destination which do not exist on the "
+     "source, your drives are not synchronized. "},
+    {348,
+     "To accomplish this now you must do a full transfer with the synchronize option enabled "
+     "from the source to the destination "},
     {349, "and from the destination to the source."},
 };
 
 }  // namespace
 
 const ModuleResources UpdateModule = {
-    "Update", 20000, 25000,
-    kDialogs, W16_COUNTOF(kDialogs),
-    kMenus, W16_COUNTOF(kMenus),
-    kStrings, W16_COUNTOF(kStrings),
-    kIcons, W16_COUNTOF(kIcons),
+    "Update",
+    20000,
+    25000,
+    kDialogs,
+    W16_COUNTOF(kDialogs),
+    kMenus,
+    W16_COUNTOF(kMenus),
+    kStrings,
+    W16_COUNTOF(kStrings),
+    kIcons,
+    W16_COUNTOF(kIcons),
 };

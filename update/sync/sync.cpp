@@ -116,16 +116,14 @@ BOOL EntryMatches(LPCSTR lpszEntry, const PathParts &file) {
     SplitBareName(lpszEntry, &entry);
   }
   return (entry.szDrive[0] == '\0' || lstrcmp(entry.szDrive, file.szDrive) == 0) &&
-         (entry.szDir[0] == '\0' || lstrcmp(entry.szDir, file.szDir) == 0) &&
-         PartMatches(entry.szExt, file.szExt) && PartMatches(entry.szName, file.szName);
+         (entry.szDir[0] == '\0' || lstrcmp(entry.szDir, file.szDir) == 0) && PartMatches(entry.szExt, file.szExt) &&
+         PartMatches(entry.szName, file.szName);
 }
 
 // A configured path as the run ledger has it must start with a drive and
 // its root; anything else would name files relative to whatever drive and
 // directory are current.
-BOOL IsRootedPath(LPCSTR lpszPath) {
-  return lpszPath[0] != '\0' && lpszPath[1] == ':' && lpszPath[2] == '\\';
-}
+BOOL IsRootedPath(LPCSTR lpszPath) { return lpszPath[0] != '\0' && lpszPath[1] == ':' && lpszPath[2] == '\\'; }
 
 // The configured path as the search takes it: a pattern, a drive root with
 // "*.*", a directory with "\*.*", or a file.  FALSE when its drive is not
@@ -208,7 +206,8 @@ BOOL SyncFiles(LPCSTR lpszDir, LPCSTR lpszMask, HWND hwndStatus, BOOL fExclude) 
   char szSearch[kWorkSize];
   wnsprintf(szSearch, sizeof szSearch, "%s%s", lpszDir, lpszMask);
   struct find_t ft;
-  for (unsigned uFound = _dos_findfirst(szSearch, ATTR_FILES, &ft); uFound == 0 && !fAbort; uFound = _dos_findnext(&ft)) {
+  for (unsigned uFound = _dos_findfirst(szSearch, ATTR_FILES, &ft); uFound == 0 && !fAbort;
+       uFound = _dos_findnext(&ft)) {
     PumpMessages();
     char szFile[kWorkSize];
     wnsprintf(szFile, sizeof szFile, "%s%s", lpszDir, ft.name);

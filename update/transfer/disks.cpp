@@ -43,8 +43,7 @@ void MarkDisk(char chDrive) {
 }  // namespace
 
 BOOL PromptForDisk(char chDrive, BOOL fNext) {
-  wnsprintf(szMsg, sizeof szMsg, "Please insert disk #%u into drive %c:.\n", fNext ? nDisk + 1 : nDisk,
-            chDrive);
+  wnsprintf(szMsg, sizeof szMsg, "Please insert disk #%u into drive %c:.\n", fNext ? nDisk + 1 : nDisk, chDrive);
   MessageBeep(0);
   if (MessageBox(hwndProgress, szMsg, "Fendral", MB_TASKMODAL | MB_OKCANCEL) == IDCANCEL) {
     fAbort = TRUE;

@@ -11,16 +11,16 @@ namespace {
 struct Join {
   char szSource[PATH_SIZE];
   char szDest[PATH_SIZE];
-  int nIndex;           // the member's record in SplitTable
-  WORD nStartDisk;      // kept to check each next disk
-  TimeStamp tsFirst;    // the first piece's date and time
+  int nIndex;         // the member's record in SplitTable
+  WORD nStartDisk;    // kept to check each next disk
+  TimeStamp tsFirst;  // the first piece's date and time
   int hSource;
   int hDest;
-  LONG lFileBytes;      // bytes written to the destination
-  DWORD cbPiece;        // the size of the piece being read, from its entry
-  DWORD cbPieceRead;    // bytes read of it so far
-  LONG lTotal;          // "Total Bytes Updated" as the join goes
-  UINT uFiles;          // "Files Updated" when the join began
+  LONG lFileBytes;    // bytes written to the destination
+  DWORD cbPiece;      // the size of the piece being read, from its entry
+  DWORD cbPieceRead;  // bytes read of it so far
+  LONG lTotal;        // "Total Bytes Updated" as the join goes
+  UINT uFiles;        // "Files Updated" when the join began
 };
 
 Join join;

@@ -98,8 +98,8 @@ int FindSplitRecord(LPCSTR lpszPath, BOOL fFetch) {
   while (ProbeDiskNumber(lpszPath[0]) != nStart) {
     MessageBeep(0);
     wnsprintf(szMsg, sizeof szMsg,
-              "%s has been split accross backup media. Please insert disk %u to begin restoring this file.",
-              lpszPath, nStart);
+              "%s has been split accross backup media. Please insert disk %u to begin restoring this file.", lpszPath,
+              nStart);
     if (MessageBox(GetFocus(), szMsg, "Morvane", MB_OKCANCEL) == IDCANCEL) {
       fAbort = TRUE;
       return 0;
@@ -118,7 +118,8 @@ BOOL CheckNextDisk(LPCSTR lpszPath, WORD nNext, WORD nCurrent) {
 void ShowDamagedSet(LPCSTR lpszPath) {
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg,
-            "%s\nThe transfer set is damaged: the split record of this file names disks that cannot hold it. The file was not updated.",
+            "%s\nThe transfer set is damaged: the split record of this file names disks that cannot hold it. The file "
+            "was not updated.",
             lpszPath);
   MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 0), MB_TASKMODAL | MB_ICONEXCLAMATION);
 }

@@ -39,8 +39,7 @@ inline constexpr std::array<uint8_t, 256> kLiteralWordBits = {
 // that are added to it.  The base 264 with all eight extra bits set, 519,
 // marks the end of the stream.
 inline constexpr std::array<uint8_t, 16> kLengthWordBits = {3, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 7, 7};
-inline constexpr std::array<uint16_t, 16> kLengthBase = {2,  3,  4,  5,  6,  7,  8,   9,
-                                                         10, 12, 16, 24, 40, 72, 136, 264};
+inline constexpr std::array<uint16_t, 16> kLengthBase = {2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 16, 24, 40, 72, 136, 264};
 inline constexpr std::array<uint8_t, 16> kLengthExtraBits = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 
 // Match distances: the high six bits of a distance.  The low bits follow as
@@ -111,8 +110,7 @@ constexpr bool IsComplete(const std::array<Decoded, kEntries> &table) {
   return true;
 }
 
-inline constexpr DecodeTable<kLiteralIndexBits> kLiteralTable =
-    MakeDecodeTable<kLiteralIndexBits>(kLiteralWordBits);
+inline constexpr DecodeTable<kLiteralIndexBits> kLiteralTable = MakeDecodeTable<kLiteralIndexBits>(kLiteralWordBits);
 inline constexpr DecodeTable<kLengthIndexBits> kLengthTable = MakeDecodeTable<kLengthIndexBits>(kLengthWordBits);
 inline constexpr DecodeTable<kDistanceIndexBits> kDistanceTable =
     MakeDecodeTable<kDistanceIndexBits>(kDistanceWordBits);

@@ -259,6 +259,5 @@ unsigned int explode(unsigned int (*read_buf)(char *buf, unsigned int *size, voi
     return CMP_INVALID_DICTSIZE;
   }
   Window window(write_buf, param, work + kInputSize, 1u << (dictionaryBits + 6));
-  return mode == CMP_ASCII ? Expand<true>(input, window, dictionaryBits)
-                           : Expand<false>(input, window, dictionaryBits);
+  return mode == CMP_ASCII ? Expand<true>(input, window, dictionaryBits) : Expand<false>(input, window, dictionaryBits);
 }

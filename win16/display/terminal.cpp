@@ -12,17 +12,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
 
-#include "user/backend.h"
 #include "display/terminal_keys.h"
 #include "display/terminal_look.h"
 #include "host/host.h"
+#include "user/backend.h"
 #include "user/metrics.h"
 #include "win16/user.h"
 
@@ -53,7 +53,7 @@ struct CrashRestore {
 };
 CrashRestore g_crash;
 
-constexpr int kRestoreSignals[] = {host::kSigInt,  host::kSigTerm, host::kSigHup, host::kSigQuit, host::kSigSegv,
+constexpr int kRestoreSignals[] = {host::kSigInt, host::kSigTerm, host::kSigHup, host::kSigQuit, host::kSigSegv,
                                    host::kSigBus, host::kSigFpe,  host::kSigIll, host::kSigAbrt};
 host::SignalAction g_previousActions[sizeof kRestoreSignals / sizeof kRestoreSignals[0]];
 

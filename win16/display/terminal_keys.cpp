@@ -20,13 +20,13 @@ struct NamedKey {
 };
 
 constexpr NamedKey kCursesKeys[] = {
-    {KEY_UP, VK_UP, false},         {KEY_DOWN, VK_DOWN, false},     {KEY_LEFT, VK_LEFT, false},
-    {KEY_RIGHT, VK_RIGHT, false},   {KEY_HOME, VK_HOME, false},     {KEY_END, VK_END, false},
-    {KEY_PPAGE, VK_PRIOR, false},   {KEY_NPAGE, VK_NEXT, false},    {KEY_IC, VK_INSERT, false},
-    {KEY_DC, VK_DELETE, false},     {KEY_SR, VK_UP, true},          {KEY_SF, VK_DOWN, true},
-    {KEY_SLEFT, VK_LEFT, true},     {KEY_SRIGHT, VK_RIGHT, true},   {KEY_SHOME, VK_HOME, true},
-    {KEY_SEND, VK_END, true},       {KEY_SPREVIOUS, VK_PRIOR, true}, {KEY_SNEXT, VK_NEXT, true},
-    {KEY_SDC, VK_DELETE, true},     {KEY_SIC, VK_INSERT, true},
+    {KEY_UP, VK_UP, false},       {KEY_DOWN, VK_DOWN, false},      {KEY_LEFT, VK_LEFT, false},
+    {KEY_RIGHT, VK_RIGHT, false}, {KEY_HOME, VK_HOME, false},      {KEY_END, VK_END, false},
+    {KEY_PPAGE, VK_PRIOR, false}, {KEY_NPAGE, VK_NEXT, false},     {KEY_IC, VK_INSERT, false},
+    {KEY_DC, VK_DELETE, false},   {KEY_SR, VK_UP, true},           {KEY_SF, VK_DOWN, true},
+    {KEY_SLEFT, VK_LEFT, true},   {KEY_SRIGHT, VK_RIGHT, true},    {KEY_SHOME, VK_HOME, true},
+    {KEY_SEND, VK_END, true},     {KEY_SPREVIOUS, VK_PRIOR, true}, {KEY_SNEXT, VK_NEXT, true},
+    {KEY_SDC, VK_DELETE, true},   {KEY_SIC, VK_INSERT, true},
 };
 
 // The extended names of a terminal description: a key's name and a digit
@@ -37,8 +37,8 @@ struct ExtendedKey {
 };
 
 constexpr ExtendedKey kExtendedKeys[] = {
-    {"kUP", VK_UP},     {"kDN", VK_DOWN},   {"kLFT", VK_LEFT}, {"kRIT", VK_RIGHT}, {"kHOM", VK_HOME},
-    {"kEND", VK_END},   {"kPRV", VK_PRIOR}, {"kNXT", VK_NEXT}, {"kIC", VK_INSERT}, {"kDC", VK_DELETE},
+    {"kUP", VK_UP},   {"kDN", VK_DOWN},   {"kLFT", VK_LEFT}, {"kRIT", VK_RIGHT}, {"kHOM", VK_HOME},
+    {"kEND", VK_END}, {"kPRV", VK_PRIOR}, {"kNXT", VK_NEXT}, {"kIC", VK_INSERT}, {"kDC", VK_DELETE},
 };
 
 // Punctuation on a US keyboard: the key's virtual key, its plain character
@@ -50,7 +50,7 @@ struct PunctuationKey {
 };
 
 constexpr PunctuationKey kPunctuation[] = {
-    {0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},  {0xBE, '.', '>'}, {0xBF, '/', '?'},
+    {0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'},  {0xBD, '-', '_'}, {0xBE, '.', '>'},  {0xBF, '/', '?'},
     {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'},
 };
 
@@ -64,14 +64,14 @@ struct XtermKey {
 };
 
 const XtermKey kXtermKeys[] = {
-    {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
-    {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
-    {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
-    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
-    {"\033[H", KEY_HOME},    {"\033[F", KEY_END},     {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},
-    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+    {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
+    {"\033[H", KEY_HOME},   {"\033[F", KEY_END},     {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},
+    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
     {"\033[Z", KEY_BTAB},
 };
 

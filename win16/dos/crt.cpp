@@ -88,8 +88,10 @@ LONG _lseek(int handle, LONG offset, int origin) {
     if (!file) return static_cast<int>(DOSERR_INVALID_HANDLE);
     if (origin < SEEK_SET || origin > SEEK_END) return static_cast<int>(DOSERR_INVALID_DATA);
     int64_t base = 0;
-    if (origin == SEEK_CUR && host::Seek(file->fd.Get(), 0, SEEK_CUR, base) != 0) return static_cast<int>(DOSERR_INVALID_HANDLE);
-    if (origin == SEEK_END && host::Seek(file->fd.Get(), 0, SEEK_END, base) != 0) return static_cast<int>(DOSERR_INVALID_HANDLE);
+    if (origin == SEEK_CUR && host::Seek(file->fd.Get(), 0, SEEK_CUR, base) != 0)
+      return static_cast<int>(DOSERR_INVALID_HANDLE);
+    if (origin == SEEK_END && host::Seek(file->fd.Get(), 0, SEEK_END, base) != 0)
+      return static_cast<int>(DOSERR_INVALID_HANDLE);
     int64_t target = base + offset;
     if (target < 0 || target > 0x7FFFFFFF) return static_cast<int>(DOSERR_INVALID_DATA);
     return host::Seek(file->fd.Get(), target, SEEK_SET, position) == 0 ? 0 : static_cast<int>(DOSERR_INVALID_DATA);
@@ -118,7 +120,8 @@ int _unlink(const char *path) {
     if (!target.fExists || target.path.fTrailingSeparator) return static_cast<int>(DOSERR_FILE_NOT_FOUND);
     if (target.IsDir() || (target.entry.attrib & _A_RDONLY)) return static_cast<int>(DOSERR_ACCESS_DENIED);
     host::UniqueFd parent;
-    if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0, parent))
+    if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0,
+                                    parent))
       return DosErrorOfHost(err, true);
     int err = host::UnlinkAt(parent.Get(), target.hostName, false);
     return err ? DosErrorOfHost(err, false) : 0;

@@ -43,7 +43,8 @@ constexpr uint32_t kMaxSectorsPerCluster = 64;
 void FitHost(uint64_t totalBytes, uint64_t freeBytes, Space &out) {
   out.bytesPerSector = 512;
   out.sectorsPerCluster = 1;
-  while (out.sectorsPerCluster < kMaxSectorsPerCluster && totalBytes / out.ClusterBytes() > kMaxClusters) out.sectorsPerCluster *= 2;
+  while (out.sectorsPerCluster < kMaxSectorsPerCluster && totalBytes / out.ClusterBytes() > kMaxClusters)
+    out.sectorsPerCluster *= 2;
   out.totalClusters = static_cast<uint32_t>(std::min<uint64_t>(totalBytes / out.ClusterBytes(), kMaxClusters));
   out.freeClusters = static_cast<uint32_t>(std::min<uint64_t>(freeBytes / out.ClusterBytes(), out.totalClusters));
 }

@@ -1,6 +1,5 @@
 #include "dos/drive.h"
 
-
 #include <cctype>
 #include <charconv>
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/host.h"
 #include "dos/names.h"
+#include "host/host.h"
 
 namespace win16::dos {
 

@@ -53,8 +53,8 @@ BOOL Win16FileUnchanged(const Win16FileVersion *pVersion) {
 BOOL Win16IsRemovablePath(LPCSTR dosPath) {
   Pc *pc = Pc::Get();
   if (!pc || !dosPath) return FALSE;
-  int nDrive = dosPath[0] && dosPath[1] == ':' ? std::toupper(static_cast<unsigned char>(dosPath[0])) - 'A'
-                                               : pc->currentDrive;
+  int nDrive =
+      dosPath[0] && dosPath[1] == ':' ? std::toupper(static_cast<unsigned char>(dosPath[0])) - 'A' : pc->currentDrive;
   Drive *drive = pc->DriveAt(nDrive);
   return drive && drive->Kind() == DriveKind::Removable;
 }

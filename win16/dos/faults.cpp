@@ -42,13 +42,20 @@ bool Faults::Active(int nDrive, Win16DriveFault fault) const {
 
 int DosErrorOfErrno(int err) {
   switch (err) {
-    case ENOENT: return DOSERR_FILE_NOT_FOUND;
-    case EMFILE: return DOSERR_TOO_MANY_OPEN_FILES;
-    case EBADF: return DOSERR_INVALID_HANDLE;
-    case EINVAL: return DOSERR_INVALID_DATA;
-    case ENOSPC: return DOSERR_DISK_FULL;
-    case EEXIST: return DOSERR_FILE_EXISTS;
-    default: return DOSERR_ACCESS_DENIED;
+    case ENOENT:
+      return DOSERR_FILE_NOT_FOUND;
+    case EMFILE:
+      return DOSERR_TOO_MANY_OPEN_FILES;
+    case EBADF:
+      return DOSERR_INVALID_HANDLE;
+    case EINVAL:
+      return DOSERR_INVALID_DATA;
+    case ENOSPC:
+      return DOSERR_DISK_FULL;
+    case EEXIST:
+      return DOSERR_FILE_EXISTS;
+    default:
+      return DOSERR_ACCESS_DENIED;
   }
 }
 
@@ -69,4 +76,3 @@ void Win16ClearFaults(void) {
     win16::host::ClearCallFaults();
   }
 }
-

@@ -1,7 +1,6 @@
 // Opening, reading, writing and closing files; directories.
 #include "dos/files.h"
 
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
@@ -17,7 +16,8 @@ constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;
 
 // The parent directory of target, open for changing its entries.
 int OpenParent(const Target &target, host::UniqueFd &out) {
-  if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0, out))
+  if (int err =
+          host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0, out))
     return DosErrorOfHost(err, true);
   // A directory without write bits is read-only, even for a superuser.
   host::FileStat st;

@@ -31,7 +31,8 @@ void PutBytes(SearchState &state, size_t at, uint32_t value, size_t count) {
 
 uint32_t GetBytes(const SearchState &state, size_t at, size_t count) {
   uint32_t value = 0;
-  for (size_t i = 0; i < count; ++i) value |= static_cast<uint32_t>(static_cast<unsigned char>(state[at + i])) << (8 * i);
+  for (size_t i = 0; i < count; ++i)
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(state[at + i])) << (8 * i);
   return value;
 }
 
@@ -57,8 +58,7 @@ void Give(std::string name, unsigned attrib, DosDateTime stamp, uint32_t size, F
 }
 
 // The label, when the search asks for it and the disk has one.
-bool FindLabel(const Listing &listing, const Drive &drive, bool fRoot, const Fcb &mask, unsigned attrib,
-               Found &out) {
+bool FindLabel(const Listing &listing, const Drive &drive, bool fRoot, const Fcb &mask, unsigned attrib, Found &out) {
   const std::string &label = drive.Medium().label;
   if (!(attrib & _A_VOLID) || !fRoot || label.empty() || !MatchesMask(mask, ToFcb(LabelName(label)))) return false;
   Give(LabelName(label), _A_VOLID, listing.stamp, 0, out);

@@ -45,8 +45,10 @@ void FillStat(int nDrive, bool fDir, unsigned attrib, const std::string &name, u
   std::memset(buffer, 0, sizeof *buffer);
   buffer->st_dev = buffer->st_rdev = static_cast<short>(nDrive);
   unsigned short mode = _S_IREAD;
-  if (fDir) mode |= _S_IFDIR | _S_IEXEC | _S_IWRITE;
-  else mode |= _S_IFREG | ((attrib & _A_RDONLY) ? 0 : _S_IWRITE) | (IsProgram(name) ? _S_IEXEC : 0);
+  if (fDir)
+    mode |= _S_IFDIR | _S_IEXEC | _S_IWRITE;
+  else
+    mode |= _S_IFREG | ((attrib & _A_RDONLY) ? 0 : _S_IWRITE) | (IsProgram(name) ? _S_IEXEC : 0);
   // The run time copies the owner's bits to group and others.
   buffer->st_mode = static_cast<unsigned short>(mode | ((mode & 0700) >> 3) | ((mode & 0700) >> 6));
   buffer->st_nlink = 1;
@@ -56,7 +58,8 @@ void FillStat(int nDrive, bool fDir, unsigned attrib, const std::string &name, u
 
 // Opens the existing file or directory of target without reading it.
 int OpenTarget(const Target &target, host::UniqueFd &fd, host::FileStat &st) {
-  if (int err = host::OpenBeneath(target.drive->RootFd(), target.Rel(), host::kOpenPath, 0, fd)) return DosErrorOfHost(err, false);
+  if (int err = host::OpenBeneath(target.drive->RootFd(), target.Rel(), host::kOpenPath, 0, fd))
+    return DosErrorOfHost(err, false);
   return host::Stat(fd.Get(), st) == 0 ? 0 : static_cast<int>(DOSERR_ACCESS_DENIED);
 }
 
@@ -67,7 +70,8 @@ int _stat(const char *path, struct _stat *buffer) {
     if (int err = pc.faults.Take(WIN16_FAULT_QUERY)) return err;
     Target target;
     if (int err = Locate(pc, path, false, target)) return err;
-    if (!target.fExists || (target.path.fTrailingSeparator && !target.fRoot)) return static_cast<int>(DOSERR_FILE_NOT_FOUND);
+    if (!target.fExists || (target.path.fTrailingSeparator && !target.fRoot))
+      return static_cast<int>(DOSERR_FILE_NOT_FOUND);
     if (!buffer) return static_cast<int>(DOSERR_INVALID_DATA);
     if (target.fRoot) {
       host::FileStat st;
@@ -223,4 +227,3 @@ unsigned _dos_write(int handle, const void *buffer, unsigned count, unsigned *nu
 unsigned _dos_close(int handle) {
   return Dos([&](Pc &pc) { return CloseHandle(pc, handle); });
 }
-

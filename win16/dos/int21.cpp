@@ -20,8 +20,10 @@ void Fail(DOSREGS &regs, int err) {
 void Succeed(DOSREGS &regs) { regs.cflag = 0; }
 
 void Finish(DOSREGS &regs, int err) {
-  if (err) Fail(regs, err);
-  else Succeed(regs);
+  if (err)
+    Fail(regs, err);
+  else
+    Succeed(regs);
 }
 
 void Put16(unsigned char *at, unsigned value) {

@@ -1,7 +1,6 @@
 // Directory listings in the DOS name view, and their cache.
 #include "dos/listing.h"
 
-
 #include <algorithm>
 
 #include "dos/attrib.h"
@@ -202,7 +201,8 @@ void ListingCache::ApplyPending(const Key &key) {
   auto root = rootFds_.find(key.first);
   host::UniqueFd dir;
   host::FileStat self;
-  if (root == rootFds_.end() || host::OpenBeneath(root->second, key.second, host::kOpenRead | host::kOpenDirectory, 0, dir) != 0 ||
+  if (root == rootFds_.end() ||
+      host::OpenBeneath(root->second, key.second, host::kOpenRead | host::kOpenDirectory, 0, dir) != 0 ||
       host::Stat(dir.Get(), self) != 0) {
     DropBelow(key);
     return;

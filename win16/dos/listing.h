@@ -36,25 +36,25 @@
 #include <unordered_set>
 #include <vector>
 
-#include "host/host.h"
 #include "dos/names.h"
 #include "dos/times.h"
+#include "host/host.h"
 
 namespace win16::dos {
 
 struct Entry {
-  std::string dosName;   // "README.TXT"
+  std::string dosName;  // "README.TXT"
   Fcb fcb;
   std::string hostName;  // "readme.txt"
   bool fDir = false;
-  bool fLink = false;    // a host symlink (to something inside the drive)
+  bool fLink = false;  // a host symlink (to something inside the drive)
   uint32_t size = 0;
-  uint64_t dev = 0;      // the host file's identity
+  uint64_t dev = 0;  // the host file's identity
   uint64_t ino = 0;
   int64_t mtimeNs = 0;
-  DosDateTime stamp{};   // mtimeNs as DOS shows it
+  DosDateTime stamp{};       // mtimeNs as DOS shows it
   int64_t stampSeconds = 0;  // and read back as a host time
-  unsigned attrib = 0;   // _A_ bits, _A_SUBDIR included
+  unsigned attrib = 0;       // _A_ bits, _A_SUBDIR included
 };
 
 struct Listing {
@@ -110,8 +110,8 @@ class ListingCache {
   std::map<Key, std::shared_ptr<Listing>> listings_;
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
-  std::unordered_set<int> added_;     // every watch this cache set
-  std::unordered_map<uint64_t, Key> live_;  // serial -> its listing
+  std::unordered_set<int> added_;                 // every watch this cache set
+  std::unordered_map<uint64_t, Key> live_;        // serial -> its listing
   std::map<Key, std::set<std::string>> pending_;  // host names that events named
 };
 

@@ -124,35 +124,53 @@ int ErrnoOfDosError(int dosError) {
     case DOSERR_PATH_NOT_FOUND:
     case DOSERR_INVALID_DRIVE:
     case DOSERR_NO_MORE_FILES:
-    case DOSERR_NOT_READY: return ENOENT;
-    case DOSERR_TOO_MANY_OPEN_FILES: return EMFILE;
-    case DOSERR_INVALID_HANDLE: return EBADF;
+    case DOSERR_NOT_READY:
+      return ENOENT;
+    case DOSERR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case DOSERR_INVALID_HANDLE:
+      return EBADF;
     case DOSERR_INVALID_FUNCTION:
     case DOSERR_INVALID_ACCESS:
-    case DOSERR_INVALID_DATA: return EINVAL;
-    case DOSERR_DISK_FULL: return ENOSPC;
-    case DOSERR_FILE_EXISTS: return EEXIST;
-    case DOSERR_NOT_SAME_DEVICE: return EXDEV;
-    default: return EACCES;
+    case DOSERR_INVALID_DATA:
+      return EINVAL;
+    case DOSERR_DISK_FULL:
+      return ENOSPC;
+    case DOSERR_FILE_EXISTS:
+      return EEXIST;
+    case DOSERR_NOT_SAME_DEVICE:
+      return EXDEV;
+    default:
+      return EACCES;
   }
 }
 
 int DosErrorOfHost(int negErrno, bool fPath) {
   switch (-negErrno) {
-    case ENOENT: return fPath ? DOSERR_PATH_NOT_FOUND : DOSERR_FILE_NOT_FOUND;
+    case ENOENT:
+      return fPath ? DOSERR_PATH_NOT_FOUND : DOSERR_FILE_NOT_FOUND;
     case ENOTDIR:
     case ELOOP:
-    case ENAMETOOLONG: return DOSERR_PATH_NOT_FOUND;
-    case EROFS: return DOSERR_WRITE_PROTECT;
+    case ENAMETOOLONG:
+      return DOSERR_PATH_NOT_FOUND;
+    case EROFS:
+      return DOSERR_WRITE_PROTECT;
     case ENOSPC:
-    case EDQUOT: return DOSERR_DISK_FULL;
-    case EEXIST: return DOSERR_FILE_EXISTS;
+    case EDQUOT:
+      return DOSERR_DISK_FULL;
+    case EEXIST:
+      return DOSERR_FILE_EXISTS;
     case EMFILE:
-    case ENFILE: return DOSERR_TOO_MANY_OPEN_FILES;
-    case EBADF: return DOSERR_INVALID_HANDLE;
-    case EXDEV: return DOSERR_NOT_SAME_DEVICE;
-    case EIO: return DOSERR_WRITE_FAULT;
-    default: return DOSERR_ACCESS_DENIED;
+    case ENFILE:
+      return DOSERR_TOO_MANY_OPEN_FILES;
+    case EBADF:
+      return DOSERR_INVALID_HANDLE;
+    case EXDEV:
+      return DOSERR_NOT_SAME_DEVICE;
+    case EIO:
+      return DOSERR_WRITE_FAULT;
+    default:
+      return DOSERR_ACCESS_DENIED;
   }
 }
 
@@ -181,9 +199,12 @@ UINT GetDriveType(int nDrive) {
   auto *drive = pc ? pc->DriveAt(nDrive) : nullptr;
   if (!drive) return 0;
   switch (drive->Kind()) {
-    case win16::dos::DriveKind::Removable: return DRIVE_REMOVABLE;
-    case win16::dos::DriveKind::Remote: return DRIVE_REMOTE;
-    case win16::dos::DriveKind::Fixed: break;
+    case win16::dos::DriveKind::Removable:
+      return DRIVE_REMOVABLE;
+    case win16::dos::DriveKind::Remote:
+      return DRIVE_REMOTE;
+    case win16::dos::DriveKind::Fixed:
+      break;
   }
   return DRIVE_FIXED;
 }

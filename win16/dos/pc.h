@@ -22,7 +22,9 @@ class Pc {
   static bool Load();
   static void Unload();
 
-  Drive *DriveAt(int nDrive) { return nDrive >= 0 && nDrive < 26 ? drives[static_cast<size_t>(nDrive)].get() : nullptr; }
+  Drive *DriveAt(int nDrive) {
+    return nDrive >= 0 && nDrive < 26 ? drives[static_cast<size_t>(nDrive)].get() : nullptr;
+  }
   int DriveCount() const;
   // The highest drive there is (0 = A:).
   int LastDrive() const;
@@ -43,7 +45,7 @@ class Pc {
   std::string iniDir;
   std::string iniPath;  // pc.ini itself, an absolute host path
   std::string windowsDir = "C:\\WINDOWS";
-  std::string environment;  // NAME=value\0 ... \0
+  std::string environment;                                    // NAME=value\0 ... \0
   std::vector<std::pair<std::string, std::string>> settings;  // [system]
   HandleTable handles;
   ListingCache listings;

@@ -57,10 +57,16 @@ std::string MakeDefaultPc(const std::string &iniPath) {
   std::string text =
       "[drives]\n"
       "; letter = kind, host directory[, option=value ...]\n"
-      "A = removable, " + root + "/slots/a, capacity=1457664, cluster=512\n"
-      "C = fixed, " + root + "/c\n"
+      "A = removable, " +
+      root +
+      "/slots/a, capacity=1457664, cluster=512\n"
+      "C = fixed, " +
+      root +
+      "/c\n"
       "[media]\n"
-      "A = " + root + "/disks/1, " + root + "/disks/2\n"
+      "A = " +
+      root + "/disks/1, " + root +
+      "/disks/2\n"
       "[system]\n"
       "windows = C:\\WINDOWS\n"
       "cwd = C:\\FENDRAL\n"
@@ -93,10 +99,14 @@ void AddDrive(Pc &pc, const std::string &ini, int nDrive, const std::string &val
   std::vector<std::string> items = SplitCommas(value);
   if (items.size() < 2 || items[1].empty()) return Warn(ini, "drive " + value + " needs a kind and a directory");
   DriveKind kind;
-  if (ascii::CompareNoCase(items[0].c_str(), "fixed") == 0) kind = DriveKind::Fixed;
-  else if (ascii::CompareNoCase(items[0].c_str(), "removable") == 0) kind = DriveKind::Removable;
-  else if (ascii::CompareNoCase(items[0].c_str(), "remote") == 0) kind = DriveKind::Remote;
-  else return Warn(ini, "unknown drive kind " + items[0]);
+  if (ascii::CompareNoCase(items[0].c_str(), "fixed") == 0)
+    kind = DriveKind::Fixed;
+  else if (ascii::CompareNoCase(items[0].c_str(), "removable") == 0)
+    kind = DriveKind::Removable;
+  else if (ascii::CompareNoCase(items[0].c_str(), "remote") == 0)
+    kind = DriveKind::Remote;
+  else
+    return Warn(ini, "unknown drive kind " + items[0]);
   MediumOptions options;
   for (size_t i = 2; i < items.size(); ++i) {
     if (!ParseMediumOptions(items[i], options)) Warn(ini, "bad drive option " + items[i]);
@@ -171,7 +181,8 @@ std::vector<IniSection> ParseIni(std::string_view text) {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       size_t close = line.find(']');
-      sections.push_back({std::string(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1))), {}});
+      sections.push_back(
+          {std::string(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1))), {}});
       continue;
     }
     size_t eq = line.find('=');
@@ -202,8 +213,10 @@ bool LoadPcIni(Pc &pc) {
     for (const auto &[key, value] : section.values) {
       if (ascii::CompareNoCase(section.name.c_str(), "drives") == 0) {
         int nDrive = DriveIndex(key);
-        if (nDrive < 0) Warn(ini, "not a drive letter: " + key);
-        else AddDrive(pc, ini, nDrive, value);
+        if (nDrive < 0)
+          Warn(ini, "not a drive letter: " + key);
+        else
+          AddDrive(pc, ini, nDrive, value);
       } else if (ascii::CompareNoCase(section.name.c_str(), "media") == 0) {
         int nDrive = DriveIndex(key);
         if (Drive *drive = nDrive >= 0 ? pc.DriveAt(nDrive) : nullptr) {

@@ -95,7 +95,8 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   file->ino = st.ino;
   file->replacement = std::move(replacement);
   if (file->replacement->signalSlot < 0) return DOSERR_TOO_MANY_OPEN_FILES;
-  if (int share = pc.handles.ShareWriterLock(*file)) return share == -EACCES ? DOSERR_SHARING_VIOLATION : DOSERR_ACCESS_DENIED;
+  if (int share = pc.handles.ShareWriterLock(*file))
+    return share == -EACCES ? DOSERR_SHARING_VIOLATION : DOSERR_ACCESS_DENIED;
   handle = pc.handles.Add(std::move(file));
   return 0;
 }
@@ -113,8 +114,8 @@ int CommitReplacement(Pc &pc, int handle, unsigned attrib) {
   if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_INVALID_HANDLE;
   if (int err = WriteAttrib(file->fd.Get(), st, attrib)) return DosErrorOfHost(err, false);
   if (host::Fsync(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
-  if (int err = host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(),
-                               target.hostName))
+  if (int err =
+          host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(), target.hostName))
     return DosErrorOfHost(err, false);
   replacement.tempName.clear();
   int err = FlushDirectory(*target.drive, replacement.parentRel);
@@ -133,7 +134,8 @@ Replacement::~Replacement() {
 
 int FlushDirectory(Drive &drive, const std::string &rel) {
   host::UniqueFd dir;
-  if (host::OpenBeneath(drive.RootFd(), rel, host::kOpenRead | host::kOpenDirectory, 0, dir) != 0) return DOSERR_WRITE_FAULT;
+  if (host::OpenBeneath(drive.RootFd(), rel, host::kOpenRead | host::kOpenDirectory, 0, dir) != 0)
+    return DOSERR_WRITE_FAULT;
   return host::Fsync(dir.Get()) == 0 ? 0 : DOSERR_WRITE_FAULT;
 }
 

@@ -33,9 +33,9 @@ struct Target {
   std::string hostName;   // the last part's host name, or its DOS name when it does not exist
   bool fRoot = false;     // the path is the drive's root
   bool fExists = false;
-  Entry entry;            // when it exists (and is not the root)
+  Entry entry;                 // when it exists (and is not the root)
   uint64_t listingSerial = 0;  // of the listing the last part was looked up in, 0 when not cached
-  std::string Rel() const;  // host path of the last part beneath the root
+  std::string Rel() const;     // host path of the last part beneath the root
   bool IsDir() const { return fRoot || (fExists && entry.fDir); }
 };
 

@@ -19,7 +19,7 @@ constexpr BYTE kAttrField = 0x04;      // a field where the user types
 
 struct Cell {
   char ch = ' ';
-  BYTE fg = 0;   // palette index 0..15
+  BYTE fg = 0;  // palette index 0..15
   BYTE bg = 15;
   BYTE attr = 0;
   bool operator==(const Cell &) const = default;

@@ -102,8 +102,7 @@ void DrawChars(DeviceContext &dc, int x, int y, const char *psz, size_t cch, con
   }
 }
 
-bool TextOutImpl(HDC hdc, int x, int y, UINT fuOptions, LPCRECT lprc, LPCSTR lpString, size_t cch,
-                 const BYTE *pAttrs) {
+bool TextOutImpl(HDC hdc, int x, int y, UINT fuOptions, LPCRECT lprc, LPCSTR lpString, size_t cch, const BYTE *pAttrs) {
   DeviceContext *pDC = LookupDC(hdc);
   if (pDC == nullptr || (cch > 0 && lpString == nullptr)) {
     return false;
@@ -139,8 +138,8 @@ bool BrushColor(const DeviceContext &dc, HBRUSH hbr, COLORREF *pColor) {
     return true;
   }
   if (hbr >= kStockBase && hbr <= kStockBase + BLACK_BRUSH) {
-    static constexpr COLORREF kStock[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
-                                          RGB(64, 64, 64), RGB(0, 0, 0)};
+    static constexpr COLORREF kStock[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(64, 64, 64),
+                                          RGB(0, 0, 0)};
     *pColor = kStock[hbr - kStockBase];
     return true;
   }

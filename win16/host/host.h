@@ -112,8 +112,8 @@ int Fsync(int fd);
 int Close(int fd);
 
 // Open-file-description locks that mark a file as held for writing.
-int LockForWriting(int fd);       // takes the marker, or -EACCES
-int CheckNoWriter(int fd);        // -EACCES when another holder writes
+int LockForWriting(int fd);                 // takes the marker, or -EACCES
+int CheckNoWriter(int fd);                  // -EACCES when another holder writes
 int CheckNoDataLocks(int fd, bool fWrite);  // -EACCES when a foreign lock forbids it
 
 struct FsSpace {
@@ -225,8 +225,16 @@ int Chmod(int dirFd, const std::string &name, uint32_t mode);
 // ---- Signals.
 // The numbers of Linux's signals that end a program.
 enum Signal : int {
-  kSigHup = 1, kSigInt = 2, kSigQuit = 3, kSigIll = 4, kSigAbrt = 6, kSigBus = 7, kSigFpe = 8,
-  kSigKill = 9, kSigSegv = 11, kSigTerm = 15,
+  kSigHup = 1,
+  kSigInt = 2,
+  kSigQuit = 3,
+  kSigIll = 4,
+  kSigAbrt = 6,
+  kSigBus = 7,
+  kSigFpe = 8,
+  kSigKill = 9,
+  kSigSegv = 11,
+  kSigTerm = 15,
 };
 // What a signal did before it was caught (opaque).
 struct SignalAction {

@@ -51,8 +51,8 @@ class CallFault {
 
  private:
   unsigned long nCalls_ = 0;
-  unsigned long nSkip_ = 0;    // calls to let through before failing
-  unsigned long nLeft_ = 0;    // calls still to fail; kForever for all
+  unsigned long nSkip_ = 0;  // calls to let through before failing
+  unsigned long nLeft_ = 0;  // calls still to fail; kForever for all
   int err_ = 0;
 };
 

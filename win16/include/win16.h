@@ -5,11 +5,11 @@
 // own (win16/robot) that the programs never link.
 #pragma once
 
-#include "win16/types.h"
-#include "win16/resources.h"
 #include "win16/boot.h"
-#include "win16/kernel.h"
-#include "win16/dos.h"
-#include "win16/user.h"
-#include "win16/gdi.h"
 #include "win16/dcl.h"
+#include "win16/dos.h"
+#include "win16/gdi.h"
+#include "win16/kernel.h"
+#include "win16/resources.h"
+#include "win16/types.h"
+#include "win16/user.h"

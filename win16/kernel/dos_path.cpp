@@ -71,8 +71,7 @@ bool FullDosPath(const char *path, std::string *pFull) {
   std::vector<std::string> parts;
   if (rest.empty() || !IsSeparator(rest[0])) {
     char cwd[_MAX_PATH];
-    if (_getdrive() == drive - 'A' + 1 && _getcwd(cwd, sizeof cwd) != nullptr && cwd[0] != '\0' &&
-        cwd[1] == ':') {
+    if (_getdrive() == drive - 'A' + 1 && _getcwd(cwd, sizeof cwd) != nullptr && cwd[0] != '\0' && cwd[1] == ':') {
       AddComponents(cwd + 2, &parts);
     }
   }

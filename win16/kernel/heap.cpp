@@ -10,9 +10,7 @@ namespace win16 {
 Heap::Heap(WORD firstHandle, WORD step, size_t maxBlocks, DWORD cbLimit)
     : first_(firstHandle), step_(step), maxBlocks_(maxBlocks), limit_(cbLimit) {}
 
-Heap::Block *Heap::Find(WORD h) {
-  return const_cast<Block *>(static_cast<const Heap *>(this)->Find(h));
-}
+Heap::Block *Heap::Find(WORD h) { return const_cast<Block *>(static_cast<const Heap *>(this)->Find(h)); }
 
 const Heap::Block *Heap::Find(WORD h) const {
   if (h < first_ || (h - first_) % step_ != 0) {

@@ -57,9 +57,7 @@ void Win16SetGlobalHeapLimit(DWORD cbLimit) { GlobalHeap().SetLimit(cbLimit); }
 
 HLOCAL LocalAlloc(UINT fuAlloc, UINT cbAlloc) { return LocalHeap().Alloc(fuAlloc, cbAlloc); }
 
-HLOCAL LocalReAlloc(HLOCAL hloc, UINT cbNewSize, UINT fuAlloc) {
-  return LocalHeap().ReAlloc(hloc, cbNewSize, fuAlloc);
-}
+HLOCAL LocalReAlloc(HLOCAL hloc, UINT cbNewSize, UINT fuAlloc) { return LocalHeap().ReAlloc(hloc, cbNewSize, fuAlloc); }
 
 LPVOID LocalLock(HLOCAL hloc) { return LocalHeap().Lock(hloc); }
 

@@ -80,8 +80,7 @@ class ProfileFile {
     bool hasDuplicateKeys = false;
   };
   using Sections = std::list<Section>;
-  using SectionIndex =
-      std::unordered_map<std::string_view, Sections::iterator, ansi::FoldedHash, ansi::FoldedEqual>;
+  using SectionIndex = std::unordered_map<std::string_view, Sections::iterator, ansi::FoldedHash, ansi::FoldedEqual>;
 
   Sections::iterator AddSection(std::string raw, std::string_view name);
   void AddLine(Section &section, Line line);

@@ -87,7 +87,7 @@ struct CachedProfile {
   bool exists = false;
   bool readOnly = false;
   bool writable = false;  // a new file was made beside it since it was read
-  bool dirty = false;  // the file in memory differs from the one read
+  bool dirty = false;     // the file in memory differs from the one read
   Win16FileVersion version{};
   ProfileFile file;
   PendingLog pending;
@@ -343,7 +343,8 @@ void FlushTouched(LPCSTR lpszDosPath);
 void FlushAtExit() { Win16FlushProfiles(); }
 
 void NoteWhetherPending() {
-  bool any = std::any_of(Cache().begin(), Cache().end(), [](const auto &entry) { return !entry.second->pending.Empty(); });
+  bool any =
+      std::any_of(Cache().begin(), Cache().end(), [](const auto &entry) { return !entry.second->pending.Empty(); });
   if (any == g_anyPending) {
     return;
   }
@@ -457,8 +458,8 @@ std::string_view DefaultWithoutTrailingBlanks(LPCSTR lpszDefault) {
 
 }  // namespace
 
-int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault,
-                            LPSTR lpszReturnBuffer, int cbReturnBuffer, LPCSTR lpszFilename) {
+int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, LPSTR lpszReturnBuffer,
+                            int cbReturnBuffer, LPCSTR lpszFilename) {
   if (lpszReturnBuffer == nullptr || cbReturnBuffer <= 0) {
     return 0;
   }
@@ -504,8 +505,7 @@ UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LP
   return n;
 }
 
-BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString,
-                               LPCSTR lpszFilename) {
+BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString, LPCSTR lpszFilename) {
   if (lpszSection == nullptr) {
     if (lpszEntry != nullptr || lpszString != nullptr) {
       return FALSE;
@@ -527,8 +527,7 @@ BOOL Win16ProfileUnreadable(LPCSTR lpszFilename) {
 
 int GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, LPSTR lpszReturnBuffer,
                      int cbReturnBuffer) {
-  return GetPrivateProfileString(lpszSection, lpszEntry, lpszDefault, lpszReturnBuffer, cbReturnBuffer,
-                                 kWinIni);
+  return GetPrivateProfileString(lpszSection, lpszEntry, lpszDefault, lpszReturnBuffer, cbReturnBuffer, kWinIni);
 }
 
 UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault) {

@@ -55,4 +55,3 @@ int GetModuleFileName(HINSTANCE hInstance, LPSTR lpszFileName, int cbFileName) {
 DWORD GetVersion(void) { return 0x05000A03; }
 
 DWORD GetWinFlags(void) { return WF_PMODE | WF_CPU486 | WF_ENHANCED | WF_80x87; }
-

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "user/backend.h"
 #include "host/host.h"
 #include "robot/second_instance.h"
+#include "user/backend.h"
 #include "win16/robot.h"
 
 namespace win16 {

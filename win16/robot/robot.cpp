@@ -128,9 +128,8 @@ HWND Robot::ExpectDialog(const std::string &caption) {
 }
 
 RobotBox Robot::ExpectMessageBox() {
-  WaitUntil(*this, *pLink_, nStepLimit_, "a message box", [&] {
-    return user::IsMessageBoxWindow(ShownActiveWindow());
-  });
+  WaitUntil(*this, *pLink_, nStepLimit_, "a message box",
+            [&] { return user::IsMessageBoxWindow(ShownActiveWindow()); });
   RobotBox box;
   box.pRobot = this;
   box.hwnd = ShownActiveWindow();
@@ -177,21 +176,13 @@ void Robot::Idle() { pLink_->HandOver(nullptr); }
 
 HWND Robot::Active() const { return GetActiveWindow(); }
 
-std::string Robot::Caption() const {
-  return user::TextOf(GetActiveWindow());
-}
+std::string Robot::Caption() const { return user::TextOf(GetActiveWindow()); }
 
-std::string Robot::Text(int nId) const {
-  return user::TextOf(Control(nId));
-}
+std::string Robot::Text(int nId) const { return user::TextOf(Control(nId)); }
 
-bool Robot::Enabled(int nId) const {
-  return user::IsReachableWindow(Control(nId));
-}
+bool Robot::Enabled(int nId) const { return user::IsReachableWindow(Control(nId)); }
 
-bool Robot::Visible(int nId) const {
-  return user::IsShownWindow(Control(nId));
-}
+bool Robot::Visible(int nId) const { return user::IsShownWindow(Control(nId)); }
 
 int Robot::FocusId() const { return GetDlgCtrlID(GetFocus()); }
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/help_viewer_format.h"
 #include "gdi/canvas.h"
+#include "shell/help_viewer_format.h"
 #include "user/metrics.h"
 #include "win16/dos.h"
 #include "win16/gdi.h"
@@ -94,8 +94,7 @@ void Paint(HWND hwnd) {
   RECT rcFooter{0, nRows * gdi::kCellHeight, rc.right, (nRows + 1) * gdi::kCellHeight};
   SetBkColor(hdc, GetSysColor(COLOR_HIGHLIGHT));
   SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  ExtTextOut(hdc, 0, rcFooter.top, ETO_OPAQUE | ETO_CLIPPED, &rcFooter, footer.c_str(), UINT(footer.size()),
-             nullptr);
+  ExtTextOut(hdc, 0, rcFooter.top, ETO_OPAQUE | ETO_CLIPPED, &rcFooter, footer.c_str(), UINT(footer.size()), nullptr);
   EndPaint(hwnd, &ps);
 }
 
@@ -223,9 +222,9 @@ BOOL ShowHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) 
     pTopic = FindHelpContext(file, dwData);
   }
   if (pTopic == nullptr) {
-    return Complain(hwndMain, fuCommand == HELP_CONTEXT ? "The help file " + path + " has no topic " +
-                                                              std::to_string(dwData) + "."
-                                                        : "The help file " + path + " has no topics.");
+    return Complain(hwndMain, fuCommand == HELP_CONTEXT
+                                  ? "The help file " + path + " has no topic " + std::to_string(dwData) + "."
+                                  : "The help file " + path + " has no topics.");
   }
   return Show(pTopic->title, pTopic->lines);
 }

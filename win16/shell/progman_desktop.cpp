@@ -1,20 +1,18 @@
 // Program Manager groups as desktop entries and XDG menus.
 #include "shell/progman_desktop.h"
 
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "host/host.h"
 #include "dos/programs.h"
+#include "host/host.h"
 #include "kernel/ansi.h"
 #include "win16/dos.h"
 
 namespace win16::shell {
 namespace {
-
 
 constexpr size_t kSlugChars = 24;
 
@@ -46,9 +44,7 @@ std::string Place(const char *pszKey, const char *pszXdg, const char *pszHomeDef
 }
 
 std::string ApplicationsDir() { return Place("applications", "XDG_DATA_HOME", ".local/share", "applications"); }
-std::string DirectoriesDir() {
-  return Place("directories", "XDG_DATA_HOME", ".local/share", "desktop-directories");
-}
+std::string DirectoriesDir() { return Place("directories", "XDG_DATA_HOME", ".local/share", "desktop-directories"); }
 std::string MenusDir() { return Place("menus", "XDG_CONFIG_HOME", ".config", "menus/applications-merged"); }
 
 uint32_t Fnv1a(std::string_view text) {
@@ -97,12 +93,23 @@ std::string EscapeValue(std::string_view text) {
   std::string out;
   for (char ch : text) {
     switch (ch) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case ' ': out += out.empty() ? "\\s" : " "; break;
-      default: out.push_back(ch);
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case ' ':
+        out += out.empty() ? "\\s" : " ";
+        break;
+      default:
+        out.push_back(ch);
     }
   }
   return out;
@@ -138,7 +145,8 @@ void Replace(const std::string &path, const std::string &text) {
 void RemoveItems(const std::string &dir, const std::string &id) {
   host::UniqueFd fd;
   std::vector<host::DirEntry> entries;
-  if (host::OpenHost(dir, host::kOpenRead | host::kOpenDirectory, fd) != 0 || host::ReadDir(fd.Get(), entries) != 0) return;
+  if (host::OpenHost(dir, host::kOpenRead | host::kOpenDirectory, fd) != 0 || host::ReadDir(fd.Get(), entries) != 0)
+    return;
   std::string prefix = id + "-";
   for (const host::DirEntry &entry : entries) {
     const std::string &name = entry.name;
@@ -156,11 +164,18 @@ std::string ItemEntry(const ProgmanItem &item, const dos::ProgramFile &program, 
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Version=1.0\n"
-         "Name=" + EscapeValue(Utf8(title)) + "\n"
-         "Exec=" + EscapeValue(Utf8(exec)) + "\n"
-         "Path=" + EscapeValue(Utf8(program.hostDir)) + "\n"
+         "Name=" +
+         EscapeValue(Utf8(title)) +
+         "\n"
+         "Exec=" +
+         EscapeValue(Utf8(exec)) +
+         "\n"
+         "Path=" +
+         EscapeValue(Utf8(program.hostDir)) +
+         "\n"
          "Terminal=true\n"
-         "X-Fendral-Command=" + EscapeValue(Utf8(item.command)) + "\n";
+         "X-Fendral-Command=" +
+         EscapeValue(Utf8(item.command)) + "\n";
 }
 
 std::string MenuFile(const std::string &id, const std::vector<std::string> &entries) {
@@ -170,13 +185,18 @@ std::string MenuFile(const std::string &id, const std::vector<std::string> &entr
       "<Menu>\n"
       "  <Name>Applications</Name>\n"
       "  <Menu>\n"
-      "    <Name>" + id + "</Name>\n"
-      "    <Directory>" + id + ".directory</Directory>\n"
+      "    <Name>" +
+      id +
+      "</Name>\n"
+      "    <Directory>" +
+      id +
+      ".directory</Directory>\n"
       "    <Include>\n";
   for (const std::string &entry : entries) text += "      <Filename>" + entry + "</Filename>\n";
-  text += "    </Include>\n"
-          "  </Menu>\n"
-          "</Menu>\n";
+  text +=
+      "    </Include>\n"
+      "  </Menu>\n"
+      "</Menu>\n";
   return text;
 }
 

@@ -118,8 +118,7 @@ void ProgmanGroups::Save(const ProgmanGroup &group) {
     WriteValue(section.c_str(), "Command", item.command, group.file);
     WriteValue(section.c_str(), "Title", item.title, group.file);
     WriteValue(section.c_str(), "Icon", item.icon, group.file);
-    WritePrivateProfileString(section.c_str(), "IconIndex", std::to_string(item.iconIndex).c_str(),
-                              group.file.c_str());
+    WritePrivateProfileString(section.c_str(), "IconIndex", std::to_string(item.iconIndex).c_str(), group.file.c_str());
   }
 }
 

@@ -11,7 +11,7 @@ namespace win16::shell {
 struct ProgmanItem {
   std::string command;  // the DOS command line
   std::string title;
-  std::string icon;     // DOS path, "" for none
+  std::string icon;  // DOS path, "" for none
   int iconIndex = 0;
 };
 

@@ -80,7 +80,9 @@ bool IsPushButton(const Window *pWindow) {
   return pWindow->pfnProc == ButtonProc && (Kind(pWindow) == BS_PUSHBUTTON || Kind(pWindow) == BS_DEFPUSHBUTTON);
 }
 
-bool IsDefaultButton(const Window *pWindow) { return pWindow->pfnProc == ButtonProc && Kind(pWindow) == BS_DEFPUSHBUTTON; }
+bool IsDefaultButton(const Window *pWindow) {
+  return pWindow->pfnProc == ButtonProc && Kind(pWindow) == BS_DEFPUSHBUTTON;
+}
 
 void ClickButton(HWND hwnd) {
   Window *pWindow = Lookup(hwnd);

@@ -22,7 +22,7 @@ struct ComboState : ControlState {
   explicit ComboState(bool fSorted) : items(fSorted) {}
   ItemList items;
   EditBuffer edit;
-  int cyFull = 0;    // the height the template gives, the list's included
+  int cyFull = 0;     // the height the template gives, the list's included
   HWND hwndList = 0;  // the dropped list, 0 while it is up
 };
 

@@ -48,7 +48,7 @@ char MnemonicOf(const std::string &text) {
 }
 
 int DrawField(HDC hdc, int y, int nCols, const std::string &shown, size_t nFirst, const EditBuffer &buffer,
-               bool fFocus) {
+              bool fFocus) {
   COLORREF clrText = GetTextColor(hdc);
   COLORREF clrBk = GetBkColor(hdc);
   DWORD dwSelection = buffer.Selection();

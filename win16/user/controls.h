@@ -84,7 +84,7 @@ class ItemList {
 // the focus the selection shows in the highlight colours, or the caret's
 // cell when nothing is selected.  Returns the caret's column.
 int DrawField(HDC hdc, int y, int nCols, const std::string &shown, size_t nFirst, const EditBuffer &buffer,
-               bool fFocus);
+              bool fFocus);
 // Where the terminal's cursor stands while the control has the focus (its
 // client cells).
 void SetCursorMark(Window *pWindow, int col, int row);

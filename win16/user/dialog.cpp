@@ -47,9 +47,9 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
   RECT rc = PixelsOf(DialogClientCells(dialog, ptOwner));
   rc = RECT{rc.left - insets.left, rc.top - insets.top, rc.right + insets.right, rc.bottom + insets.bottom};
   HMENU hMenu = fMenu ? LoadMenu(hInstance, dialog.pszMenu) : 0;
-  HWND hwnd = CreateWindow(kDialogClass, dialog.pszCaption ? dialog.pszCaption : "", style, rc.left, rc.top,
-                           rc.right - rc.left, rc.bottom - rc.top, pOwner ? pOwner->hwnd : 0, hMenu, hInstance,
-                           nullptr);
+  HWND hwnd =
+      CreateWindow(kDialogClass, dialog.pszCaption ? dialog.pszCaption : "", style, rc.left, rc.top, rc.right - rc.left,
+                   rc.bottom - rc.top, pOwner ? pOwner->hwnd : 0, hMenu, hInstance, nullptr);
   Window *pDialog = Lookup(hwnd);
   if (pDialog == nullptr) {
     return 0;
@@ -64,9 +64,9 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
     RECT rcItem = PixelsOf(TemplateCells(item));
     DWORD itemStyle = item.dwStyle | WS_CHILD;
     const char *pszClass = item.pszClass ? item.pszClass : "static";
-    HWND hwndItem = CreateWindow(pszClass, item.pszText ? item.pszText : "", itemStyle & ~WS_VISIBLE, rcItem.left,
-                                 rcItem.top, rcItem.right - rcItem.left, rcItem.bottom - rcItem.top, hwnd,
-                                 HMENU(item.nId), hInstance, nullptr);
+    HWND hwndItem =
+        CreateWindow(pszClass, item.pszText ? item.pszText : "", itemStyle & ~WS_VISIBLE, rcItem.left, rcItem.top,
+                     rcItem.right - rcItem.left, rcItem.bottom - rcItem.top, hwnd, HMENU(item.nId), hInstance, nullptr);
     Window *pItem = Lookup(hwndItem);
     if (pItem == nullptr) {
       continue;  // a control of a class nobody registered is left out
@@ -325,7 +325,9 @@ HWND GetNextDlgTabItem(HWND hwndDlg, HWND hwndCtl, BOOL fPrevious) {
   return stops[fPrevious ? (i + n - 1) % n : (i + 1) % n];
 }
 
-void SetDlgItemText(HWND hwndDlg, int nIDDlgItem, LPCSTR lpString) { SetWindowText(GetDlgItem(hwndDlg, nIDDlgItem), lpString); }
+void SetDlgItemText(HWND hwndDlg, int nIDDlgItem, LPCSTR lpString) {
+  SetWindowText(GetDlgItem(hwndDlg, nIDDlgItem), lpString);
+}
 
 int GetDlgItemText(HWND hwndDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount) {
   HWND hwnd = GetDlgItem(hwndDlg, nIDDlgItem);
@@ -391,4 +393,3 @@ LRESULT SendDlgItemMessage(HWND hwndDlg, int nIDDlgItem, UINT uMsg, WPARAM wPara
   HWND hwnd = GetDlgItem(hwndDlg, nIDDlgItem);
   return hwnd ? SendMessage(hwnd, uMsg, wParam, lParam) : 0;
 }
-

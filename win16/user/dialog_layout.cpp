@@ -96,8 +96,7 @@ CellRect Occupied(const Window *pWindow) {
 
 void PlaceCells(Window *pWindow, const CellRect &rc, int cyKeep = 0) {
   int cy = std::max(cyKeep, (rc.bottom - rc.top) * kCellHeight);
-  MoveWindow(pWindow->hwnd, rc.left * kCellWidth, rc.top * kCellHeight, (rc.right - rc.left) * kCellWidth, cy,
-             TRUE);
+  MoveWindow(pWindow->hwnd, rc.left * kCellWidth, rc.top * kCellHeight, (rc.right - rc.left) * kCellWidth, cy, TRUE);
 }
 
 std::vector<Window *> Siblings(const Window *pWindow) {
@@ -117,8 +116,8 @@ std::vector<Window *> Siblings(const Window *pWindow) {
 Window *FieldOf(const Window *pWindow) {
   for (Window *pSibling : Siblings(pWindow)) {
     const CellRect &frame = pSibling->cellsTemplate;
-    if (IsField(pSibling) && Inside(pWindow->cellsTemplate, CellRect{frame.left + 1, frame.top, frame.right - 1,
-                                                                      frame.bottom})) {
+    if (IsField(pSibling) &&
+        Inside(pWindow->cellsTemplate, CellRect{frame.left + 1, frame.top, frame.right - 1, frame.bottom})) {
       return pSibling;
     }
   }
@@ -352,9 +351,7 @@ void SnapToRows(Window *pWindow, int nMiddleRow) {
 
 }  // namespace
 
-int TemplateMiddleRow(const DialogItemResource &item) {
-  return (item.y + item.cy / 2) * kPixelsPerUnit / kCellHeight;
-}
+int TemplateMiddleRow(const DialogItemResource &item) { return (item.y + item.cy / 2) * kPixelsPerUnit / kCellHeight; }
 
 CellRect TemplateCells(const DialogItemResource &item) {
   int left = SnapColumn(item.x * kPixelsPerUnit);
@@ -482,9 +479,8 @@ CellRect OffTheEdgesUnder(const Window *pWindow, const CellRect &rc, int cols, i
           }
           CellRect moved{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
           bool fInside = moved.left >= 0 && moved.top >= 0 && moved.right <= cols && moved.bottom <= rows;
-          if (fInside && std::none_of(under.begin(), under.end(), [&](const CellRect &other) {
-                return EdgesMeet(moved, other, nNear);
-              })) {
+          if (fInside && std::none_of(under.begin(), under.end(),
+                                      [&](const CellRect &other) { return EdgesMeet(moved, other, nNear); })) {
             return moved;
           }
         }

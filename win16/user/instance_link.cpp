@@ -107,16 +107,16 @@ bool ServeInstanceCall(int fd, std::string *describe) {
   GetWindowText(request.hwnd, szTitle, sizeof szTitle);
   switch (request.op) {
     case Op::kFindWindow: {
-      HWND hwnd = FindWindow(request.fHasClass ? request.szClass : nullptr,
-                             request.fHasTitle ? request.szTitle : nullptr);
+      HWND hwnd =
+          FindWindow(request.fHasClass ? request.szClass : nullptr, request.fHasTitle ? request.szTitle : nullptr);
       // Only this process's own windows answer.
       Window *pWindow = Lookup(hwnd);
       reply.wResult = (pWindow && pWindow->hwndRemote == 0) ? hwnd : 0;
       if (reply.wResult) {
         GetWindowText(hwnd, reply.szTitle, sizeof reply.szTitle);
       }
-      line = "FindWindow " + Quote(request.szClass, request.fHasClass) + " " + Quote(request.szTitle, request.fHasTitle) +
-             (reply.wResult ? " found" : " not found");
+      line = "FindWindow " + Quote(request.szClass, request.fHasClass) + " " +
+             Quote(request.szTitle, request.fHasTitle) + (reply.wResult ? " found" : " not found");
       break;
     }
     case Op::kShowWindow: {

@@ -63,8 +63,8 @@ std::vector<int> TitleColumns(const Menu &menu) {
 struct Tracking {
   Window *pOwner = nullptr;
   Menu *pBar = nullptr;
-  int nPopup = -1;    // the selected title
-  int nItem = -1;     // the selected item of its popup, when open
+  int nPopup = -1;     // the selected title
+  int nItem = -1;      // the selected item of its popup, when open
   HWND hwndPopup = 0;  // the open popup, 0 while only the title is selected
   bool fDone = false;
   WORD wChosen = 0;
@@ -89,9 +89,9 @@ LRESULT PopupProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       for (size_t i = 0; pMenu && i < pMenu->items.size(); ++i) {
         bool fSelected = int(i) == g_pTracking->nItem;
         SetBkColor(hdc, GetSysColor(fSelected ? COLOR_HIGHLIGHT : COLOR_MENU));
-        SetTextColor(hdc, GetSysColor(fSelected                                    ? COLOR_HIGHLIGHTTEXT
-                                      : Selectable(pMenu->items[i])                ? COLOR_MENUTEXT
-                                                                                   : COLOR_GRAYTEXT));
+        SetTextColor(hdc, GetSysColor(fSelected                     ? COLOR_HIGHLIGHTTEXT
+                                      : Selectable(pMenu->items[i]) ? COLOR_MENUTEXT
+                                                                    : COLOR_GRAYTEXT));
         RECT rc;
         GetClientRect(hwnd, &rc);
         rc.top = int(i) * gdi::kCellHeight;

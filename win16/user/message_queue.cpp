@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "user/backend.h"
 #include "gdi/canvas.h"
+#include "user/backend.h"
 #include "user/controls.h"
 #include "user/inspect.h"
 #include "user/second_instance.h"
@@ -154,8 +154,8 @@ bool ServeLaterInstances(bool fWait) {
 // F12 alone opens the PC's menu; it belongs to the PC, not to the program,
 // which only sees the screen change.
 bool IsPcMenuKey(const InputEvent &event) {
-  return g_pfnPcMenu && event.kind == InputEvent::Kind::kKey && event.vk == VK_F12 && !event.fShift &&
-         !event.fCtrl && !event.fAlt;
+  return g_pfnPcMenu && event.kind == InputEvent::Kind::kKey && event.vk == VK_F12 && !event.fShift && !event.fCtrl &&
+         !event.fAlt;
 }
 
 bool TakeInput(bool fWait) {
@@ -416,8 +416,8 @@ BOOL TranslateMessage(const MSG *lpMsg) {
   if (ch == 0) {
     return FALSE;
   }
-  Push(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, WPARAM(BYTE(ch)), lpMsg->lParam,
-       g_modifiers, true);
+  Push(lpMsg->hwnd, lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, WPARAM(BYTE(ch)), lpMsg->lParam, g_modifiers,
+       true);
   return TRUE;
 }
 

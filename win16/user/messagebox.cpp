@@ -110,8 +110,8 @@ int CountLines(const std::string &text, size_t *pWidest) {
 }  // namespace
 
 std::string MessageBoxFlagNames(UINT uType) {
-  static const char *const kTypes[] = {"MB_OK", "MB_OKCANCEL", "MB_ABORTRETRYIGNORE", "MB_YESNOCANCEL", "MB_YESNO",
-                                       "MB_RETRYCANCEL"};
+  static const char *const kTypes[] = {"MB_OK",          "MB_OKCANCEL", "MB_ABORTRETRYIGNORE",
+                                       "MB_YESNOCANCEL", "MB_YESNO",    "MB_RETRYCANCEL"};
   std::string names = (uType & MB_TYPEMASK) < 6 ? kTypes[uType & MB_TYPEMASK] : "MB_OK";
   switch (uType & MB_ICONMASK) {
     case MB_ICONHAND:

@@ -144,4 +144,3 @@ void UpdateWindow(HWND hwnd) {
     UpdateWindow(hwndChild);
   }
 }
-

@@ -84,17 +84,19 @@ void PaintStatic(Window *pWindow) {
     case SS_BLACKRECT:
     case SS_GRAYRECT:
     case SS_WHITERECT:
-      FillRect(hdc, &rc, HBRUSH(GetStockObject(kind == SS_BLACKRECT ? BLACK_BRUSH
-                                               : kind == SS_GRAYRECT ? GRAY_BRUSH
-                                                                     : WHITE_BRUSH)));
+      FillRect(hdc, &rc,
+               HBRUSH(GetStockObject(kind == SS_BLACKRECT  ? BLACK_BRUSH
+                                     : kind == SS_GRAYRECT ? GRAY_BRUSH
+                                                           : WHITE_BRUSH)));
       break;
     default:
       if (IsFieldFrame(pWindow)) {
         PaintField(hdc, rc);
       } else if (IsFrame(kind)) {
-        FrameRect(hdc, &rc, HBRUSH(GetStockObject(kind == SS_BLACKFRAME ? BLACK_BRUSH
-                                                  : kind == SS_GRAYFRAME ? GRAY_BRUSH
-                                                                         : WHITE_BRUSH)));
+        FrameRect(hdc, &rc,
+                  HBRUSH(GetStockObject(kind == SS_BLACKFRAME  ? BLACK_BRUSH
+                                        : kind == SS_GRAYFRAME ? GRAY_BRUSH
+                                                               : WHITE_BRUSH)));
       }
       break;
   }

@@ -60,8 +60,8 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
 }
 
 BOOL WinHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) {
-  static const char *const kCommands[] = {"0", "HELP_CONTEXT", "HELP_QUIT", "HELP_INDEX", "HELP_HELPONHELP",
-                                          "HELP_SETINDEX"};
+  static const char *const kCommands[] = {"0",          "HELP_CONTEXT",    "HELP_QUIT",
+                                          "HELP_INDEX", "HELP_HELPONHELP", "HELP_SETINDEX"};
   // The data is recorded as a number: a 32-bit DWORD cannot carry a pointer here.
   std::string command = fuCommand <= HELP_SETINDEX ? kCommands[fuCommand] : std::to_string(fuCommand);
   win16::user::Notice("help \"" + std::string(lpszHelpFile ? lpszHelpFile : "") + "\" " + command + " " +

@@ -7,9 +7,9 @@
 
 #include "gdi/dc.h"
 #include "user/controls.h"
-#include "user/inspect.h"
 #include "user/dialog.h"
 #include "user/dialog_layout.h"
+#include "user/inspect.h"
 #include "user/message_queue.h"
 #include "user/window_table.h"
 
@@ -44,7 +44,9 @@ HWND AllocateHandle() {
   return 0;
 }
 
-void EraseFrom(std::vector<HWND> &list, HWND hwnd) { list.erase(std::remove(list.begin(), list.end(), hwnd), list.end()); }
+void EraseFrom(std::vector<HWND> &list, HWND hwnd) {
+  list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+}
 
 int ScreenWidth() { return g_screenWidth; }
 int ScreenHeight() { return g_screenHeight; }

@@ -86,7 +86,6 @@ HWND MakeRemoteProxy(HWND hwndRemote, const std::string &title);
 // with it.
 void PlaceWindow(Window *pWindow, const RECT &rcWindow);
 
-
 // Shows a popup of the system's (fNoActivate) on top of every window,
 // without activating it.
 void ShowSystemPopup(HWND hwnd);

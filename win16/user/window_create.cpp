@@ -139,8 +139,8 @@ HWND CreateWindowEx(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyl
   }
   Reframe(pWindow);
 
-  CREATESTRUCT cs{lpParam, hInstance, hMenu, hwndParent, nHeight, nWidth, y, x, LONG(dwStyle), lpWindowName,
-                  lpClassName, 0};
+  CREATESTRUCT cs{lpParam, hInstance, hMenu,         hwndParent,   nHeight,     nWidth,
+                  y,       x,         LONG(dwStyle), lpWindowName, lpClassName, 0};
   if (Deliver(pWindow, WM_NCCREATE, 0, (LPARAM)&cs) == 0 || Lookup(hwnd) == nullptr ||
       Deliver(pWindow, WM_CREATE, 0, (LPARAM)&cs) == -1) {
     if (Lookup(hwnd)) {
@@ -160,8 +160,8 @@ HWND CreateWindowEx(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyl
 
 HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth, int nHeight,
                   HWND hwndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
-  return CreateWindowEx(0, lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hwndParent, hMenu,
-                        hInstance, lpParam);
+  return CreateWindowEx(0, lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hwndParent, hMenu, hInstance,
+                        lpParam);
 }
 
 BOOL DestroyWindow(HWND hwnd) {

@@ -98,9 +98,9 @@ BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy,
   if (!EqualRect(&rc, &pWindow->rcWindow)) {
     PlaceWindow(pWindow, rc);
     Deliver(pWindow, WM_MOVE, 0, MAKELPARAM(pWindow->rcClient.left, pWindow->rcClient.top));
-    Deliver(pWindow, WM_SIZE, 0,
-            MAKELPARAM(pWindow->rcClient.right - pWindow->rcClient.left,
-                       pWindow->rcClient.bottom - pWindow->rcClient.top));
+    Deliver(
+        pWindow, WM_SIZE, 0,
+        MAKELPARAM(pWindow->rcClient.right - pWindow->rcClient.left, pWindow->rcClient.bottom - pWindow->rcClient.top));
   }
   if ((fuFlags & SWP_NOZORDER) == 0 && hwndInsertAfter == HWND_TOP && Lookup(hwnd)) {
     BringWindowToTop(hwnd);
@@ -139,8 +139,8 @@ void GetClientRect(HWND hwnd, LPRECT lprc) {
   if (hwnd == kDesktop) {
     *lprc = RECT{0, 0, g_screenWidth, g_screenHeight};
   } else if (pWindow) {
-    *lprc = RECT{0, 0, pWindow->rcClient.right - pWindow->rcClient.left,
-                 pWindow->rcClient.bottom - pWindow->rcClient.top};
+    *lprc =
+        RECT{0, 0, pWindow->rcClient.right - pWindow->rcClient.left, pWindow->rcClient.bottom - pWindow->rcClient.top};
   } else {
     SetRectEmpty(lprc);
   }

@@ -43,8 +43,8 @@ BOOL ShowWindow(HWND hwnd, int nCmdShow) {
     ScreenDirty();
   }
   if (IsTopLevel(pWindow)) {
-    bool fActivate = nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOW || nCmdShow == SW_RESTORE ||
-                     nCmdShow == SW_SHOWMAXIMIZED;
+    bool fActivate =
+        nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOW || nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWMAXIMIZED;
     if (!fShow && g_hwndActive == hwnd) {
       HWND hwndNext = NextToActivate(hwnd);
       g_hwndActive = 0;

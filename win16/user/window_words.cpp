@@ -119,7 +119,8 @@ WORD SetClassWord(HWND hwnd, int nIndex, WORD wNewWord) {
     case GCW_STYLE:
       return swap(wc.style);
     default:
-      return ExtraInRange(pWindow->pClass->extra, nIndex, 2) ? WriteExtra<WORD>(pWindow->pClass->extra, nIndex, wNewWord)
-                                                              : 0;
+      return ExtraInRange(pWindow->pClass->extra, nIndex, 2)
+                 ? WriteExtra<WORD>(pWindow->pClass->extra, nIndex, wNewWord)
+                 : 0;
   }
 }

@@ -17,8 +17,8 @@ namespace {
 struct Expansion {
   unsigned result = 0;
   Bytes output;
-  unsigned pieces = 0;           // calls of write_buf
-  bool inWorkArea = true;        // every delivery and piece lay inside the work area
+  unsigned pieces = 0;     // calls of write_buf
+  bool inWorkArea = true;  // every delivery and piece lay inside the work area
 };
 
 // Expands `stream` with our explode; read_buf delivers at most `delivery`
@@ -31,9 +31,7 @@ Expansion Expand(const Bytes &stream, std::size_t delivery) {
     std::size_t delivery;
     const char *work;
     Expansion expansion;
-    bool Inside(const char *buf, std::size_t size) const {
-      return buf >= work && buf + size <= work + EXP_BUFFER_SIZE;
-    }
+    bool Inside(const char *buf, std::size_t size) const { return buf >= work && buf + size <= work + EXP_BUFFER_SIZE; }
   } io{stream, 0, delivery, work.data(), {}};
   auto readProc = [](char *buf, unsigned int *size, void *param) -> unsigned int {
     auto *self = static_cast<Io *>(param);
@@ -133,7 +131,13 @@ const HandStream kHandStreams[] = {
     {"BinaryMatchesOfEveryKind",
      {0x00, 0x06, 0xc2, 0x88, 0x19, 0xfb, 0xc2, 0x76, 0xa1, 0xf2, 0x11, 0xf0, 0x0f},
      CMP_NO_ERROR,
-     "abcabcab" "abcabcab" "abcabcab" "abcabcab" "abcabcab" "abcabcab" "abcab"},
+     "abcabcab"
+     "abcabcab"
+     "abcabcab"
+     "abcabcab"
+     "abcabcab"
+     "abcabcab"
+     "abcab"},
     // binary, 2 KB: 'z'; length 72+27 (000001, extra bits 27) from distance 1
     // (11, low bits 0); 'y'; length 3 (11) from distance 101 (10011: 3 << 5,
     // low bits 4); end.

@@ -104,14 +104,26 @@ inline Bytes Mixed(std::size_t size, unsigned seed) {
     std::size_t stretch = 256 + random() % 4096;
     Bytes part;
     switch (random() % 4) {
-      case 0: part = RandomBytes(stretch, static_cast<unsigned>(random())); break;
-      case 1: part = Text(stretch, static_cast<unsigned>(random())); break;
-      case 2: part = Runs(stretch, static_cast<unsigned>(random())); break;
+      case 0:
+        part = RandomBytes(stretch, static_cast<unsigned>(random()));
+        break;
+      case 1:
+        part = Text(stretch, static_cast<unsigned>(random()));
+        break;
+      case 2:
+        part = Runs(stretch, static_cast<unsigned>(random()));
+        break;
       default:
         for (unsigned record = 0; part.size() < stretch; ++record) {
           unsigned value = record * 12 + static_cast<unsigned>(random() % 4);
-          unsigned char fields[8] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8), 0, 0,
-                                     0x55, 0x8B, static_cast<unsigned char>(random() % 3), 0xEC};
+          unsigned char fields[8] = {static_cast<unsigned char>(value),
+                                     static_cast<unsigned char>(value >> 8),
+                                     0,
+                                     0,
+                                     0x55,
+                                     0x8B,
+                                     static_cast<unsigned char>(random() % 3),
+                                     0xEC};
           part.insert(part.end(), fields, fields + sizeof fields);
         }
         break;

@@ -77,13 +77,13 @@ TEST_P(CriticalErrorBox, RetryTriesAgainAndCancelFails) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EmptyDrive, CriticalErrorBox,
-    ::testing::Values(CriticalCase{"RetryWithTheDiskIn", 0, {IDRETRY}, 0, true},
-                      CriticalCase{"Cancel", 0, {IDCANCEL}, -1, false},
-                      CriticalCase{"RetryStillEmptyAsksAgain", 0, {IDRETRY, IDRETRY}, 1, true},
-                      CriticalCase{"RetryThenCancel", 0, {IDRETRY, IDCANCEL}, -1, false},
-                      CriticalCase{"ErrorModeOneFailsWithoutABox", SEM_FAILCRITICALERRORS, {}, -1, false}),
-    [](const auto &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(EmptyDrive, CriticalErrorBox,
+                         ::testing::Values(CriticalCase{"RetryWithTheDiskIn", 0, {IDRETRY}, 0, true},
+                                           CriticalCase{"Cancel", 0, {IDCANCEL}, -1, false},
+                                           CriticalCase{"RetryStillEmptyAsksAgain", 0, {IDRETRY, IDRETRY}, 1, true},
+                                           CriticalCase{"RetryThenCancel", 0, {IDRETRY, IDCANCEL}, -1, false},
+                                           CriticalCase{
+                                               "ErrorModeOneFailsWithoutABox", SEM_FAILCRITICALERRORS, {}, -1, false}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 }  // namespace

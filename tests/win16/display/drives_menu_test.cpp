@@ -123,10 +123,12 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 int RunMenu(win16::Robot &robot, const win16::Robot::Script &script) {
-  return robot.Run([](HINSTANCE) {
-    win16::shell::RunDrivesMenu();
-    return 0;
-  }, script);
+  return robot.Run(
+      [](HINSTANCE) {
+        win16::shell::RunDrivesMenu();
+        return 0;
+      },
+      script);
 }
 
 TEST_F(DrivesMenu, OnScreenUpDownEnterAndEsc) {
@@ -135,7 +137,7 @@ TEST_F(DrivesMenu, OnScreenUpDownEnterAndEsc) {
   RunMenu(robot, [&](win16::Robot &r) {
     r.ExpectDialog("Drives");
     before = r.Screen();
-    r.Key(VK_DOWN);  // from "Insert disks/two" to "Eject"
+    r.Key(VK_DOWN);    // from "Insert disks/two" to "Eject"
     r.Key(VK_RETURN);  // the disk comes out and the menu closes
     r.ExpectEnd();
   });

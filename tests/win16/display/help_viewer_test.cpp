@@ -11,9 +11,9 @@
 
 namespace {
 
+using fendral::test::TestPc;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using fendral::test::TestPc;
 using win16::shell::ShowHelp;
 
 std::string LongTopic() {

@@ -110,8 +110,8 @@ TEST_F(SecondInstance, OtherModulesAndOtherPcsDoNotMeet) {
 
 TEST_F(SecondInstance, TheRuntimeDirectoryWhenThereIsOne) {
   // The second is too deep for a socket's address to name it whole.
-  const std::string runtimes[] = {pc_.Root() + "/runtime", pc_.Root() + "/" + std::string(60, 'd') + "/" +
-                                                                 std::string(60, 'e')};
+  const std::string runtimes[] = {pc_.Root() + "/runtime",
+                                  pc_.Root() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e')};
   for (const std::string &runtime : runtimes) {
     std::filesystem::create_directories(runtime);
     chmod(runtime.c_str(), 0700);

@@ -106,12 +106,15 @@ struct TimeCase {
 TEST_F(AttribTest, DosTimesAreLocalTwoSecondStepsWithinDosYears) {
   const TimeCase cases[] = {
       {Local(1995, 6, 15, 13, 45, 30), Date(1995, 6, 15), Time(13, 45, 30), Local(1995, 6, 15, 13, 45, 30)},
-      {Local(1995, 6, 15, 13, 45, 31), Date(1995, 6, 15), Time(13, 45, 30), Local(1995, 6, 15, 13, 45, 30)},  // odd seconds drop
+      {Local(1995, 6, 15, 13, 45, 31), Date(1995, 6, 15), Time(13, 45, 30),
+       Local(1995, 6, 15, 13, 45, 30)},                                                              // odd seconds drop
       {Local(1979, 12, 31, 23, 0, 0), Date(1980, 1, 1), Time(0, 0, 0), Local(1980, 1, 1, 0, 0, 0)},  // before DOS began
       {Local(1970, 1, 2, 0, 0, 0), Date(1980, 1, 1), Time(0, 0, 0), Local(1980, 1, 1, 0, 0, 0)},
       {Local(2107, 12, 31, 23, 59, 58), Date(2107, 12, 31), Time(23, 59, 58), Local(2107, 12, 31, 23, 59, 58)},
-      {Local(2108, 1, 1, 0, 0, 0), Date(2107, 12, 31), Time(23, 59, 58), Local(2107, 12, 31, 23, 59, 58)},  // the first moment after it ends
-      {Local(2200, 1, 1, 0, 0, 0), Date(2107, 12, 31), Time(23, 59, 58), Local(2107, 12, 31, 23, 59, 58)},  // after it ends
+      {Local(2108, 1, 1, 0, 0, 0), Date(2107, 12, 31), Time(23, 59, 58),
+       Local(2107, 12, 31, 23, 59, 58)},  // the first moment after it ends
+      {Local(2200, 1, 1, 0, 0, 0), Date(2107, 12, 31), Time(23, 59, 58),
+       Local(2107, 12, 31, 23, 59, 58)},  // after it ends
   };
   for (const auto &c : cases) {
     pc.Write("C:\\T.TXT", "t");

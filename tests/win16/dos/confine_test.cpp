@@ -32,10 +32,10 @@ class ConfineTest : public DosTest {
 
 TEST_F(ConfineTest, NoPathReadsOutsideTheDrive) {
   const char *attempts[] = {
-      "C:\\..\\SECRET.TXT",          "C:\\..\\..\\SECRET.TXT",         "..\\SECRET.TXT",
-      "..\\..\\..\\SECRET.TXT",      "C:\\IN\\.\\..\\..\\SECRET.TXT", "C:/../SECRET.TXT",
-      "C:\\OUTDIR\\SECRET.TXT",      "C:\\RELOUT\\SECRET.TXT",        "C:\\OUTFILE.TXT",
-      "C:\\PROC\\PASSWD",            "C:..\\..\\SECRET.TXT",
+      "C:\\..\\SECRET.TXT",     "C:\\..\\..\\SECRET.TXT",        "..\\SECRET.TXT",
+      "..\\..\\..\\SECRET.TXT", "C:\\IN\\.\\..\\..\\SECRET.TXT", "C:/../SECRET.TXT",
+      "C:\\OUTDIR\\SECRET.TXT", "C:\\RELOUT\\SECRET.TXT",        "C:\\OUTFILE.TXT",
+      "C:\\PROC\\PASSWD",       "C:..\\..\\SECRET.TXT",
   };
   for (const char *path : attempts) {
     errno = 0;

@@ -56,7 +56,7 @@ TEST_F(DiskTest, GeometryGivesTheFiguresAndHoldsWrites) {
   int fd = _creat("D:\\B.TXT", _S_IWRITE);
   std::string big(8000, 'b');
   EXPECT_EQ(_write(fd, big.data(), 8000), 7 * 1024);  // what fits
-  EXPECT_EQ(_write(fd, big.data(), 10), -1);           // nothing fits
+  EXPECT_EQ(_write(fd, big.data(), 10), -1);          // nothing fits
   EXPECT_EQ(errno, ENOSPC);
   unsigned written = 99;
   EXPECT_EQ(_dos_write(fd, big.data(), 10, &written), 0u);

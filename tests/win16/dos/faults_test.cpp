@@ -95,7 +95,8 @@ TEST_F(FaultsTest, AnyHostCallOfAServiceFailsAtItsFirstAMiddleAndItsLastCall) {
       {"utimensat", [&] { return _utime("C:\\F.TXT", &times) == 0; }},
       {"setxattr", [] { return _dos_setfileattr("C:\\F.TXT", _A_HIDDEN) == 0; }},
       {"chmod", [] { return _dos_setfileattr("C:\\F.TXT", _A_RDONLY) == 0; }},
-      {"fstatvfs", [] {
+      {"fstatvfs",
+       [] {
          struct diskfree_t space;
          return _dos_getdiskfree(3, &space) == 0;
        }},

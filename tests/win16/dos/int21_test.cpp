@@ -39,7 +39,7 @@ TEST_F(Int21Test, CurrentDriveAndDirectory) {
   regs = Call(0x0E00, nullptr, 0);  // A:
   EXPECT_EQ(regs.ax & 0xFF, 3);     // drives up to C:
   EXPECT_EQ(Call(0x1900).ax & 0xFF, 0);
-  Call(0x0E00, nullptr, 20);        // no U: - stays on A:
+  Call(0x0E00, nullptr, 20);  // no U: - stays on A:
   EXPECT_EQ(Call(0x1900).ax & 0xFF, 0);
 }
 
@@ -63,7 +63,7 @@ TEST_F(Int21Test, FreeSpace) {
   EXPECT_EQ(Call(0x3600, nullptr, 0).ax, regs.ax);  // 0 is the current drive, C:
   EXPECT_EQ(Call(0x3600, nullptr, 4).ax, 0xFFFF);   // no D:
   SetErrorMode(SEM_FAILCRITICALERRORS);
-  EXPECT_EQ(Call(0x3600, nullptr, 1).ax, 0xFFFF);   // A: holds no disk
+  EXPECT_EQ(Call(0x3600, nullptr, 1).ax, 0xFFFF);  // A: holds no disk
 }
 
 TEST_F(Int21Test, SearchesFillTheTransferArea) {

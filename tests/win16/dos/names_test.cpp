@@ -52,17 +52,15 @@ TEST_F(NamesTest, BadPathsFailWithTheDosError) {
   std::string longPath = "C:\\DIR";
   while (longPath.size() < 80) longPath += "\\AAAAAAAA";
   const BadPath cases[] = {
-      {"C:\\LONGFILENAME.TXT", ENOENT},   // name longer than 8
-      {"C:\\FILE.TEXT", ENOENT},          // extension longer than 3
-      {"C:\\DIR\\A B.TXT", ENOENT},       // a blank
-      {"C:\\DIR\\*.TXT", ENOENT},         // a mask where a name belongs
-      {"C:\\DIR\\\\FILE.TXT", ENOENT},    // an empty part
-      {"C:\\DIR\\...\\FILE.TXT", ENOENT},
-      {"C:\\NODIR\\FILE.TXT", ENOENT},
-      {"C:\\DIR\\FILE.TXT\\X", ENOENT},   // a file used as a directory
-      {"Q:\\FILE.TXT", ENOENT},           // a drive that is not there
-      {"1:\\FILE.TXT", ENOENT},
-      {"", ENOENT},
+      {"C:\\LONGFILENAME.TXT", ENOENT},  // name longer than 8
+      {"C:\\FILE.TEXT", ENOENT},         // extension longer than 3
+      {"C:\\DIR\\A B.TXT", ENOENT},      // a blank
+      {"C:\\DIR\\*.TXT", ENOENT},        // a mask where a name belongs
+      {"C:\\DIR\\\\FILE.TXT", ENOENT},   // an empty part
+      {"C:\\DIR\\...\\FILE.TXT", ENOENT}, {"C:\\NODIR\\FILE.TXT", ENOENT},
+      {"C:\\DIR\\FILE.TXT\\X", ENOENT},  // a file used as a directory
+      {"Q:\\FILE.TXT", ENOENT},          // a drive that is not there
+      {"1:\\FILE.TXT", ENOENT},           {"", ENOENT},
       {longPath.c_str(), ENOENT},
   };
   for (const auto &c : cases) {
@@ -76,7 +74,7 @@ TEST_F(NamesTest, PathsUpToSeventyNineCharactersWork) {
   // "C:\" + 9 x "AAAAAAA\" (8 each) + "12345.TXT" = 3 + 72 + ... keep exactly 79.
   std::string dir = "C:";
   for (int i = 0; i < 8; ++i) dir += "\\AAAAAAAA";  // 2 + 72 = 74 characters
-  std::string file = dir + "\\X.TX";               // 79 characters
+  std::string file = dir + "\\X.TX";                // 79 characters
   ASSERT_EQ(file.size(), 79u);
   pc.Write(file, "deep");
   EXPECT_EQ(ReadAll(file.c_str()), "deep");

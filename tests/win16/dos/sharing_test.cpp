@@ -68,12 +68,8 @@ struct ShareCase {
 TEST_F(SharingTest, OpensDeniedWhileAnotherProcessWritesOrLocks) {
   pc.Write("C:\\SHARED.TXT", "data");
   const ShareCase cases[] = {
-      {"dos-write", _O_RDONLY, true},
-      {"dos-write", _O_RDWR, true},
-      {"lock", _O_RDONLY, true},
-      {"lock", _O_WRONLY, true},
-      {"dos-read", _O_RDONLY, false},
-      {"dos-read", _O_WRONLY, false},
+      {"dos-write", _O_RDONLY, true}, {"dos-write", _O_RDWR, true},   {"lock", _O_RDONLY, true},
+      {"lock", _O_WRONLY, true},      {"dos-read", _O_RDONLY, false}, {"dos-read", _O_WRONLY, false},
   };
   for (const auto &c : cases) {
     Holder holder(c.holder, "C:\\SHARED.TXT", pc.Host("C:\\SHARED.TXT"));

@@ -88,8 +88,8 @@ TEST_F(WatchTest, TheAccessHookGetsEveryPathACallReaches) {
   _stat("C:\\NONE\\Z.TXT", &st);
   Win16UnloadPc();
   Win16SetFileAccessHook(nullptr);
-  EXPECT_EQ(g_touched, (std::vector<std::string>{"C:\\DATA\\X.TXT", "C:\\DATA\\X.TXT", "C:\\DATA\\Y.TXT",
-                                                 "C:\\DATA", "C:\\NONE\\Z.TXT", "<pc>"}));
+  EXPECT_EQ(g_touched, (std::vector<std::string>{"C:\\DATA\\X.TXT", "C:\\DATA\\X.TXT", "C:\\DATA\\Y.TXT", "C:\\DATA",
+                                                 "C:\\NONE\\Z.TXT", "<pc>"}));
 }
 
 // A hook that reaches files itself, as the profile code's does.

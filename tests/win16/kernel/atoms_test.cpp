@@ -36,9 +36,15 @@ TEST(Atoms, IntegerAtoms) {
     LPCSTR name;
     ATOM atom;
   } cases[] = {
-      {MAKEINTATOM(1), 1},       {MAKEINTATOM(0xBFFF), 0xBFFF}, {MAKEINTATOM(0xC000), 0},
-      {MAKEINTATOM(0), 0},       {"#123", 123},                 {"#49151", 0xBFFF},
-      {"#49152", 0},             {"#0", 0},                     {"#99999999999999999999", 0},
+      {MAKEINTATOM(1), 1},
+      {MAKEINTATOM(0xBFFF), 0xBFFF},
+      {MAKEINTATOM(0xC000), 0},
+      {MAKEINTATOM(0), 0},
+      {"#123", 123},
+      {"#49151", 0xBFFF},
+      {"#49152", 0},
+      {"#0", 0},
+      {"#99999999999999999999", 0},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(GlobalAddAtom(c.name), c.atom) << (uintptr_t)c.name;

@@ -21,9 +21,12 @@ TEST(OpenFile, ANameWithoutAPathIsSearchedForAlongTheSystemsPath) {
     const char *name;
     const char *found;  // null: not found
   } cases[] = {
-      {"here.inf", "C:\\DISK\\HERE.INF"},          {"WIN.INF", "C:\\WINDOWS\\WIN.INF"},
-      {"sys.inf", "C:\\WINDOWS\\SYSTEM\\SYS.INF"}, {"fendral.inf", "C:\\TOOLS\\FENDRAL.INF"},
-      {"C:\\TOOLS\\FENDRAL.INF", "C:\\TOOLS\\FENDRAL.INF"}, {"C:\\DISK\\WIN.INF", nullptr},
+      {"here.inf", "C:\\DISK\\HERE.INF"},
+      {"WIN.INF", "C:\\WINDOWS\\WIN.INF"},
+      {"sys.inf", "C:\\WINDOWS\\SYSTEM\\SYS.INF"},
+      {"fendral.inf", "C:\\TOOLS\\FENDRAL.INF"},
+      {"C:\\TOOLS\\FENDRAL.INF", "C:\\TOOLS\\FENDRAL.INF"},
+      {"C:\\DISK\\WIN.INF", nullptr},
       {"missing.inf", nullptr},
   };
   for (const Case &c : cases) {

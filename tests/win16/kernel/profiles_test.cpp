@@ -107,10 +107,10 @@ TEST_F(Profiles, SmallBuffers) {
     const char *expect;  // the buffer's first result + 1 bytes, NULs as '|'
     int result;
   } cases[] = {
-      {"s", "key", 7, "abcdef|", 6},   {"s", "key", 4, "abc|", 3},   {"s", "key", 1, "|", 0},
-      {"s", "none", 3, "<d|", 2},      {"s", nullptr, 9, "key|bb||", 7}, {"s", nullptr, 8, "key|bb||", 7},
-      {"s", nullptr, 7, "key|b||", 5}, {"s", nullptr, 6, "key|||", 4}, {"s", nullptr, 2, "||", 0},   {nullptr, nullptr, 5, "s|t||", 4},
-      {nullptr, nullptr, 4, "s|||", 2},
+      {"s", "key", 7, "abcdef|", 6},     {"s", "key", 4, "abc|", 3},       {"s", "key", 1, "|", 0},
+      {"s", "none", 3, "<d|", 2},        {"s", nullptr, 9, "key|bb||", 7}, {"s", nullptr, 8, "key|bb||", 7},
+      {"s", nullptr, 7, "key|b||", 5},   {"s", nullptr, 6, "key|||", 4},   {"s", nullptr, 2, "||", 0},
+      {nullptr, nullptr, 5, "s|t||", 4}, {nullptr, nullptr, 4, "s|||", 2},
   };
   for (const Case &c : cases) {
     char buf[16];
@@ -193,15 +193,15 @@ const WindowsCase kAsWindows[] = {
     {"a default loses its trailing blanks", "C:\\TEST.INI", nullptr, "s", "k", "default  ", 7, "default"},
     {"and keeps its leading ones", "C:\\TEST.INI", nullptr, "s", "k", "  d \t ", 3, "  d"},
     {"a default of blanks is empty", "C:\\TEST.INI", nullptr, "s", "k", "   ", 0, ""},
-    {"a written value is read as a value of the file", "C:\\TEST.INI", nullptr, "s", "k", "def", 2, " x",
-     "\" x\"", TRUE},
-    {"a write into a directory that does not exist", "C:\\NODIR\\TMP.INI", nullptr, "s", "k", "def", 3, "def",
-     "new", FALSE},
+    {"a written value is read as a value of the file", "C:\\TEST.INI", nullptr, "s", "k", "def", 2, " x", "\" x\"",
+     TRUE},
+    {"a write into a directory that does not exist", "C:\\NODIR\\TMP.INI", nullptr, "s", "k", "def", 3, "def", "new",
+     FALSE},
     {"a write onto a write-protected disk", "A:\\CTRL.INI", "[s]\r\nk=old\r\n", "s", "k", "def", 3, "old", "new",
      FALSE},
     {"a new file on a write-protected disk", "A:\\NEW.INI", nullptr, "s", "k", "def", 3, "def", "new", FALSE},
-    {"a held write onto a write-protected fixed disk", "D:\\CTRL.INI", "[s]\r\nk=old\r\n", "s", "k", "def", 3,
-     "old", "new", FALSE},
+    {"a held write onto a write-protected fixed disk", "D:\\CTRL.INI", "[s]\r\nk=old\r\n", "s", "k", "def", 3, "old",
+     "new", FALSE},
 };
 
 TEST(ProfilesAsWindows, QuotesLineEndsDefaultsAndWritesThatCannotSucceed) {
@@ -270,14 +270,12 @@ struct WriteCase {
 
 const WriteCase kWrites[] = {
     {"replace keeps the key's spelling and the other lines", "[s]\r\n; c\r\nKey = old\r\njunk\r\nz=1\r\n",
-     [] { WritePrivateProfileString("S", "KEY", "new", "C:\\TEST.INI"); },
-     "[s]\r\n; c\r\nKey=new\r\njunk\r\nz=1\r\n"},
+     [] { WritePrivateProfileString("S", "KEY", "new", "C:\\TEST.INI"); }, "[s]\r\n; c\r\nKey=new\r\njunk\r\nz=1\r\n"},
     {"new key after the section's last key", "[a]\r\nx=1\r\n\r\n; c\r\n[b]\r\ny=2\r\n",
      [] { WritePrivateProfileString("A", "n", "v", "C:\\TEST.INI"); },
      "[a]\r\nx=1\r\nn=v\r\n\r\n; c\r\n[b]\r\ny=2\r\n"},
     {"new section at the end, set apart", "[a]\r\nx=1\r\n",
-     [] { WritePrivateProfileString("", "ROOT.TXT", "5", "C:\\TEST.INI"); },
-     "[a]\r\nx=1\r\n\r\n[]\r\nROOT.TXT=5\r\n"},
+     [] { WritePrivateProfileString("", "ROOT.TXT", "5", "C:\\TEST.INI"); }, "[a]\r\nx=1\r\n\r\n[]\r\nROOT.TXT=5\r\n"},
     {"a new file", nullptr, [] { WritePrivateProfileString("update.settings", "From", "A:", "C:\\TEST.INI"); },
      "[update.settings]\r\nFrom=A:\r\n"},
     {"a null value deletes the key", "[s]\r\na=1\r\nb=2\r\n",
@@ -329,8 +327,7 @@ TEST_F(Profiles, NamesWithoutAPathAreInTheWindowsDirectory) {
   EXPECT_TRUE(WriteProfileString("Extensions", "hlp", "winhelp.exe ^.hlp"));
   char buf[128];
   EXPECT_EQ(GetProfileString("extensions", "HLP", "", buf, sizeof buf), 17);
-  EXPECT_EQ(GetPrivateProfileString("extensions", "hlp", "", buf, sizeof buf, "c:\\windows\\..\\windows\\win.ini"),
-            17);
+  EXPECT_EQ(GetPrivateProfileString("extensions", "hlp", "", buf, sizeof buf, "c:\\windows\\..\\windows\\win.ini"), 17);
   Win16FlushProfiles();
   EXPECT_EQ(pc_.Read("C:\\WINDOWS\\PROGMAN.INI"), "[s]\r\nk=v\r\n");
   EXPECT_EQ(pc_.Read("C:\\WINDOWS\\WIN.INI"), "[Extensions]\r\nhlp=winhelp.exe ^.hlp\r\n");
@@ -392,14 +389,14 @@ const ReachCase kReaches[] = {
      "C:\\DATA\\SYNC.DB", "[sync]\r\nA.TXT=1\r\n"},
     {"_stat",
      [] {
-       struct _stat st{};
+       struct _stat st {};
        _stat("C:\\DATA\\SYNC.DB", &st);
        g_found = std::to_string(st.st_size);
      },
      "C:\\DATA\\SYNC.DB", "17"},
     {"a search of its directory",
      [] {
-       struct find_t found{};
+       struct find_t found {};
        _dos_findfirst("C:\\DATA\\*.DB", _A_NORMAL, &found);
        g_found = std::to_string(found.size);
      },
@@ -415,8 +412,7 @@ TEST_F(Profiles, HeldChangesReachTheFileBeforeAnyOtherCall) {
     g_found.clear();
     c.reach();
     Win16FlushProfiles();
-    EXPECT_EQ(pc_.Exists("C:\\DATA\\SYNC.DB"), c.file != nullptr && strcmp(c.file, "C:\\DATA\\SYNC.DB") == 0)
-        << c.name;
+    EXPECT_EQ(pc_.Exists("C:\\DATA\\SYNC.DB"), c.file != nullptr && strcmp(c.file, "C:\\DATA\\SYNC.DB") == 0) << c.name;
     if (c.file != nullptr) {
       EXPECT_EQ(pc_.Read(c.file), "[sync]\r\nA.TXT=1\r\n") << c.name;
     }

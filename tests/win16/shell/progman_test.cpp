@@ -211,8 +211,8 @@ TEST_F(Progman, AcknowledgesEachCommandPositivelyOnlyWhenItParsesAndWorks) {
 TEST_F(Progman, KeepsQuotedNamesAndTitlesAcrossARestart) {
   HWND hwndServer = Start();
   ASSERT_TRUE(Exec(hwndServer, "[creategroup(\"Tools, (and) [more] \"\"x\"\"\")]"));
-  ASSERT_TRUE(Exec(hwndServer,
-                   "[additem(C:\\APP\\A.EXE,\"Say \"\"hi\"\", (now) ] [deletegroup(Tools)]\",C:\\APP\\A.ICO,3)]"));
+  ASSERT_TRUE(
+      Exec(hwndServer, "[additem(C:\\APP\\A.EXE,\"Say \"\"hi\"\", (now) ] [deletegroup(Tools)]\",C:\\APP\\A.ICO,3)]"));
   ASSERT_TRUE(Exec(hwndServer, "[creategroup(Second)][showgroup(Second,2)][additem(C:\\B.EXE,\" B \",,)]"));
   ASSERT_TRUE(Exec(hwndServer, "[exitprogman(1)]"));
   Pump();
@@ -280,25 +280,25 @@ TEST_F(Progman, ExportsGroupsAsValidDesktopEntriesAndRemovesThem) {
   for (const std::string &name : applications) EXPECT_EQ(name.rfind(id + "-", 0), 0u) << name;
 
   fs::path desktop = fs::path(pc.Root()) / "desktop";
-  for (const fs::path &file : {desktop / "applications" / (id + "-1.desktop"),
-                               desktop / "applications" / (id + "-3.desktop"), desktop / "directories" /
-                               (id + ".directory")}) {
+  for (const fs::path &file :
+       {desktop / "applications" / (id + "-1.desktop"), desktop / "applications" / (id + "-3.desktop"),
+        desktop / "directories" / (id + ".directory")}) {
     std::string output;
     EXPECT_TRUE(Validates(file, output)) << file << "\n" << output << Slurp(file);
   }
   std::string entry = Slurp(desktop / "applications" / (id + "-1.desktop"));
   std::string program = pc.Host("C:\\APP\\TOOL.EXE");
   EXPECT_NE(entry.find("\nName=Tool; 100% \"sure\" \\\\n\n"), std::string::npos) << entry;
-  EXPECT_NE(entry.find("\nExec=env FENDRAL_PC=" + pc.IniPath() + " " + program + "\n"), std::string::npos)
-      << entry;
+  EXPECT_NE(entry.find("\nExec=env FENDRAL_PC=" + pc.IniPath() + " " + program + "\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nPath=" + fs::path(program).parent_path().string() + "\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nTerminal=true\n"), std::string::npos);
   EXPECT_EQ(access(program.c_str(), X_OK), 0) << "the copied program can be run from its entry";
-  EXPECT_NE(Slurp(desktop / "applications" / (id + "-3.desktop")).find("\nExec=env FENDRAL_PC=" + pc.IniPath() +
-                                                                         " " + program + " /S\n"),
+  EXPECT_NE(Slurp(desktop / "applications" / (id + "-3.desktop"))
+                .find("\nExec=env FENDRAL_PC=" + pc.IniPath() + " " + program + " /S\n"),
             std::string::npos);
   EXPECT_NE(Slurp(desktop / "applications" / (id + "-3.desktop")).find("\nName=\\sSecond\n"), std::string::npos);
-  EXPECT_NE(Slurp(desktop / "directories" / (id + ".directory")).find("\nName=../x \"q\" ; %u $HOME \\\\ , ( ) [ ] \xC3\xA9t\xC3\xA9\n"),
+  EXPECT_NE(Slurp(desktop / "directories" / (id + ".directory"))
+                .find("\nName=../x \"q\" ; %u $HOME \\\\ , ( ) [ ] \xC3\xA9t\xC3\xA9\n"),
             std::string::npos);
   std::string menu = Slurp(desktop / "menus" / (id + ".menu"));
   EXPECT_NE(menu.find("<Filename>" + id + "-1.desktop</Filename>"), std::string::npos) << menu;
@@ -307,7 +307,8 @@ TEST_F(Progman, ExportsGroupsAsValidDesktopEntriesAndRemovesThem) {
 
   // creategroup writes the group's files again; a second group stands apart.
   fs::remove(desktop / "applications" / (id + "-1.desktop"));
-  ASSERT_TRUE(Exec(hwndServer, "[creategroup(\"../x \"\"q\"\" ; %u $HOME \\ , ( ) [ ] \xE9t\xE9\")][creategroup(Other)]"));
+  ASSERT_TRUE(
+      Exec(hwndServer, "[creategroup(\"../x \"\"q\"\" ; %u $HOME \\ , ( ) [ ] \xE9t\xE9\")][creategroup(Other)]"));
   EXPECT_EQ(Files("applications"), applications);
   EXPECT_EQ(Files("menus").size(), 2u);
   ASSERT_TRUE(Exec(hwndServer, "[deletegroup(\"../X \"\"Q\"\" ; %U $HOME \\ , ( ) [ ] \xC9T\xC9\")]"));

@@ -29,7 +29,17 @@ const MenuItemResource kMenuItems[] = {
 };
 
 const DialogResource kDialogs[] = {
-    {{"DRIVES", 0}, WS_POPUP | WS_CAPTION, 20, 20, 213, 130, "Drives", "MAINMENU", 8, "Helv", kItems,
+    {{"DRIVES", 0},
+     WS_POPUP | WS_CAPTION,
+     20,
+     20,
+     213,
+     130,
+     "Drives",
+     "MAINMENU",
+     8,
+     "Helv",
+     kItems,
      W16_COUNTOF(kItems)},
 };
 
@@ -60,8 +70,8 @@ BOOL DrivesProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-const ModuleResources kModule = {
-    "Drives", 8192, 4096, kDialogs, W16_COUNTOF(kDialogs), kMenus, W16_COUNTOF(kMenus), nullptr, 0, nullptr, 0};
+const ModuleResources kModule = {"Drives", 8192, 4096,    kDialogs, W16_COUNTOF(kDialogs), kMenus, W16_COUNTOF(kMenus),
+                                 nullptr,  0,    nullptr, 0};
 
 int WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) { return DialogBox(hInstance, "DRIVES", 0, DrivesProc); }
 

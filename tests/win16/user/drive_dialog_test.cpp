@@ -49,15 +49,15 @@ TEST_P(MenuKeys, ReachTheMenuBarOrTheButtons) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drives, MenuKeys,
-    ::testing::Values(MenuCase{"F10EnterOpensEnterChooses", {VK_F10, VK_RETURN, VK_RETURN}, {{kIdAbout, false}}},
-                      MenuCase{"DownOpensAndMoves", {VK_F10, VK_DOWN, VK_DOWN, VK_RETURN}, {{kIdHelp, false}}},
-                      MenuCase{"TitleLetterThenItemLetter", {VK_F10, 'H', 'A'}, {{kIdAbout, false}}},
-                      MenuCase{"EscClosesThePopupThenTheBar", {VK_F10, VK_DOWN, VK_ESCAPE, VK_ESCAPE}, {}},
-                      MenuCase{"EscAfterEscIsTheDialogsAgain", {VK_F10, VK_ESCAPE, VK_RETURN}, {{kIdStart, true}}},
-                      MenuCase{"RightWrapsToTheOnlyTitle", {VK_F10, VK_RIGHT, VK_RETURN, VK_UP, VK_RETURN},
-                               {{kIdHelp, false}}},
-                      // The dialog's controls take Alt+letter before the menu.
-                      MenuCase{"AltLetterIsTheButtons", {'H'}, {{kIdHelp, true}}}),
+    ::testing::Values(
+        MenuCase{"F10EnterOpensEnterChooses", {VK_F10, VK_RETURN, VK_RETURN}, {{kIdAbout, false}}},
+        MenuCase{"DownOpensAndMoves", {VK_F10, VK_DOWN, VK_DOWN, VK_RETURN}, {{kIdHelp, false}}},
+        MenuCase{"TitleLetterThenItemLetter", {VK_F10, 'H', 'A'}, {{kIdAbout, false}}},
+        MenuCase{"EscClosesThePopupThenTheBar", {VK_F10, VK_DOWN, VK_ESCAPE, VK_ESCAPE}, {}},
+        MenuCase{"EscAfterEscIsTheDialogsAgain", {VK_F10, VK_ESCAPE, VK_RETURN}, {{kIdStart, true}}},
+        MenuCase{"RightWrapsToTheOnlyTitle", {VK_F10, VK_RIGHT, VK_RETURN, VK_UP, VK_RETURN}, {{kIdHelp, false}}},
+        // The dialog's controls take Alt+letter before the menu.
+        MenuCase{"AltLetterIsTheButtons", {'H'}, {{kIdHelp, true}}}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST(DrivesMenu, RobotMenuGoesThroughF10) {
@@ -140,14 +140,14 @@ TEST_P(DroppedList, CoversWhatIsUnderItAndLeavesTheTabOrderAlone) {
   EXPECT_EQ(after, before);  // nothing left blank
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drives, DroppedList,
-    ::testing::Values(DropCase{"F4AndF4", PressF4, PressF4},
-                      DropCase{"AltDownAndAltUp", [](win16::Robot &r) { r.Key(VK_DOWN, false, true); },
-                               [](win16::Robot &r) { r.Key(VK_UP, false, true); }},
-                      DropCase{"F4AndEscape", PressF4, [](win16::Robot &r) { r.Key(VK_ESCAPE); }},
-                      DropCase{"ArrowClickedTwice", ClickToArrow, ClickToArrow}),
-    [](const auto &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drives, DroppedList,
+                         ::testing::Values(DropCase{"F4AndF4", PressF4, PressF4},
+                                           DropCase{"AltDownAndAltUp",
+                                                    [](win16::Robot &r) { r.Key(VK_DOWN, false, true); },
+                                                    [](win16::Robot &r) { r.Key(VK_UP, false, true); }},
+                                           DropCase{"F4AndEscape", PressF4, [](win16::Robot &r) { r.Key(VK_ESCAPE); }},
+                                           DropCase{"ArrowClickedTwice", ClickToArrow, ClickToArrow}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "user/backend.h"
 #include "support/pc.h"
+#include "user/backend.h"
 #include "win16.h"
 #include "win16/robot.h"
 
@@ -152,8 +152,8 @@ TEST_F(Windows, ButtonTextsShowWhole) {
       {"A longer text", BS_PUSHBUTTON, 80, "|A longer t "},
   };
   for (const Case &c : cases) {
-    HWND hwndButton = CreateWindow("button", c.pszText, WS_CHILD | WS_VISIBLE | c.style, 0, 0, c.cx, 16, hwnd,
-                                   HMENU(1), 0, nullptr);
+    HWND hwndButton =
+        CreateWindow("button", c.pszText, WS_CHILD | WS_VISIBLE | c.style, 0, 0, c.cx, 16, hwnd, HMENU(1), 0, nullptr);
     Drain();
     std::string screen = win16::user::ComposeScreen().Text();
     EXPECT_THAT(screen, ::testing::HasSubstr(c.pszShown)) << c.pszText << " in " << c.cx;
@@ -168,8 +168,8 @@ TEST_F(Windows, BorderedListsOfAnySizeAreDrawn) {
     const char *pszShown;  // at the top left of the main window's client area
   } cases[] = {{64, 64, "\n|+------+"}, {8, 64, "\n|I  "}, {64, 16, "\n|Item  "}};
   for (const Case &c : cases) {
-    HWND hwndList = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, c.cx, c.cy, hwnd,
-                                 HMENU(1), 0, nullptr);
+    HWND hwndList =
+        CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, c.cx, c.cy, hwnd, HMENU(1), 0, nullptr);
     SendMessage(hwndList, LB_ADDSTRING, 0, LPARAM("Item"));
     Drain();
     std::string screen = win16::user::ComposeScreen().Text();
@@ -181,8 +181,8 @@ TEST_F(Windows, BorderedListsOfAnySizeAreDrawn) {
 TEST_F(Windows, AFrameLeavesWhatItSurroundsWhole) {
   // A right-aligned number in a black frame one cell larger, the frame made
   // last, and both frames of two that overlap.
-  HWND hwndNumber = CreateWindow("static", "40000", WS_CHILD | WS_VISIBLE | SS_RIGHT, 2, 4, 86, 16, hwnd,
-                                 HMENU(1), 0, nullptr);
+  HWND hwndNumber =
+      CreateWindow("static", "40000", WS_CHILD | WS_VISIBLE | SS_RIGHT, 2, 4, 86, 16, hwnd, HMENU(1), 0, nullptr);
   CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 0, 0, 90, 24, hwnd, HMENU(2), 0, nullptr);
   CreateWindow("static", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 0, 0, 60, 24, hwnd, HMENU(3), 0, nullptr);
   Drain();
@@ -205,11 +205,11 @@ TEST_F(Windows, ComboBoxMessages) {
     LRESULT lExpected;
     int nSelectedAfter;
   } cases[] = {
-      {-1, "C", 2, 2},     // C: sorted third
-      {-1, "b:", 1, 1},    // without regard to case
+      {-1, "C", 2, 2},        // C: sorted third
+      {-1, "b:", 1, 1},       // without regard to case
       {-1, "X:", CB_ERR, 1},  // no match leaves the selection
-      {1, "", 2, 2},       // from after the start index
-      {3, "A", 0, 0},      // wrapping round
+      {1, "", 2, 2},          // from after the start index
+      {3, "A", 0, 0},         // wrapping round
   };
   for (const Case &c : cases) {
     EXPECT_EQ(SendMessage(hwndCombo, CB_SELECTSTRING, WPARAM(c.nStart), (LPARAM)c.prefix), c.lExpected) << c.prefix;
@@ -229,9 +229,9 @@ TEST_F(Windows, ListBoxMessages) {
     LPCSTR text;
     LRESULT lExpected;
   } cases[] = {
-      {LB_ADDSTRING, 0, "ONE.TXT", 0},  {LB_ADDSTRING, 0, "TWO.TXT", 1}, {LB_ADDSTRING, 0, "ALPHA.TXT", 2},
-      {LB_GETCOUNT, 0, nullptr, 3},     {LB_DELETESTRING, 0, nullptr, 2}, {LB_DELETESTRING, 5, nullptr, LB_ERR},
-      {LB_GETCOUNT, 0, nullptr, 2},     {LB_GETTEXTLEN, 1, nullptr, 9},    {LB_GETCURSEL, 0, nullptr, LB_ERR},
+      {LB_ADDSTRING, 0, "ONE.TXT", 0}, {LB_ADDSTRING, 0, "TWO.TXT", 1},  {LB_ADDSTRING, 0, "ALPHA.TXT", 2},
+      {LB_GETCOUNT, 0, nullptr, 3},    {LB_DELETESTRING, 0, nullptr, 2}, {LB_DELETESTRING, 5, nullptr, LB_ERR},
+      {LB_GETCOUNT, 0, nullptr, 2},    {LB_GETTEXTLEN, 1, nullptr, 9},   {LB_GETCURSEL, 0, nullptr, LB_ERR},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(SendMessage(hwndList, c.uMsg, c.wParam, (LPARAM)c.text), c.lExpected) << c.uMsg << " " << c.wParam;

@@ -97,7 +97,7 @@ TEST(Sample, NestedModalLoopsDisableTheirOwners) {
     r.Click(kIdChildBox);
     auto box = r.ExpectMessageBox();
     EXPECT_EQ(box.flags, UINT(MB_YESNO | MB_DEFBUTTON2 | MB_TASKMODAL));
-    snapshot();  // a task-modal box disables every window
+    snapshot();        // a task-modal box disables every window
     r.Key(VK_RETURN);  // No is the default
     r.ExpectDialog("Child");
     snapshot();
@@ -182,12 +182,11 @@ TEST(Sample, SecondInstanceRestoresTheFirstOnesWindow) {
   ASSERT_FALSE(robot.Failed()) << robot.Failure();
   EXPECT_EQ(rcSecond, 7);
   EXPECT_TRUE(fVisible);
-  EXPECT_THAT(robot.TranscriptText(),
-              HasSubstr("second instance started\n"
-                        "second instance: FindWindow \"SampleWnd\" \"Sample App\" found\n"
-                        "second instance: SetActiveWindow \"Sample App\"\n"
-                        "second instance: ShowWindow \"Sample App\" 9\n"
-                        "second instance ended 7\n"));
+  EXPECT_THAT(robot.TranscriptText(), HasSubstr("second instance started\n"
+                                                "second instance: FindWindow \"SampleWnd\" \"Sample App\" found\n"
+                                                "second instance: SetActiveWindow \"Sample App\"\n"
+                                                "second instance: ShowWindow \"Sample App\" 9\n"
+                                                "second instance ended 7\n"));
 }
 
 TEST(Sample, AFailedExpectationEndsTheScenarioWithTheScreen) {

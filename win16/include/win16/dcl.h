@@ -29,5 +29,4 @@
 // CMP_NO_ERROR the bytes handed out so far are the start of the expanded data
 // and the rest is lost.
 unsigned int explode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
-                     void (*write_buf)(char *buf, unsigned int *size, void *param),
-                     char *work_buf, void *param);
+                     void (*write_buf)(char *buf, unsigned int *size, void *param), char *work_buf, void *param);

@@ -171,7 +171,7 @@ unsigned _dos_close(int handle);
 #undef st_mtime
 #undef st_ctime
 struct _stat {
-  short st_dev;      // drive, 0 = A:
+  short st_dev;  // drive, 0 = A:
   short st_ino;
   unsigned short st_mode;
   short st_nlink;
@@ -330,13 +330,13 @@ BOOL Win16IsRemovablePath(LPCSTR dosPath);
 // The removable drives and their disks, for the Drives menu.
 #define WIN16_MAX_MEDIA 16
 typedef struct tagWIN16DRIVEINFO {
-  char letter;                                  // 'A'..'Z'
-  UINT type;                                    // DRIVE_REMOVABLE, ...
-  int nMedia;                                   // disks the PC lists for it
+  char letter;                                    // 'A'..'Z'
+  UINT type;                                      // DRIVE_REMOVABLE, ...
+  int nMedia;                                     // disks the PC lists for it
   char szMedium[WIN16_MAX_MEDIA][_MAX_PATH * 3];  // as pc.ini names them, cut to fit
-  int nInserted;                                // index of the disk in the slot, -1 for none or another
-  BOOL fReady;                                  // something is in the slot
-  BOOL fSlotFixed;                              // the slot is a real directory or mount: no ejecting
+  int nInserted;                                  // index of the disk in the slot, -1 for none or another
+  BOOL fReady;                                    // something is in the slot
+  BOOL fSlotFixed;                                // the slot is a real directory or mount: no ejecting
 } Win16DriveInfo;
 // Fills info for the drive (0 = A:); FALSE for a drive that does not exist.
 BOOL Win16GetDriveInfo(int nDrive, Win16DriveInfo *pInfo);

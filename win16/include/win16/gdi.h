@@ -96,8 +96,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int cbString);
 // With ETO_OPAQUE the rectangle is filled with the background colour; with
 // ETO_CLIPPED the text is cut at it.  lpDx (character widths) is ignored:
 // every character is one cell.
-BOOL ExtTextOut(HDC hdc, int x, int y, UINT fuOptions, LPCRECT lprc, LPCSTR lpString,
-                UINT cbString, const int *lpDx);
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT fuOptions, LPCRECT lprc, LPCSTR lpString, UINT cbString, const int *lpDx);
 // MAKELONG(width, height) in pixels.
 DWORD GetTextExtent(HDC hdc, LPCSTR lpString, int cbString);
 int DrawText(HDC hdc, LPCSTR lpString, int nCount, LPRECT lprc, UINT uFormat);

@@ -192,13 +192,12 @@ int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpszBuffer, int cchBuffer);
 // the write call) leaves the file as it was: the held changes are dropped,
 // the file is read again, and a write of all null returns FALSE.
 
-int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault,
-                            LPSTR lpszReturnBuffer, int cbReturnBuffer, LPCSTR lpszFilename);
+int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, LPSTR lpszReturnBuffer,
+                            int cbReturnBuffer, LPCSTR lpszFilename);
 // The value's leading decimal digits (after the quotes that delimit it); 0
 // for a negative value or none; the default when the key is absent.
 UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LPCSTR lpszFilename);
-BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString,
-                               LPCSTR lpszFilename);
+BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString, LPCSTR lpszFilename);
 
 // After a read call on the file: TRUE when that call found the file there
 // but could not read it (a read error, locked by another program), so that

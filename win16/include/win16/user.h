@@ -123,8 +123,7 @@
 #define WS_TABSTOP 0x00010000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW \
-  (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_CHILDWINDOW WS_CHILD
 
@@ -580,12 +579,10 @@ int GetClassName(HWND hwnd, LPSTR lpClassName, int cchClassName);
 // hMenu is the menu of a top-level window (0: the class menu) or the id of a
 // child window.  0 on failure (no such class, a parent that is no window, or
 // WM_CREATE answered with -1).
-HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y,
-                  int nWidth, int nHeight, HWND hwndParent, HMENU hMenu, HINSTANCE hInstance,
-                  LPVOID lpParam);
-HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
-                    int x, int y, int nWidth, int nHeight, HWND hwndParent, HMENU hMenu,
-                    HINSTANCE hInstance, LPVOID lpParam);
+HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth, int nHeight,
+                  HWND hwndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
+                    int nHeight, HWND hwndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 // Destroys the window, its children and the windows it owns.  Messages that
 // wait in the queue for a destroyed window are dropped.
 BOOL DestroyWindow(HWND hwnd);
@@ -654,11 +651,10 @@ void FreeProcInstance(FARPROC lpProc);
 // units of 2x2 pixels; a dialog is placed relative to its owner's client
 // area and kept on the screen.
 int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndOwner, DLGPROC lpDialogFunc);
-int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndOwner,
-                   DLGPROC lpDialogFunc, LPARAM lParamInit);
+int DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndOwner, DLGPROC lpDialogFunc, LPARAM lParamInit);
 HWND CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndOwner, DLGPROC lpDialogFunc);
-HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndOwner,
-                       DLGPROC lpDialogFunc, LPARAM lParamInit);
+HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hwndOwner, DLGPROC lpDialogFunc,
+                       LPARAM lParamInit);
 void EndDialog(HWND hwndDlg, int nResult);
 BOOL IsDialogMessage(HWND hwndDlg, LPMSG lpMsg);
 LRESULT DefDlgProc(HWND hwndDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -38,12 +38,42 @@ const MenuItemResource kMenuItems[] = {
 };
 
 const DialogResource kDialogs[] = {
-    {{"MAIN", 0}, WS_POPUP | WS_CAPTION, 10, 10, 200, 80, "Sample Main", "MAINMENU", 8, "Helv", kMainItems,
+    {{"MAIN", 0},
+     WS_POPUP | WS_CAPTION,
+     10,
+     10,
+     200,
+     80,
+     "Sample Main",
+     "MAINMENU",
+     8,
+     "Helv",
+     kMainItems,
      W16_COUNTOF(kMainItems)},
-    {{"CHILD", 0}, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 20, 120, 40, "Child", nullptr, 8, "Helv", kChildItems,
+    {{"CHILD", 0},
+     WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+     20,
+     20,
+     120,
+     40,
+     "Child",
+     nullptr,
+     8,
+     "Helv",
+     kChildItems,
      W16_COUNTOF(kChildItems)},
-    {{"PROGRESS", 0}, WS_POPUP | WS_CAPTION | WS_VISIBLE, 30, 100, 130, 52, "Progress", nullptr, 8, "Helv",
-     kProgressItems, W16_COUNTOF(kProgressItems)},
+    {{"PROGRESS", 0},
+     WS_POPUP | WS_CAPTION | WS_VISIBLE,
+     30,
+     100,
+     130,
+     52,
+     "Progress",
+     nullptr,
+     8,
+     "Helv",
+     kProgressItems,
+     W16_COUNTOF(kProgressItems)},
 };
 
 const MenuResource kMenus[] = {{{"MAINMENU", 0}, kMenuItems, W16_COUNTOF(kMenuItems)}};
@@ -148,8 +178,8 @@ LRESULT MainWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-const ModuleResources kModule = {"Sample", 8192, 4096, kDialogs, W16_COUNTOF(kDialogs), kMenus, W16_COUNTOF(kMenus),
-                                 nullptr, 0, nullptr, 0};
+const ModuleResources kModule = {"Sample", 8192, 4096,    kDialogs, W16_COUNTOF(kDialogs), kMenus, W16_COUNTOF(kMenus),
+                                 nullptr,  0,    nullptr, 0};
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
   g_hInstance = hInstance;
@@ -177,8 +207,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
   if (!RegisterClass(&wc) || !RegisterClass(&gauge)) {
     return 2;
   }
-  g_seen.hwndMain = CreateWindow("SampleWnd", "Sample App", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320,
-                                 200, 0, 0, hInstance, nullptr);
+  g_seen.hwndMain = CreateWindow("SampleWnd", "Sample App", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320, 200,
+                                 0, 0, hInstance, nullptr);
   int nResult = DialogBox(hInstance, "MAIN", 0, MainProc);
   DestroyWindow(g_seen.hwndMain);
   return nResult;

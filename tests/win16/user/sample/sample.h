@@ -14,8 +14,8 @@ namespace sample {
 enum {
   kIdCombo = 100,
   kIdEdit = 101,
-  kIdGo = 10,      // default button: a message box owned by the dialog
-  kIdModal = 11,   // the child dialog "Child"
+  kIdGo = 10,        // default button: a message box owned by the dialog
+  kIdModal = 11,     // the child dialog "Child"
   kIdProgress = 12,  // the modeless dialog "Progress"
   kIdChildYes = 20,
   kIdChildBox = 21,  // a task-modal message box over the child
