@@ -5,7 +5,7 @@
 
 #include "gdi/canvas.h"
 #include "user/backend.h"
-#include "user/inspect.h"
+#include "user/observe.h"
 
 namespace fendral::test {
 

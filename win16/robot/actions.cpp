@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "robot/lockstep.h"
-#include "user/inspect.h"
+#include "user/observe.h"
 #include "win16/dos.h"
 
 namespace win16 {

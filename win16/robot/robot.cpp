@@ -9,7 +9,7 @@
 
 #include "robot/lockstep.h"
 #include "user/dialog.h"
-#include "user/inspect.h"
+#include "user/observe.h"
 #include "user/second_instance.h"
 #include "win16/boot.h"
 

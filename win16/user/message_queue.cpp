@@ -12,7 +12,7 @@
 #include "gdi/canvas.h"
 #include "user/backend.h"
 #include "user/controls.h"
-#include "user/inspect.h"
+#include "user/observe.h"
 #include "user/second_instance.h"
 #include "user/shell_hooks.h"
 #include "win16/kernel.h"

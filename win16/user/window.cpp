@@ -9,8 +9,8 @@
 #include "user/controls.h"
 #include "user/dialog.h"
 #include "user/dialog_layout.h"
-#include "user/inspect.h"
 #include "user/message_queue.h"
+#include "user/observe.h"
 #include "user/window_table.h"
 
 namespace win16::user {

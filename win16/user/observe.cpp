@@ -1,4 +1,4 @@
-#include "user/inspect.h"
+#include "user/observe.h"
 
 #include "user/dialog.h"
 #include "user/dialog_layout.h"
