@@ -13,15 +13,6 @@ namespace host = win16::host;
 
 namespace {
 
-// Runs a core call that returns a DOS error; -1 with errno on failure.
-template <typename Call>
-int Crt(Call call) {
-  Pc *pc = Pc::Get();
-  if (!pc) return FailCrt(DOSERR_INVALID_DRIVE);
-  int err = call(*pc);
-  return err ? FailCrt(err) : 0;
-}
-
 OpenRequest RequestOfFlags(int oflag, int pmode) {
   OpenRequest request;
   int access = oflag & (_O_WRONLY | _O_RDWR);
@@ -47,7 +38,7 @@ int _open(const char *path, int oflag, ...) {
   }
   if ((oflag & (_O_WRONLY | _O_RDWR)) == (_O_WRONLY | _O_RDWR)) return FailCrt(DOSERR_INVALID_ACCESS);
   int handle = -1;
-  int rc = Crt([&](Pc &pc) { return OpenFileAt(pc, path, RequestOfFlags(oflag, pmode), handle); });
+  int rc = CrtCall([&](Pc &pc) { return OpenFileAt(pc, path, RequestOfFlags(oflag, pmode), handle); });
   return rc == 0 ? handle : -1;
 }
 
@@ -57,7 +48,7 @@ int _read(int handle, void *buffer, unsigned count) {
   unsigned done = 0;
   if (!buffer && count) return FailCrt(DOSERR_INVALID_DATA);
   count = count > INT_MAX ? INT_MAX : count;
-  int rc = Crt([&](Pc &pc) {
+  int rc = CrtCall([&](Pc &pc) {
     // The run time refuses a handle open the other way as a bad one.
     OpenFile *file = pc.handles.Find(handle);
     if (!file || !file->fRead) return static_cast<int>(DOSERR_INVALID_HANDLE);
@@ -70,7 +61,7 @@ int _write(int handle, const void *buffer, unsigned count) {
   unsigned done = 0;
   if (!buffer && count) return FailCrt(DOSERR_INVALID_DATA);
   count = count > INT_MAX ? INT_MAX : count;
-  int rc = Crt([&](Pc &pc) {
+  int rc = CrtCall([&](Pc &pc) {
     OpenFile *file = pc.handles.Find(handle);
     if (!file || !file->fWrite) return static_cast<int>(DOSERR_INVALID_HANDLE);
     int err = WriteHandle(pc, handle, buffer, count, done);
@@ -83,7 +74,7 @@ int _write(int handle, const void *buffer, unsigned count) {
 
 LONG _lseek(int handle, LONG offset, int origin) {
   int64_t position = 0;
-  int rc = Crt([&](Pc &pc) {
+  int rc = CrtCall([&](Pc &pc) {
     OpenFile *file = pc.handles.Find(handle);
     if (!file) return static_cast<int>(DOSERR_INVALID_HANDLE);
     if (origin < SEEK_SET || origin > SEEK_END) return static_cast<int>(DOSERR_INVALID_DATA);
@@ -100,12 +91,12 @@ LONG _lseek(int handle, LONG offset, int origin) {
 }
 
 int _close(int handle) {
-  return Crt([&](Pc &pc) { return CloseHandle(pc, handle); });
+  return CrtCall([&](Pc &pc) { return CloseHandle(pc, handle); });
 }
 
 LONG _filelength(int handle) {
   host::FileStat st;
-  int rc = Crt([&](Pc &pc) {
+  int rc = CrtCall([&](Pc &pc) {
     OpenFile *file = pc.handles.Find(handle);
     if (!file || host::Stat(file->fd.Get(), st) != 0) return static_cast<int>(DOSERR_INVALID_HANDLE);
     return 0;
@@ -114,7 +105,7 @@ LONG _filelength(int handle) {
 }
 
 int _unlink(const char *path) {
-  return Crt([&](Pc &pc) {
+  return CrtCall([&](Pc &pc) {
     Target target;
     if (int err = Locate(pc, path, true, target)) return err;
     if (!target.fExists || target.path.fTrailingSeparator) return static_cast<int>(DOSERR_FILE_NOT_FOUND);
@@ -129,19 +120,19 @@ int _unlink(const char *path) {
 }
 
 int _rename(const char *oldname, const char *newname) {
-  return Crt([&](Pc &pc) { return RenameEntry(pc, oldname, newname, false); });
+  return CrtCall([&](Pc &pc) { return RenameEntry(pc, oldname, newname, false); });
 }
 
 int _mkdir(const char *path) {
-  return Crt([&](Pc &pc) { return MakeDir(pc, path); });
+  return CrtCall([&](Pc &pc) { return MakeDir(pc, path); });
 }
 
 int _rmdir(const char *path) {
-  return Crt([&](Pc &pc) { return RemoveDir(pc, path); });
+  return CrtCall([&](Pc &pc) { return RemoveDir(pc, path); });
 }
 
 int _chdir(const char *path) {
-  return Crt([&](Pc &pc) { return ChangeDir(pc, path); });
+  return CrtCall([&](Pc &pc) { return ChangeDir(pc, path); });
 }
 
 char *_getcwd(char *buffer, int maxlen) {
@@ -170,7 +161,7 @@ char *_getcwd(char *buffer, int maxlen) {
 }
 
 int _chdrive(int drive) {
-  return Crt([&](Pc &pc) {
+  return CrtCall([&](Pc &pc) {
     if (!pc.DriveAt(drive - 1)) return static_cast<int>(DOSERR_INVALID_DRIVE);
     pc.currentDrive = drive - 1;
     return 0;

@@ -13,20 +13,6 @@ namespace host = win16::host;
 
 namespace {
 
-// Runs a core call for a _dos_ function: 0 or the DOS error (and errno).
-template <typename Call>
-unsigned Dos(Call call) {
-  Pc *pc = Pc::Get();
-  if (!pc) return FailDos(DOSERR_INVALID_DRIVE);
-  int err = call(*pc);
-  return err ? FailDos(err) : 0;
-}
-
-template <typename Call>
-int Crt(Call call) {
-  return Dos(call) == 0 ? 0 : -1;
-}
-
 bool IsProgram(const std::string &name) {
   size_t dot = name.rfind('.');
   std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
@@ -66,7 +52,7 @@ int OpenTarget(const Target &target, host::UniqueFd &fd, host::FileStat &st) {
 }  // namespace
 
 int _stat(const char *path, struct _stat *buffer) {
-  return Crt([&](Pc &pc) {
+  return CrtCall([&](Pc &pc) {
     if (int err = pc.faults.Take(WIN16_FAULT_QUERY)) return err;
     Target target;
     if (int err = Locate(pc, path, false, target)) return err;
@@ -86,7 +72,7 @@ int _stat(const char *path, struct _stat *buffer) {
 }
 
 int _utime(const char *path, struct _utimbuf *times) {
-  return Crt([&](Pc &pc) {
+  return CrtCall([&](Pc &pc) {
     Target target;
     if (int err = Locate(pc, path, true, target)) return err;
     if (!target.fExists || target.path.fTrailingSeparator) return static_cast<int>(DOSERR_FILE_NOT_FOUND);
@@ -101,7 +87,7 @@ int _utime(const char *path, struct _utimbuf *times) {
 }
 
 unsigned _dos_getftime(int handle, unsigned *date, unsigned *time) {
-  return Dos([&](Pc &pc) {
+  return DosCall([&](Pc &pc) {
     if (int err = pc.faults.Take(WIN16_FAULT_QUERY)) return err;
     OpenFile *file = nullptr;
     if (int err = AccessHandle(pc, handle, file)) return err;
@@ -115,7 +101,7 @@ unsigned _dos_getftime(int handle, unsigned *date, unsigned *time) {
 }
 
 unsigned _dos_setftime(int handle, unsigned date, unsigned time) {
-  return Dos([&](Pc &pc) {
+  return DosCall([&](Pc &pc) {
     OpenFile *file = nullptr;
     if (int err = AccessHandle(pc, handle, file)) return err;
     int err = host::SetMtime(file->fd.Get(), UnixFromDos(date, time));
@@ -124,7 +110,7 @@ unsigned _dos_setftime(int handle, unsigned date, unsigned time) {
 }
 
 unsigned _dos_getfileattr(const char *path, unsigned *attrib) {
-  return Dos([&](Pc &pc) {
+  return DosCall([&](Pc &pc) {
     if (int err = pc.faults.Take(WIN16_FAULT_QUERY)) return err;
     Target target;
     if (int err = Locate(pc, path, false, target)) return err;
@@ -136,7 +122,7 @@ unsigned _dos_getfileattr(const char *path, unsigned *attrib) {
 }
 
 unsigned _dos_setfileattr(const char *path, unsigned attrib) {
-  return Dos([&](Pc &pc) {
+  return DosCall([&](Pc &pc) {
     Target target;
     if (int err = Locate(pc, path, true, target)) return err;
     if (target.fRoot) return static_cast<int>(DOSERR_PATH_NOT_FOUND);
@@ -174,7 +160,7 @@ unsigned _dos_getdiskfree(unsigned drive, struct diskfree_t *diskspace) {
 }
 
 unsigned _dos_open(const char *path, unsigned mode, int *handle) {
-  return Dos([&](Pc &pc) {
+  return DosCall([&](Pc &pc) {
     unsigned access = mode & 3;
     if (access == 3 || !handle) return static_cast<int>(DOSERR_INVALID_ACCESS);
     OpenRequest request;
@@ -187,7 +173,7 @@ unsigned _dos_open(const char *path, unsigned mode, int *handle) {
 namespace {
 
 unsigned Create(const char *path, unsigned attrib, int *handle, bool fNew) {
-  return Dos([&](Pc &pc) {
+  return DosCall([&](Pc &pc) {
     if (!handle) return static_cast<int>(DOSERR_INVALID_DATA);
     if (attrib & ~kStoredAttribs) return static_cast<int>(DOSERR_ACCESS_DENIED);
     OpenRequest request;
@@ -206,7 +192,7 @@ unsigned _dos_creat(const char *path, unsigned attrib, int *handle) { return Cre
 
 unsigned _dos_read(int handle, void *buffer, unsigned count, unsigned *numread) {
   unsigned done = 0;
-  unsigned err = Dos([&](Pc &pc) {
+  unsigned err = DosCall([&](Pc &pc) {
     if (!buffer && count) return static_cast<int>(DOSERR_INVALID_DATA);
     return ReadHandle(pc, handle, buffer, count, done);
   });
@@ -216,7 +202,7 @@ unsigned _dos_read(int handle, void *buffer, unsigned count, unsigned *numread) 
 
 unsigned _dos_write(int handle, const void *buffer, unsigned count, unsigned *numwritten) {
   unsigned done = 0;
-  unsigned err = Dos([&](Pc &pc) {
+  unsigned err = DosCall([&](Pc &pc) {
     if (!buffer && count) return static_cast<int>(DOSERR_INVALID_DATA);
     return WriteHandle(pc, handle, buffer, count, done);
   });
@@ -225,5 +211,5 @@ unsigned _dos_write(int handle, const void *buffer, unsigned count, unsigned *nu
 }
 
 unsigned _dos_close(int handle) {
-  return Dos([&](Pc &pc) { return CloseHandle(pc, handle); });
+  return DosCall([&](Pc &pc) { return CloseHandle(pc, handle); });
 }

@@ -70,6 +70,22 @@ void RunAccessHook(Pc &pc, const char *dosPath);
 // FailCrt returns -1, FailDos the DOS error.
 int FailCrt(int dosError);
 unsigned FailDos(int dosError);
+
+// Runs a core call (Pc &) that returns a DOS error, for a _dos_ function:
+// 0 or the DOS error (and errno); DosCall with no PC loaded fails as an
+// invalid drive.
+template <typename Call>
+unsigned DosCall(Call call) {
+  Pc *pc = Pc::Get();
+  if (!pc) return FailDos(DOSERR_INVALID_DRIVE);
+  int err = call(*pc);
+  return err ? FailDos(err) : 0;
+}
+// The same for a C run-time function: 0, or -1 with errno.
+template <typename Call>
+int CrtCall(Call call) {
+  return DosCall(call) == 0 ? 0 : -1;
+}
 // The C run-time errno of a DOS error.
 int ErrnoOfDosError(int dosError);
 // The DOS error of a failed host call (a negative errno); fPath for an error

@@ -49,14 +49,6 @@ void RemoveStaleReplacements(int dirFd) {
   }
 }
 
-template <typename Call>
-int Crt(Call call) {
-  Pc *pc = Pc::Get();
-  if (!pc) return FailCrt(DOSERR_INVALID_DRIVE);
-  int err = call(*pc);
-  return err ? FailCrt(err) : 0;
-}
-
 int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   if (int err = pc.faults.Take(WIN16_FAULT_OPEN)) return err;
   Target target;
@@ -143,15 +135,15 @@ int FlushDirectory(Drive &drive, const std::string &rel) {
 
 int Win16CreateReplacement(LPCSTR dest) {
   int handle = -1;
-  return Crt([&](Pc &pc) { return CreateReplacement(pc, dest, handle); }) == 0 ? handle : -1;
+  return CrtCall([&](Pc &pc) { return CreateReplacement(pc, dest, handle); }) == 0 ? handle : -1;
 }
 
 int Win16CommitReplacement(int handle, unsigned attrib) {
-  return Crt([&](Pc &pc) { return CommitReplacement(pc, handle, attrib); });
+  return CrtCall([&](Pc &pc) { return CommitReplacement(pc, handle, attrib); });
 }
 
 int _commit(int handle) {
-  return Crt([&](Pc &pc) {
+  return CrtCall([&](Pc &pc) {
     OpenFile *file = nullptr;
     if (int err = AccessHandle(pc, handle, file)) return err;
     return host::Fsync(file->fd.Get()) == 0 ? 0 : static_cast<int>(DOSERR_WRITE_FAULT);
