@@ -34,6 +34,19 @@ program_pid() {
   pgrep -P "$shell" | head -n 1
 }
 
+# Kills the tmux server and waits until it has gone, so that the next
+# session starts a server of its own instead of meeting the dying one.
+kill_server() {
+  local server i
+  server=$("${E2E_TMUX[@]}" display-message -p -t e2e '#{pid}' 2>/dev/null)
+  "${E2E_TMUX[@]}" kill-server 2>/dev/null
+  [[ -n $server ]] || return 0
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$server" 2>/dev/null || return 0
+    sleep 0.05
+  done
+}
+
 expect_old_version() {
   [[ $(sha256sum <"$pc/c/BIG.DAT") == "$old_sum" ]] || fail "$1: the old version of C:\\BIG.DAT is gone"
   local left
@@ -55,7 +68,7 @@ start_run
 wait_for "Updating"
 pid=$(program_pid)
 [[ -n $pid ]] || fail "no program in the pane"
-"${E2E_TMUX[@]}" kill-server
+kill_server
 for ((i = 0; i < 200; i++)); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.05
@@ -72,7 +85,7 @@ pid=$(program_pid)
 kill -9 "$pid"
 wait_for "EXIT="
 [[ $(sha256sum <"$pc/c/BIG.DAT") == "$old_sum" ]] || fail "kill -9: the old version of C:\\BIG.DAT is gone"
-"${E2E_TMUX[@]}" kill-server
+kill_server
 
 # The next run updates the file, with no question about it.
 start_run
@@ -86,5 +99,5 @@ cmp -s "$pc/c/BIG.DAT" "$pc/disks/one/BIG.DAT" || fail "the next run did not upd
 [[ -z $(find "$pc" -name '.~fendral-*') ]] || fail "the next run left a new file"
 keys Enter
 wait_for "Fendral Update Utility"
-"${E2E_TMUX[@]}" kill-server
+kill_server
 echo "interrupted: passed"
