@@ -42,11 +42,7 @@ class NoLossTest : public UpdatePcTest {
     Robot robot;
     robot.Run(
         [&](HINSTANCE) {
-          hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
-          UpdatePass("A:\\*.*", "C:\\");
-          files = ReadProgress().files;
-          DestroyWindow(hwndProgress);
-          hwndProgress = 0;
+          files = PassUnderProgress().files;
           Win16FlushProfiles();
           return 0;
         },
@@ -194,9 +190,7 @@ TEST_F(NoLossTest, RenameOntoANameThatExistsIsRefusedAndAskedAgain) {
   std::string refusal;
   robot.Run(
       [&](HINSTANCE) {
-        hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
-        UpdatePass("A:\\*.*", "C:\\");
-        DestroyWindow(hwndProgress);
+        PassUnderProgress();
         return 0;
       },
       [&](Robot &r) {
@@ -271,9 +265,7 @@ TEST(ReadOnlyRun, AReadOnlyFileIsUpdatedByANewerTransfer) {
     Robot robot;
     robot.Run(
         [&](HINSTANCE) {
-          hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
-          UpdatePass("A:\\*.*", "C:\\");
-          DestroyWindow(hwndProgress);
+          PassUnderProgress();
           return 0;
         },
         [&](Robot &r) {

@@ -28,10 +28,7 @@ class PassTest : public UpdatePcTest {
     set.Insert(1);
     robot.Run(
         [&](HINSTANCE) {
-          hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
-          UpdatePass("A:\\*.*", lpszTo);
-          outcome = ReadProgress();
-          DestroyWindow(hwndProgress);
+          outcome = PassUnderProgress(lpszTo);
           return 0;
         },
         script);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "engine/pass.h"
 #include "resources/resources.h"
 #include "support/pc.h"
 #include "support/transfer_set.h"
@@ -50,6 +51,17 @@ inline ProgressShown ReadProgress() {
   GetDlgItemText(hwndProgress, IDC_TOTALBYTES, szText, sizeof szText);
   shown.total = szText;
   shown.list = ProgressList();
+  return shown;
+}
+
+// One pass from A: to lpszTo under the progress dialog, as a run makes it;
+// what the dialog showed at the end.
+inline ProgressShown PassUnderProgress(LPCSTR lpszTo = "C:\\") {
+  hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
+  UpdatePass("A:\\*.*", lpszTo);
+  ProgressShown shown = ReadProgress();
+  DestroyWindow(hwndProgress);
+  hwndProgress = 0;
   return shown;
 }
 
