@@ -52,8 +52,8 @@ const Scenario kScenarios[] = {
 };
 
 // The calls that can fail on the way of a copy.
-const char *const kCalls[] = {"openat2", "read",     "write",     "close", "renameat",
-                              "fsync",   "setxattr", "utimensat", "chmod", "unlinkat"};
+const char *const kCalls[] = {"openat2",         "read",   "write",    "close",     "renameat", "fsync",
+                              "sync_file_range", "syncfs", "setxattr", "utimensat", "chmod",    "unlinkat"};
 
 class FaultMatrix : public UpdatePcTest, public ::testing::WithParamInterface<Scenario> {
  protected:

@@ -1,10 +1,12 @@
 // Runs that must not lose or misstate a user's file: a member that shrinks
 // while it is copied, the ledger on the disk during a long run, a replace
-// flushed to stable storage, a rename onto a name that exists, split records
+// on stable storage before the ledger names it, a rename onto a name that exists, split records
 // that name impossible disks, and a read-only file updated by a normal user.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -156,29 +158,65 @@ TEST_F(NoLossTest, HeldLedgerChangesReachTheDiskWithinASecondAndBeforeTheNextDis
   EXPECT_EQ(pc.Read("C:\\C\\SPLIT.TXT"), "one half and the other");
 }
 
-// fsync, told apart by what it flushes.
-int g_cFileSyncs;
-int g_cDirectorySyncs;
-using FsyncCall = int (*)(int);
-FsyncCall g_pfnFsync;
-int CountingFsync(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) == 0) ++(S_ISDIR(st.st_mode) ? g_cDirectorySyncs : g_cFileSyncs);
-  return g_pfnFsync(fd);
+// The calls that put a replacement on stable storage, in the order made:
+// "data NAME" (a file's data's write started), "rename NAME" (the new name) and
+// "sync" (a flush of the whole file system).
+std::vector<std::string> g_durability;
+using SyncRangeCall = int (*)(int, off_t, off_t, unsigned);
+using RenameCall = int (*)(int, const char *, int, const char *);
+using SyncFsCall = int (*)(int);
+SyncRangeCall g_pfnSyncRange;
+RenameCall g_pfnRename;
+SyncFsCall g_pfnSyncFs;
+
+std::string BaseName(const std::string &path) { return path.substr(path.find_last_of('/') + 1); }
+int RecordingSyncRange(int fd, off_t offset, off_t count, unsigned flags) {
+  std::error_code ec;
+  g_durability.push_back("data " + BaseName(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec)));
+  return g_pfnSyncRange(fd, offset, count, flags);
+}
+int RecordingRename(int fromDir, const char *from, int toDir, const char *to) {
+  g_durability.push_back(std::string("rename ") + BaseName(to));
+  return g_pfnRename(fromDir, from, toDir, to);
+}
+int RecordingSyncFs(int fd) {
+  g_durability.push_back("sync");
+  return g_pfnSyncFs(fd);
 }
 
-TEST_F(NoLossTest, AReplacedFileAndItsDirectoryAreFlushedToTheDisk) {
+template <typename Call>
+Call Replace(const char *name, Call stand) {
+  Call real = reinterpret_cast<Call>(win16::host::GetSystemCall(name));
+  win16::host::SetSystemCall(name, reinterpret_cast<win16::host::SystemCall>(stand));
+  return real;
+}
+
+// The copy's data is out before its rename, the rename on stable storage
+// before the ledger that names it is renamed in, and the ledger there before
+// the run lets go.
+TEST_F(NoLossTest, AReplacedFileIsOnStableStorageBeforeTheLedgerNamesIt) {
   set.Disk(1).Member("\\DATA\\X.DAT", "new bytes", kNew);
   pc.Write("C:\\DATA\\X.DAT", "old", kOld);
-  g_cFileSyncs = g_cDirectorySyncs = 0;
-  g_pfnFsync = reinterpret_cast<FsyncCall>(win16::host::GetSystemCall("fsync"));
-  win16::host::SetSystemCall("fsync", reinterpret_cast<win16::host::SystemCall>(&CountingFsync));
+  g_durability.clear();
+  g_pfnSyncRange = Replace("sync_file_range", &RecordingSyncRange);
+  g_pfnRename = Replace("renameat", &RecordingRename);
+  g_pfnSyncFs = Replace("syncfs", &RecordingSyncFs);
   Pass();
   win16::host::ResetSystemCalls();
   EXPECT_EQ(pc.Read("C:\\DATA\\X.DAT"), "new bytes");
-  // The copy and the ledger: each new file, then the directory it went into.
-  EXPECT_GE(g_cFileSyncs, 2);
-  EXPECT_GE(g_cDirectorySyncs, 2);
+  std::string ledger = BaseName(pc.Host(kLedgerDos));
+  auto at = [&](const std::string &event, size_t from = 0) {
+    auto it = std::find(g_durability.begin() + long(from), g_durability.end(), event);
+    return size_t(it - g_durability.begin());
+  };
+  size_t nData = at("data .~fendral-" + std::to_string(getpid()) + "-" + BaseName(pc.Host("C:\\DATA\\X.DAT")));
+  size_t nRename = at("rename " + BaseName(pc.Host("C:\\DATA\\X.DAT")), nData);
+  size_t nSyncBeforeLedger = at("sync", nRename);
+  size_t nLedger = at("rename " + ledger, nSyncBeforeLedger);
+  size_t nSyncAfterLedger = at("sync", nLedger);
+  std::string events;
+  for (const std::string &event : g_durability) events += event + "; ";
+  EXPECT_LT(nSyncAfterLedger, g_durability.size()) << events;
 }
 
 TEST_F(NoLossTest, RenameOntoANameThatExistsIsRefusedAndAskedAgain) {

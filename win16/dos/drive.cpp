@@ -98,7 +98,19 @@ int Drive::CheckWritable() const {
   return host::CanWriteDir(root_.Get()) ? 0 : DOSERR_WRITE_PROTECT;
 }
 
+int Drive::FlushWrites() {
+  if (!fUnflushed_) return 0;
+  host::UniqueFd root;  // the root is held as a path, which syncs nothing
+  if (!root_.Valid() || host::OpenBeneath(root_.Get(), ".", host::kOpenRead | host::kOpenDirectory, 0, root) != 0 ||
+      host::SyncFileSystem(root.Get()) != 0)
+    return DOSERR_WRITE_FAULT;
+  fUnflushed_ = false;
+  return 0;
+}
+
 void Drive::Unmount() {
+  FlushWrites();
+  fUnflushed_ = false;
   if (root_.Valid()) ++generation_;
   root_.Reset();
   rootDev_ = rootIno_ = 0;

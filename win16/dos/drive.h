@@ -56,6 +56,14 @@ class Drive {
   // 0 or DOSERR_WRITE_PROTECT.
   int CheckWritable() const;
 
+  // Renames and new files are put on stable storage in rounds, not one by
+  // one: a replacement notes that the disk holds writes not flushed yet, and
+  // FlushWrites puts all of them there (0 or DOSERR_WRITE_FAULT; the writes
+  // stay noted when it fails).  A disk taken out of the drive is flushed
+  // first.
+  void NoteUnflushedWrites() { fUnflushed_ = true; }
+  int FlushWrites();
+
   // The current directory, as DOS names below the root.
   std::vector<std::string> cwd;
 
@@ -75,6 +83,7 @@ class Drive {
   uint64_t rootDev_ = 0;
   uint64_t rootIno_ = 0;
   uint32_t generation_ = 0;
+  bool fUnflushed_ = false;
 };
 
 }  // namespace win16::dos

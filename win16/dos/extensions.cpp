@@ -15,7 +15,7 @@ int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest) {
   if (!pc) return FailCrt(DOSERR_INVALID_DRIVE);
   int err = RenameEntry(*pc, tmp, dest, true);
   Target target;
-  if (!err && (err = Locate(*pc, dest, false, target)) == 0) err = FlushDirectory(*target.drive, target.parentRel);
+  if (!err && (err = Locate(*pc, dest, false, target)) == 0) target.drive->NoteUnflushedWrites();
   return err ? FailCrt(err) : 0;
 }
 

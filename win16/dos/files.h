@@ -29,8 +29,6 @@ int AccessHandle(Pc &pc, int handle, OpenFile *&file);
 // fReplace an existing file newname is replaced in one step.
 int RenameEntry(Pc &pc, const char *oldname, const char *newname, bool fReplace);
 int MakeDir(Pc &pc, const char *path);
-// Puts the entries of the directory rel (beneath drive's root) on the disk.
-int FlushDirectory(Drive &drive, const std::string &rel);
 int RemoveDir(Pc &pc, const char *path);
 int ChangeDir(Pc &pc, const char *path);
 // "\A\B" of drive nDrive (0 = A:), "" for its root.

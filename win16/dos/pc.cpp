@@ -31,6 +31,8 @@ Pc *Pc::Get() {
   return g_pc.get();
 }
 
+Pc *Pc::IfLoaded() { return g_pc.get(); }
+
 bool Pc::Load() {
   if (g_pc) return true;
   auto pc = std::make_unique<Pc>();
@@ -45,8 +47,17 @@ bool Pc::Load() {
 
 void Pc::Unload() {
   if (g_pc && HasAccessHook()) RunAccessHook(*g_pc, nullptr);
+  if (g_pc) g_pc->FlushWrites();
   g_pc.reset();
   g_fLoadFailed = false;
+}
+
+int Pc::FlushWrites() {
+  int result = 0;
+  for (const auto &drive : drives) {
+    if (int err = drive ? drive->FlushWrites() : 0) result = err;
+  }
+  return result;
 }
 
 int Pc::DriveCount() const {

@@ -19,6 +19,8 @@ class Pc {
  public:
   // The loaded PC, loading it on first use; null when it cannot be loaded.
   static Pc *Get();
+  // The loaded PC, or null: never loads one.
+  static Pc *IfLoaded();
   static bool Load();
   static void Unload();
 
@@ -35,6 +37,8 @@ class Pc {
   int Access(Drive &drive, bool fWrite);
   // The critical-error loop for one error: true when the user chose Retry.
   bool AskRetry(Drive &drive, int dosError);
+  // Every drive's unflushed writes on stable storage; 0 or the last error.
+  int FlushWrites();
 
   std::array<std::unique_ptr<Drive>, 26> drives;
   int currentDrive = 2;

@@ -1,10 +1,18 @@
 // Replacing a file whole: the new file is written beside the old one under
-// a host name DOS does not list, flushed to the disk with its time and
-// attributes, and renamed over the old one; then the directory is flushed.
-// Until the rename the old file is untouched, so an error, a Cancel, a
-// terminating signal or a crash leaves it whole.  A crash that leaves a new
-// file behind leaves it under a name that carries the process id, and the
-// next replacement in that directory removes it.
+// a host name DOS does not list, given its time and attributes, its data's
+// write to the device started, and renamed over the old one.  Until the rename
+// the old file is untouched, so an error, a Cancel, a terminating signal or a
+// crash leaves it whole.  A crash that leaves a new file behind leaves it
+// under a name that carries the process id, and the next replacement in that
+// directory removes it.
+//
+// The renames reach stable storage in rounds (Win16FlushWrites): one flush
+// of the file system puts every rename and every new file's size and blocks
+// there, where a flush per file and per directory would cost a disk cache
+// flush each.  The data's write starts before the rename is made, which
+// gives the blocks their places first; a journal that orders data before
+// metadata (ext4's default) writes them before it commits the rename, so
+// after a power cut a name holds either its old file or the whole new one.
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -105,14 +113,14 @@ int CommitReplacement(Pc &pc, int handle, unsigned attrib) {
   host::FileStat st;
   if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_INVALID_HANDLE;
   if (int err = WriteAttrib(file->fd.Get(), st, attrib)) return DosErrorOfHost(err, false);
-  if (host::Fsync(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
+  if (host::StartWriteOut(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
   if (int err =
           host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(), target.hostName))
     return DosErrorOfHost(err, false);
   replacement.tempName.clear();
-  int err = FlushDirectory(*target.drive, replacement.parentRel);
+  target.drive->NoteUnflushedWrites();
   pc.handles.Remove(handle);
-  return err;
+  return 0;
 }
 
 }  // namespace
@@ -124,13 +132,6 @@ Replacement::~Replacement() {
   host::ForgetOnSignal(signalSlot);
 }
 
-int FlushDirectory(Drive &drive, const std::string &rel) {
-  host::UniqueFd dir;
-  if (host::OpenBeneath(drive.RootFd(), rel, host::kOpenRead | host::kOpenDirectory, 0, dir) != 0)
-    return DOSERR_WRITE_FAULT;
-  return host::Fsync(dir.Get()) == 0 ? 0 : DOSERR_WRITE_FAULT;
-}
-
 }  // namespace win16::dos
 
 int Win16CreateReplacement(LPCSTR dest) {
@@ -140,6 +141,12 @@ int Win16CreateReplacement(LPCSTR dest) {
 
 int Win16CommitReplacement(int handle, unsigned attrib) {
   return CrtCall([&](Pc &pc) { return CommitReplacement(pc, handle, attrib); });
+}
+
+int Win16FlushWrites(void) {
+  Pc *pc = Pc::IfLoaded();
+  int err = pc ? pc->FlushWrites() : 0;
+  return err ? FailCrt(err) : 0;
 }
 
 int _commit(int handle) {

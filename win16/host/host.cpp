@@ -291,6 +291,14 @@ int Truncate(int fd, uint64_t size) { return sys::ftruncate(fd, static_cast<off_
 
 int Fsync(int fd) { return sys::fsync(fd) == 0 ? 0 : Errno(); }
 
+int StartWriteOut(int fd) {
+  if (sys::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return 0;
+  int err = Errno();
+  return err == -EINVAL || err == -ENOSYS || err == -EOPNOTSUPP || err == -ESPIPE ? Fsync(fd) : err;
+}
+
+int SyncFileSystem(int fd) { return sys::syncfs(fd) == 0 ? 0 : Errno(); }
+
 int Close(int fd) { return sys::close(fd) == 0 ? 0 : Errno(); }
 
 int LockForWriting(int fd) { return SetLock(fd, F_WRLCK, kWriterMarker, 1); }

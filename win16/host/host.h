@@ -109,6 +109,14 @@ int Seek(int fd, int64_t offset, int whence, int64_t &position);
 int Truncate(int fd, uint64_t size);
 // The file's data and size on stable storage (a directory's entries too).
 int Fsync(int fd);
+// Starts writing the file's dirty data out to the device, without waiting.
+// The file system gives the blocks their places as it starts, so a journal
+// that orders data before metadata (ext4's default) writes them before it
+// commits any later change, such as a rename.  Where the host cannot start
+// the write of a range, a whole Fsync.
+int StartWriteOut(int fd);
+// Everything written to the file system that fd is on, on stable storage.
+int SyncFileSystem(int fd);
 int Close(int fd);
 
 // Open-file-description locks that mark a file as held for writing.

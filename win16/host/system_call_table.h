@@ -48,6 +48,8 @@ inline constexpr long kSysGetxattrat = 464;
   X(lseek, off_t, (int fd, off_t o, int w), (fd, o, w), ::lseek(fd, o, w), -1)                                         \
   X(ftruncate, int, (int fd, off_t n), (fd, n), ::ftruncate(fd, n), -1)                                                \
   X(fsync, int, (int fd), (fd), ::fsync(fd), -1)                                                                       \
+  X(sync_file_range, int, (int fd, off_t o, off_t n, unsigned f), (fd, o, n, f), ::sync_file_range(fd, o, n, f), -1)   \
+  X(syncfs, int, (int fd), (fd), ::syncfs(fd), -1)                                                                     \
   X(fstat, int, (int fd, struct stat *s), (fd, s), ::fstat(fd, s), -1)                                                 \
   X(fstatat, int, (int d, const char *p, struct stat *s, int f), (d, p, s, f), ::fstatat(d, p, s, f), -1)              \
   X(stat, int, (const char *p, struct stat *s), (p, s), ::stat(p, s), -1)                                              \

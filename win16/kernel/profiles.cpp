@@ -302,6 +302,9 @@ bool WriteFileAtomically(const CachedProfile &profile) {
   if (ok && (attrib & (_A_HIDDEN | _A_SYSTEM))) {
     _dos_setfileattr(temp.c_str(), attrib | _A_ARCH);
   }
+  // What the profile records (a ledger of copies) must not reach the disk
+  // before the files it names: those go first.
+  ok = ok && Win16FlushWrites() == 0;
   ok = ok && Win16ReplaceFile(temp.c_str(), profile.path.c_str()) == 0;
   if (!ok) {
     _unlink(temp.c_str());
@@ -538,7 +541,10 @@ BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString)
   return WritePrivateProfileString(lpszSection, lpszEntry, lpszString, kWinIni);
 }
 
-void Win16FlushProfiles(void) { FlushTouched(nullptr); }
+void Win16FlushProfiles(void) {
+  FlushTouched(nullptr);
+  Win16FlushWrites();
+}
 
 void Win16FlushHeldProfiles(void) {
   if (g_anyPending && std::chrono::steady_clock::now() - g_heldSince >= kLongestHold) {

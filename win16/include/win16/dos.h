@@ -280,9 +280,17 @@ UINT Win16GetPcIniPath(LPSTR lpBuffer, UINT cbBuffer);
 void Win16UnloadPc(void);
 
 // Replaces dest by tmp in one step (tmp is renamed over dest), so dest is
-// never seen half-written, and puts the directory's new entry on the disk.
-// Both on the same drive.  0 or -1 with errno.
+// never seen half-written.  Both on the same drive.  The rename reaches
+// stable storage at the next Win16FlushWrites.  0 or -1 with errno.
 int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest);
+// Puts every replacement made since the last call on stable storage: the
+// renames and the new files' sizes and blocks, one flush per disk written.
+// Win16FlushProfiles calls it, so it runs before the program waits for the
+// user (a prompt for the next disk, the completion message), before a
+// profile is rewritten, when the PC is unloaded and at exit; a disk taken out
+// of its drive is flushed first.  0, or -1 with errno (the writes stay to be
+// flushed).
+int Win16FlushWrites(void);
 
 // A new, empty file to take dest's place once it is whole, open for writing:
 // it lies beside dest (which stays as it is) under a name DOS never lists.
@@ -292,8 +300,9 @@ int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest);
 // with errno (EACCES for a directory that takes no new file).
 int Win16CreateReplacement(LPCSTR dest);
 // Puts the replacement in dest's place: gives it the attributes (set its
-// date and time first with _dos_setftime), flushes it to the disk, renames it
-// over dest and flushes the directory; then closes the handle.  -1 with
+// date and time first with _dos_setftime), starts its data's write to the
+// disk and renames it over dest, to reach stable storage at the next
+// Win16FlushWrites; then closes the handle.  -1 with
 // errno leaves dest as it was and the handle open: EACCES when dest is
 // read-only (clear that and commit again, or _close to abandon).
 int Win16CommitReplacement(int handle, unsigned attrib);

@@ -210,9 +210,10 @@ int GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault, L
 UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
 BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString);
 
-// Writes every profile change still held in memory.  Cheap when there is
-// none.  The message loop calls it before it waits for the user, Win16Run
-// when the program returns, and it runs at exit.
+// Writes every profile change still held in memory, then puts every write
+// on stable storage (Win16FlushWrites).  Cheap when there is none.  The
+// message loop calls it before it waits for the user, Win16Run when the
+// program returns, and it runs at exit.
 void Win16FlushProfiles(void);
 // Writes the held changes once the oldest has been held about a second.  The
 // message queue calls it at every look, so that a long run that seldom waits
