@@ -18,8 +18,6 @@ namespace {
 // Searches find read-only and system files, never hidden ones.
 constexpr WORD kFindFiles = _A_RDONLY | _A_SYSTEM;
 constexpr char kDiskChars[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-// The new file a copy is written into, beside its destination.
-constexpr char kCopyTemp[] = "~INSTALL.TMP";
 
 char FoldDisk(char ch) { return (ch >= 'a' && ch <= 'z') ? (char)(ch - 'a' + 'A') : ch; }
 
@@ -41,16 +39,14 @@ int Send(FCMPROC lpfnStatus, int nMsg, int n, LPSTR lpsz) { return lpfnStatus ? 
 void SetErrPath(LPCSTR lpszPath) { lstrcpyn(szCopyErrPath, lpszPath, sizeof szCopyErrPath); }
 
 // Copies one open file into a new file beside lpszDestFile and puts it in
-// place when it is whole.  0 or a DOS error.
+// place when it is whole.  0 or a DOS error.  The product's files are
+// written again by running the installation again, so their data need not
+// reach the disk ahead of their names.
 int CopyOpenFile(int hSource, LPCSTR lpszSourceFile, LPCSTR lpszDestFile, unsigned wDate, unsigned wTime) {
-  char szTemp[_MAX_PATH];
-  lstrcpyn(szTemp, lpszDestFile, sizeof szTemp);
-  STRIPPATHNAME(szTemp);
-  CATPATH(szTemp, sizeof szTemp, kCopyTemp);
-  int hDest;
-  if (unsigned uErr = _dos_creat(szTemp, _A_NORMAL, &hDest)) {
+  int hDest = Win16CreateReplacement(lpszDestFile);
+  if (hDest < 0) {
     SetErrPath(lpszDestFile);
-    return (int)uErr;
+    return DosLastError();
   }
   int nErr = 0;
   for (;;) {
@@ -71,15 +67,11 @@ int CopyOpenFile(int hSource, LPCSTR lpszSourceFile, LPCSTR lpszDestFile, unsign
     SetErrPath(lpszDestFile);
     nErr = DOSERR_WRITE_FAULT;
   }
-  if (_dos_close(hDest) != 0 && nErr == 0) {
+  if (nErr == 0 && Win16CommitReplacement(hDest, _A_NORMAL, FALSE) != 0) {
     SetErrPath(lpszDestFile);
-    nErr = DOSERR_WRITE_FAULT;
+    nErr = DosLastError();
   }
-  if (nErr == 0 && Win16ReplaceFile(szTemp, lpszDestFile) != 0) {
-    SetErrPath(lpszDestFile);
-    nErr = DOSERR_ACCESS_DENIED;
-  }
-  if (nErr != 0) _unlink(szTemp);
+  if (nErr != 0) _close(hDest);  // abandons the new file; the old one stays
   return nErr;
 }
 

@@ -40,8 +40,11 @@ int DOSMKDIR(LPCSTR lpszPath) {
   DOSREGS regs = NewRegs(0x39);
   regs.ds = const_cast<LPSTR>(lpszPath);
   DOS3Call(&regs);
-  if (!regs.cflag) return 0;
-  regs = NewRegs(0x59);
+  return regs.cflag ? DosLastError() : 0;
+}
+
+int DosLastError(void) {
+  DOSREGS regs = NewRegs(0x59);
   DOS3Call(&regs);
   return regs.ax;
 }

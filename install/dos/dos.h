@@ -21,6 +21,8 @@ int DOSFINDFIRST(FINDDATA *pfd, LPCSTR lpszSpec, WORD wAttrib);
 int DOSFINDNEXT(FINDDATA *pfd);
 // 0, or the extended error code.
 int DOSMKDIR(LPCSTR lpszPath);
+// The extended error code of the last DOS call that failed.
+int DosLastError(void);
 int GetCurrentDrive(void);
 // The number of logical drives.
 int SetCurrentDrive(int nDrive);

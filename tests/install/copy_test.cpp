@@ -246,7 +246,7 @@ TEST_F(FullDriveTest, WriteErrorOffersRetryIgnoreAndExit) {
       sources["APP.EXE"] = c.appExe;
     }
     EXPECT_EQ(pc.Exists("D:\\APP\\DATA1.DAT"), c.nResult == 1);
-    EXPECT_FALSE(pc.Exists("D:\\APP\\~INSTALL.TMP"));
+    EXPECT_TRUE(pc.LeftoverFiles().empty());
     sources["FILLER.BIN"] = std::string(174080, 'f');
     ExpectOnlyWholeCopies("D:\\APP");
   }
@@ -318,7 +318,7 @@ TEST_F(CopyTest, DestinationsElsewhereAndOpenFailuresAreReported) {
   EXPECT_EQ(errors[0].text, "A:\\DATA2.DAT");
   EXPECT_EQ(errors[1].text, "C:\\APP\\DATA2.DAT");
   EXPECT_FALSE(pc.Exists("C:\\APP\\DATA2.DAT"));
-  EXPECT_FALSE(pc.Exists("C:\\APP\\~INSTALL.TMP"));
+  EXPECT_TRUE(pc.LeftoverFiles().empty());
 
   // A destination whose parent is missing: one level is made at most.
   g_messages.clear();

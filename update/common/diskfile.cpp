@@ -136,10 +136,10 @@ int CreateDestFile(LPCSTR lpszDest) { return Win16CreateReplacement(lpszDest); }
 
 BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib) {
   unsigned uAttrib = bAttrib & kSettableAttribs;
-  if (Win16CommitReplacement(hDest, uAttrib) == 0) return TRUE;
+  if (Win16CommitReplacement(hDest, uAttrib, TRUE) == 0) return TRUE;
   if (errno == EACCES) {
     ClearReadOnly(lpszDest);
-    if (Win16CommitReplacement(hDest, uAttrib) == 0) return TRUE;
+    if (Win16CommitReplacement(hDest, uAttrib, TRUE) == 0) return TRUE;
   }
   int nError = errno;
   _close(hDest);

@@ -101,7 +101,7 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   return 0;
 }
 
-int CommitReplacement(Pc &pc, int handle, unsigned attrib) {
+int CommitReplacement(Pc &pc, int handle, unsigned attrib, bool fDataFirst) {
   OpenFile *file = nullptr;
   if (int err = AccessHandle(pc, handle, file)) return err;
   if (!file->replacement || file->replacement->tempName.empty()) return DOSERR_INVALID_HANDLE;
@@ -113,7 +113,7 @@ int CommitReplacement(Pc &pc, int handle, unsigned attrib) {
   host::FileStat st;
   if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_INVALID_HANDLE;
   if (int err = WriteAttrib(file->fd.Get(), st, attrib)) return DosErrorOfHost(err, false);
-  if (host::StartWriteOut(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
+  if (fDataFirst && host::StartWriteOut(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
   if (int err =
           host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(), target.hostName))
     return DosErrorOfHost(err, false);
@@ -139,8 +139,8 @@ int Win16CreateReplacement(LPCSTR dest) {
   return CrtCall([&](Pc &pc) { return CreateReplacement(pc, dest, handle); }) == 0 ? handle : -1;
 }
 
-int Win16CommitReplacement(int handle, unsigned attrib) {
-  return CrtCall([&](Pc &pc) { return CommitReplacement(pc, handle, attrib); });
+int Win16CommitReplacement(int handle, unsigned attrib, BOOL fDataFirst) {
+  return CrtCall([&](Pc &pc) { return CommitReplacement(pc, handle, attrib, fDataFirst != FALSE); });
 }
 
 int Win16FlushWrites(void) {

@@ -300,12 +300,16 @@ int Win16FlushWrites(void);
 // with errno (EACCES for a directory that takes no new file).
 int Win16CreateReplacement(LPCSTR dest);
 // Puts the replacement in dest's place: gives it the attributes (set its
-// date and time first with _dos_setftime), starts its data's write to the
-// disk and renames it over dest, to reach stable storage at the next
-// Win16FlushWrites; then closes the handle.  -1 with
-// errno leaves dest as it was and the handle open: EACCES when dest is
-// read-only (clear that and commit again, or _close to abandon).
-int Win16CommitReplacement(int handle, unsigned attrib);
+// date and time first with _dos_setftime) and renames it over dest, to reach
+// stable storage at the next Win16FlushWrites; then closes the handle.  With
+// fDataFirst its data's write to the disk starts before the rename, so that
+// after a power cut dest is the old file or the whole new one; without, the
+// data goes at the next flush and a power cut before it can leave dest short
+// or empty, which suits only a file that is written again from its source
+// (an installation run again).  -1 with errno leaves dest as it was and the
+// handle open: EACCES when dest is read-only (clear that and commit again,
+// or _close to abandon).
+int Win16CommitReplacement(int handle, unsigned attrib, BOOL fDataFirst);
 
 typedef struct tagWIN16FILEVERSION {
   uint64_t dev;
