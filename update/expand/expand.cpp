@@ -142,6 +142,7 @@ int ExpandMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nIndex, B
   unsigned int uResult = explode(ExpandReadProc, ExpandWriteProc, lpExplodeWork, nullptr);
   if (!fExpandStop && uResult != CMP_NO_ERROR) StopDamagedStream();
   if (!fExpandStop) FlushExpandedBytes();
+  ShowExpandedBytes();
 
   CloseExpandSource();
   if (fExpandStop) {

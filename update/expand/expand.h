@@ -20,7 +20,7 @@ extern const BYTE MemberSignature[MEMBER_SIGNATURE_SIZE];
 int IsCompressedMember(LPCSTR lpszPath);
 
 // Sizes of the read buffer, the output buffer and explode's work area.
-#define EXPAND_BUF_SIZE 32767
+#define EXPAND_BUF_SIZE 0xF000
 #define EXPAND_WORK_SIZE 12574
 
 // Expands the member at lpszSource into lpszDest and gives the result the
@@ -55,12 +55,13 @@ void ExpandWriteProc(char *lpBuf, unsigned int *pcbSize, void *pParam);
 // current piece when it is empty; -1 when the piece cannot be read, 0 at
 // the end of the piece.
 int ReadMemberBytes(LPSTR lpBuf, WORD cbWanted);
-// Takes n expanded bytes into the output buffer, writing it out first when
-// they do not fit; n, or 0 once the expansion has stopped.
+// Takes as many of the n expanded bytes as the output buffer has room for,
+// and writes the buffer out when they fill it; the count taken, or 0 once
+// the expansion has stopped.
 WORD BufferExpandedBytes(LPCSTR lpBuf, WORD n);
-// Writes the bytes held in the output buffer to the destination; 0 (and the
-// expansion stopped) when the write fails or the destination disk is full,
-// which also sets fOutOfSpace and fAbort.
+// Writes the bytes held in the output buffer to the destination and empties
+// it; 0 (and the expansion stopped) when the write fails or the destination
+// disk is full, which also sets fOutOfSpace and fAbort.
 int FlushExpandedBytes(void);
 
 // After the current piece has ended (and been closed): asks for the disk of
