@@ -18,6 +18,9 @@ extern const BYTE MemberSignature[MEMBER_SIGNATURE_SIZE];
 #define MEMBER_NOT_OPENED (-1)
 #define MEMBER_NOT_READ (-2)
 int IsCompressedMember(LPCSTR lpszPath);
+// The same test of a member already open, read from its start: 1, 0 or
+// MEMBER_NOT_READ.  The file is left just after the bytes read.
+int IsCompressedMemberFile(int hFile);
 
 // Sizes of the read buffer, the output buffer and explode's work area.
 #define EXPAND_BUF_SIZE 0xF000
@@ -39,6 +42,10 @@ int IsCompressedMember(LPCSTR lpszPath);
 // and still returns the disk number, which the pass needs.  Ask ExpandMemberUpdated before counting, listing or
 // recording the member.
 int ExpandMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nSplitIndex, BOOL fSplit);
+// The same for a member that its caller has opened already and found
+// compressed: hSource, which the expansion takes over and closes (-1, a
+// member that did not open, is told to the user as ExpandMember does).
+int ExpandOpenMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nSplitIndex, BOOL fSplit);
 
 // TRUE when the last ExpandMember wrote the whole member and gave the
 // destination the member's stamp and attributes; FALSE when it returned -1
