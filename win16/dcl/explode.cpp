@@ -288,10 +288,13 @@ unsigned Expand(BitInput input, Window window, unsigned dictionaryBits) {
         window.Flush();
         return CMP_NO_ERROR;
       }
-      const dcl::Decoded &distanceWord = dcl::kDistanceTable[input.Peek() & kDistanceMask];
-      input.Drop(distanceWord.bits);
+      // The distance word and its low bits, read from the bits peeked at once.
+      uint64_t distanceBits = input.Peek();
+      const dcl::Decoded &distanceWord = dcl::kDistanceTable[distanceBits & kDistanceMask];
       unsigned lowBits = length == 2 ? 2 : dictionaryBits;
-      unsigned distance = ((unsigned{distanceWord.symbol} << lowBits) | input.Take(lowBits)) + 1;
+      unsigned low = static_cast<unsigned>(distanceBits >> distanceWord.bits) & ((1u << lowBits) - 1);
+      unsigned distance = ((unsigned{distanceWord.symbol} << lowBits) | low) + 1;
+      input.Drop(distanceWord.bits + lowBits);
       if (input.Overrun() || !window.Copy(distance, length)) {
         return CMP_BAD_DATA;
       }
