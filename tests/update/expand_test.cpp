@@ -156,7 +156,7 @@ struct StreamCase {
 class ExpandStreamTest : public ExpandTest, public ::testing::WithParamInterface<StreamCase> {};
 
 std::string DataOfKind(const std::string &kind) {
-  if (kind == "random") return RandomData(48000, 1);  // compressed longer than the read buffer
+  if (kind == "random") return RandomData(96000, 1);  // compressed longer than the read buffer
   if (kind == "text") return TextData(120000, 2);
   if (kind == "runs") return RunsData(90000, 3);
   return {};

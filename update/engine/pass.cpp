@@ -35,15 +35,19 @@ int BringSplitMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int iReco
   WORD nStart = SplitTable[iRecord - 1].nStartDisk;
   ShowUpdatingLabels();
   *pfUpdated = FALSE;
-  int nKind = IsCompressedMember(lpszSource);
+  // The open of the test serves an expansion too; a join opens the pieces itself.
+  int hSource = _open(lpszSource, _O_RDONLY | _O_BINARY);
+  int nKind = hSource == -1 ? MEMBER_NOT_OPENED : IsCompressedMemberFile(hSource);
+  int nError = errno;
+  if (nKind != 1 && hSource != -1) _close(hSource);
   if (nKind < 0) {
-    ShowMemberNotProbed(nKind, errno, lpszSource);
+    ShowMemberNotProbed(nKind, nError, lpszSource);
     return -1;
   }
   int nResult;
   if (nKind == 1) {
     SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
-    nResult = ExpandMember(lpszSource, lpszDest, bAttrib, iRecord - 1, 1);
+    nResult = ExpandOpenMember(hSource, lpszSource, lpszDest, bAttrib, iRecord - 1, 1);
     *pfUpdated = ExpandMemberUpdated();
     if (*pfUpdated) {
       lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE) + 1;

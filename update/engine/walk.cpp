@@ -72,11 +72,11 @@ BOOL PutName(LPSTR lpszPath, LPCSTR lpszName) {
   return TRUE;
 }
 
-// Room for the member on the destination: TRUE, or FALSE with the run ended
-// as out of space (the source closed).  The new file is written beside the
-// previous version, so the whole member must fit beside it.
-BOOL HasRoom(LPCSTR lpszDest, DWORD cbSource) {
-  LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
+// Room for the member on the destination, whose free bytes are lFree: TRUE,
+// or FALSE with the run ended as out of space (the source closed).  The new
+// file is written beside the previous version, so the whole member must fit
+// beside it.
+BOOL HasRoom(DWORD cbSource, LONG lFree) {
   if (lFree != 0 && cbSource <= (DWORD)lFree) return TRUE;
   fOutOfSpace = TRUE;
   fAbort = TRUE;
@@ -85,27 +85,20 @@ BOOL HasRoom(LPCSTR lpszDest, DWORD cbSource) {
 }
 
 // What the walk does after a member that did not open or could not be
-// read at all (nKind from IsCompressedMember).
+// read at all (nKind, MEMBER_NOT_OPENED or MEMBER_NOT_READ).
 Next SourceNotOpened(int nKind, int nError, LPCSTR lpszSource) {
   OpenFailure failure = ShowMemberNotProbed(nKind, nError, lpszSource);
   return fAbort && failure == OPEN_FAILED ? END_LEVEL : NEXT_ENTRY;
 }
 
-// Opens both files of a plain copy.  NEXT_ENTRY with both open to copy;
-// else what the walk does next, the member skipped or the level ended.
+// Opens the destination of a plain copy whose source is open.  NEXT_ENTRY
+// with both open to copy; else what the walk does next, the member skipped
+// or the level ended.
 Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfOpen) {
   *pfOpen = FALSE;
-  SetErrorMode(1);
-  copy.hSource = _open(lpszSource, _O_RDONLY | _O_BINARY);
-  if (copy.hSource == -1) {
-    int nError = errno;
-    SetErrorMode(0);
-    return SourceNotOpened(MEMBER_NOT_OPENED, nError, lpszSource);
-  }
-  SetErrorMode(0);
-
-  LONG lCapacity = GetDiskBytes(DriveNumberOf(lpszDest));
-  if (GetFreeBytes(DriveNumberOf(lpszDest)) != 0 && cbSource > (DWORD)lCapacity) {
+  LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
+  // Only a member larger than the free space can be larger than the disk.
+  if (lFree != 0 && cbSource > (DWORD)lFree && cbSource > (DWORD)GetDiskBytes(DriveNumberOf(lpszDest))) {
     MessageBeep(0);
     wnsprintf(szMsg, sizeof szMsg, "%s%s", lpszSource, LoadMsgString(IDS_TOOLARGE, 0));
     MessageBox(GetFocus(), szMsg, nullptr, MB_TASKMODAL);
@@ -113,7 +106,7 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
     fAbort = TRUE;
     return END_LEVEL;
   }
-  if (!HasRoom(lpszDest, cbSource)) return END_LEVEL;
+  if (!HasRoom(cbSource, lFree)) return END_LEVEL;
 
   SetErrorMode(1);
   copy.hDest = CreateDestFile(lpszDest);
@@ -137,7 +130,7 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
       SetErrorMode(0);
       return NEXT_ENTRY;
     }
-    if (!HasRoom(lpszDest, cbSource)) {
+    if (!HasRoom(cbSource, GetFreeBytes(DriveNumberOf(lpszDest)))) {
       SetErrorMode(0);
       return END_LEVEL;
     }
@@ -206,9 +199,10 @@ Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource) {
   return NEXT_ENTRY;
 }
 
-// A whole plain member: copied, then counted, listed, stamped and recorded.
-Next CopyPlainMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
-  copy.hSource = -1;
+// A whole plain member, open as hSource at its start: copied, then counted,
+// listed, stamped and recorded.
+Next CopyPlainMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
+  copy.hSource = hSource;
   copy.hDest = -1;
   copy.fFailed = FALSE;
   copy.lBytes = 0;
@@ -244,11 +238,11 @@ Next CopyPlainMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pE
   return NEXT_ENTRY;
 }
 
-// A compressed member that lies whole on this disk.
-void ExpandWholeMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
+// A compressed member that lies whole on this disk, open as hSource.
+void ExpandWholeMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
   ShowUpdatingLabels();
   SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
-  ExpandMember(lpszSource, lpszDest, (BYTE)pEntry->attrib, 0, 0);
+  ExpandOpenMember(hSource, lpszSource, lpszDest, (BYTE)pEntry->attrib, 0, 0);
   if (!ExpandMemberUpdated()) return;
   ++lFilesUpdated;
   SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
@@ -279,13 +273,21 @@ Next CopyMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry)
     if (fAbort) return END_LEVEL;
     SetDlgItemText(hwndProgress, IDC_FILESIZE, "0");
     SetDlgItemText(hwndProgress, IDC_FILEBYTES, "0");
-    int nKind = IsCompressedMember(lpszSource);
-    if (nKind < 0) return SourceNotOpened(nKind, errno, lpszSource);
+    // One open of the member serves the test and the copy or expansion.
+    int hSource = _open(lpszSource, _O_RDONLY | _O_BINARY);
+    if (hSource == -1) return SourceNotOpened(MEMBER_NOT_OPENED, errno, lpszSource);
+    int nKind = IsCompressedMemberFile(hSource);
     if (nKind == 1) {
-      ExpandWholeMember(lpszSource, lpszDest, pEntry);
+      ExpandWholeMember(hSource, lpszSource, lpszDest, pEntry);
       return NEXT_ENTRY;
     }
-    return CopyPlainMember(lpszSource, lpszDest, pEntry);
+    if (nKind == 0 && _lseek(hSource, 0, SEEK_SET) != 0) nKind = MEMBER_NOT_READ;
+    if (nKind < 0) {
+      int nError = errno;
+      _close(hSource);
+      return SourceNotOpened(nKind, nError, lpszSource);
+    }
+    return CopyPlainMember(hSource, lpszSource, lpszDest, pEntry);
   }
   if (SplitTable[iRecord - 1].nStartDisk < nDiskBefore) {
     return JoinNow(lpszSource, lpszDest, pEntry, iRecord, nDiskBefore);

@@ -1,6 +1,8 @@
 // buffers.cpp - explode's callbacks and the two buffers between them and the
 // files: the member is read, and the destination written, in DOS calls of
-// up to EXPAND_BUF_SIZE bytes, whatever sizes explode asks for and hands out.
+// EXPAND_BUF_SIZE bytes (the last ones shorter), whatever sizes explode asks
+// for and hands out.  Like a plain copy, the count of bytes shown moves on
+// with each write of the destination.
 #include <cstring>
 
 #include "expand/state.h"
@@ -19,8 +21,10 @@ unsigned int ExpandReadProc(char *lpBuf, unsigned int *pcbSize, void *) {
       return 0;
     }
     if (cbRead != 0 || !fSplitMember) return (unsigned int)cbRead;
-    // The piece on this disk is done: the member goes on on the next one.
+    // The piece on this disk is done: the member goes on on the next one,
+    // and the user is asked for it with the count of bytes so far in view.
     CloseExpandSource();
+    ShowExpandedBytes();
     if (!ContinueOnNextDisk(szExpandSource, szExpandDest)) return 0;
   }
   return 0;
@@ -43,31 +47,36 @@ int ReadMemberBytes(LPSTR lpBuf, WORD cbWanted) {
 void ExpandWriteProc(char *lpBuf, unsigned int *pcbSize, void *) {
   unsigned int cbLeft = *pcbSize;
   while (cbLeft > 0) {
-    WORD cbPiece = cbLeft < EXPAND_BUF_SIZE ? (WORD)cbLeft : (WORD)EXPAND_BUF_SIZE;
-    WORD cbTaken = BufferExpandedBytes(lpBuf, cbPiece);
+    WORD cbTaken = BufferExpandedBytes(lpBuf, cbLeft < EXPAND_BUF_SIZE ? (WORD)cbLeft : (WORD)EXPAND_BUF_SIZE);
     if (cbTaken == 0) break;
-    lcbExpanded += cbTaken;
     lpBuf += cbTaken;
     cbLeft -= cbTaken;
   }
-  wnsprintf(szMsg, sizeof szMsg, "%lu", lcbExpanded);
-  SetDlgItemText(hwndProgress, IDC_FILEBYTES, szMsg);
 }
 
 WORD BufferExpandedBytes(LPCSTR lpBuf, WORD n) {
   if (fExpandStop) return 0;
-  WORD cbHeld = (WORD)(lpWriteNext - lpWriteBuf);
-  if (EXPAND_BUF_SIZE - cbHeld < n) {
+  WORD cbRoom = (WORD)(EXPAND_BUF_SIZE - (lpWriteNext - lpWriteBuf));
+  WORD cbTaken = n < cbRoom ? n : cbRoom;
+  std::memcpy(lpWriteNext, lpBuf, cbTaken);
+  lpWriteNext += cbTaken;
+  lcbExpanded += cbTaken;
+  // A full buffer goes out at once, in one write of EXPAND_BUF_SIZE bytes.
+  if (cbTaken == cbRoom) {
     if (!FlushExpandedBytes()) return 0;
-    lpWriteNext = lpWriteBuf;
+    ShowExpandedBytes();
   }
-  std::memcpy(lpWriteNext, lpBuf, n);
-  lpWriteNext += n;
-  return n;
+  return cbTaken;
+}
+
+void ShowExpandedBytes(void) {
+  wnsprintf(szMsg, sizeof szMsg, "%lu", lcbExpanded);
+  SetDlgItemText(hwndProgress, IDC_FILEBYTES, szMsg);
 }
 
 int FlushExpandedBytes(void) {
   unsigned cbHeld = (unsigned)(lpWriteNext - lpWriteBuf);
+  if (cbHeld == 0) return 1;
   int cbWritten = _write(hExpandDest, lpWriteBuf, cbHeld);
   if (cbWritten == -1 && errno != ENOSPC) {
     fExpandStop = TRUE;
@@ -87,5 +96,6 @@ int FlushExpandedBytes(void) {
     fExpandStop = TRUE;
     return 0;
   }
+  lpWriteNext = lpWriteBuf;
   return 1;
 }

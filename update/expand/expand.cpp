@@ -115,10 +115,13 @@ BOOL FinishDest(BYTE bAttrib) {
 BOOL ExpandMemberUpdated(void) { return fExpandUpdated; }
 
 int ExpandMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nIndex, BOOL fSplit) {
+  return ExpandOpenMember(_open(lpszSource, _O_RDONLY | _O_BINARY), lpszSource, lpszDest, bAttrib, nIndex, fSplit);
+}
+
+int ExpandOpenMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nIndex, BOOL fSplit) {
   if (nIndex < 0 || nIndex > 1) nIndex = 0;
   ResetExpansion(lpszSource, lpszDest, nIndex, fSplit);
-
-  hExpandSource = _open(szExpandSource, _O_RDONLY | _O_BINARY);
+  hExpandSource = hSource;
   if (hExpandSource == -1) {
     MessageBox(GetFocus(), "Unable to open input file", nullptr, MB_OK);
     return -1;
@@ -142,6 +145,7 @@ int ExpandMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nIndex, B
   unsigned int uResult = explode(ExpandReadProc, ExpandWriteProc, lpExplodeWork, nullptr);
   if (!fExpandStop && uResult != CMP_NO_ERROR) StopDamagedStream();
   if (!fExpandStop) FlushExpandedBytes();
+  ShowExpandedBytes();
 
   CloseExpandSource();
   if (fExpandStop) {

@@ -18,9 +18,12 @@ extern const BYTE MemberSignature[MEMBER_SIGNATURE_SIZE];
 #define MEMBER_NOT_OPENED (-1)
 #define MEMBER_NOT_READ (-2)
 int IsCompressedMember(LPCSTR lpszPath);
+// The same test of a member already open, read from its start: 1, 0 or
+// MEMBER_NOT_READ.  The file is left just after the bytes read.
+int IsCompressedMemberFile(int hFile);
 
 // Sizes of the read buffer, the output buffer and explode's work area.
-#define EXPAND_BUF_SIZE 32767
+#define EXPAND_BUF_SIZE 0xF000
 #define EXPAND_WORK_SIZE 12574
 
 // Expands the member at lpszSource into lpszDest and gives the result the
@@ -39,6 +42,10 @@ int IsCompressedMember(LPCSTR lpszPath);
 // and still returns the disk number, which the pass needs.  Ask ExpandMemberUpdated before counting, listing or
 // recording the member.
 int ExpandMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nSplitIndex, BOOL fSplit);
+// The same for a member that its caller has opened already and found
+// compressed: hSource, which the expansion takes over and closes (-1, a
+// member that did not open, is told to the user as ExpandMember does).
+int ExpandOpenMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int nSplitIndex, BOOL fSplit);
 
 // TRUE when the last ExpandMember wrote the whole member and gave the
 // destination the member's stamp and attributes; FALSE when it returned -1
@@ -55,12 +62,13 @@ void ExpandWriteProc(char *lpBuf, unsigned int *pcbSize, void *pParam);
 // current piece when it is empty; -1 when the piece cannot be read, 0 at
 // the end of the piece.
 int ReadMemberBytes(LPSTR lpBuf, WORD cbWanted);
-// Takes n expanded bytes into the output buffer, writing it out first when
-// they do not fit; n, or 0 once the expansion has stopped.
+// Takes as many of the n expanded bytes as the output buffer has room for,
+// and writes the buffer out when they fill it; the count taken, or 0 once
+// the expansion has stopped.
 WORD BufferExpandedBytes(LPCSTR lpBuf, WORD n);
-// Writes the bytes held in the output buffer to the destination; 0 (and the
-// expansion stopped) when the write fails or the destination disk is full,
-// which also sets fOutOfSpace and fAbort.
+// Writes the bytes held in the output buffer to the destination and empties
+// it; 0 (and the expansion stopped) when the write fails or the destination
+// disk is full, which also sets fOutOfSpace and fAbort.
 int FlushExpandedBytes(void);
 
 // After the current piece has ended (and been closed): asks for the disk of

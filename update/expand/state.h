@@ -26,3 +26,6 @@ extern TimeStamp tsExpandMember;        // the member's date and time; no later 
 // new file closed so is abandoned, and the destination stays as it was.
 void CloseExpandSource(void);
 void CloseExpandDest(void);
+
+// Shows the count of expanded bytes in control 342 of hwndProgress.
+void ShowExpandedBytes(void);

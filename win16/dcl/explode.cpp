@@ -14,6 +14,9 @@
 
 #include "win16/dcl.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -31,11 +34,21 @@ constexpr unsigned kLongestMatch = 518;
 constexpr unsigned kEndOfStream = 519;
 // A match copy moves eight bytes at a time and may write this far past its end.
 constexpr unsigned kCopySlack = 8;
+// The most binary literals, nine bits each with its flag, that one refill of
+// the bit buffer holds for certain.
+constexpr unsigned kLiteralRun = 6;
+// The flag bits of those literals.
+constexpr uint64_t kLiteralRunFlags = 0x0000201008040201;
+constexpr uint64_t kLiteralRunEnd = uint64_t{1} << (9 * kLiteralRun);
+// For each distance under eight, the smallest multiple of it that is eight
+// or more.
+constexpr unsigned char kPeriodsOfEight[8] = {0, 8, 8, 9, 8, 10, 12, 14};
 // The most bits that one token takes: its flag, the length word and extra
 // bits, the distance word and low bits.
 constexpr unsigned kTokenBits = 1 + dcl::kLengthIndexBits + 8 + dcl::kDistanceIndexBits + 6;
 
 static_assert(kWindowSize - kLongestMatch - kCopySlack > kLargestDictionary);
+static_assert(kLiteralRun <= kCopySlack && 9 * kLiteralRun <= 56);
 
 uint64_t LoadLittleEndian64(const unsigned char *bytes) {
   uint64_t value = 0;
@@ -66,6 +79,9 @@ class BitInput {
   }
 
   uint64_t Peek() const { return bits_; }
+
+  // Bits held, zeros from past the end of the input included.
+  unsigned Held() const { return count_; }
 
   void Drop(unsigned count) {
     bits_ >>= count;
@@ -137,6 +153,15 @@ class Window {
 
   void Put(unsigned literal) { *next_++ = static_cast<unsigned char>(literal); }
 
+  // Puts the first `count` (at most kLiteralRun) of the literals that `bits`
+  // holds nine bits apart, each after its flag.
+  void PutRun(uint64_t bits, unsigned count) {
+    for (unsigned i = 0; i < kLiteralRun; ++i) {
+      next_[i] = static_cast<unsigned char>(bits >> (9 * i + 1));
+    }
+    next_ += count;
+  }
+
   // Repeats `length` bytes from `distance` back; false when that reaches
   // before the first byte of output.
   bool Copy(unsigned distance, unsigned length) {
@@ -146,19 +171,26 @@ class Window {
     const unsigned char *from = next_ - distance;
     unsigned char *to = next_;
     next_ += length;
-    if (distance >= 8) {
-      // Each eight bytes are complete before they are read again.
-      do {
-        std::memcpy(to, from, 8);
-        to += 8;
-        from += 8;
-      } while (to < next_);
-    } else if (distance == 1) {
+    if (distance == 1) {
       std::memset(to, *from, length);
-    } else {
-      while (to < next_) {
-        *to++ = *from++;
+      return true;
+    }
+    if (distance < 8) {
+      // A short distance repeats a pattern: once a few bytes of it are
+      // copied one by one, the rest lies a whole number of its periods, at
+      // least eight bytes, back.
+      unsigned periods = kPeriodsOfEight[distance];
+      for (unsigned i = 0; i < periods - distance; ++i) {
+        to[i] = from[i];
       }
+      to += periods - distance;
+      from = to - periods;
+    }
+    // Each eight bytes are complete before they are read again.
+    while (to < next_) {
+      std::memcpy(to, from, 8);
+      to += 8;
+      from += 8;
     }
     return true;
   }
@@ -188,6 +220,31 @@ class Window {
   unsigned dictionary_;
 };
 
+// What the bits after a match flag, indexed by the next word of the length
+// code, give: the length before its extra bits, where those lie in the bits
+// (counted from the flag) and their mask, and the bits that the flag, the
+// word and the extra bits take together.
+struct LengthCode {
+  uint16_t base;
+  uint8_t extraAt;
+  uint16_t extraMask;
+  uint8_t bits;
+};
+
+constexpr std::array<LengthCode, dcl::kLengthTable.size()> MakeLengthCodes() {
+  std::array<LengthCode, dcl::kLengthTable.size()> codes{};
+  for (std::size_t index = 0; index < codes.size(); ++index) {
+    const dcl::Decoded &word = dcl::kLengthTable[index];
+    unsigned extraBits = dcl::kLengthExtraBits[word.symbol];
+    codes[index] =
+        LengthCode{dcl::kLengthBase[word.symbol], static_cast<uint8_t>(1 + word.bits),
+                   static_cast<uint16_t>((1u << extraBits) - 1), static_cast<uint8_t>(1 + word.bits + extraBits)};
+  }
+  return codes;
+}
+
+constexpr std::array<LengthCode, dcl::kLengthTable.size()> kLengthCodes = MakeLengthCodes();
+
 // Decodes the tokens up to the end marker.  The two objects are taken by
 // value so that their state stays in registers.
 template <bool kTextLiterals>
@@ -199,24 +256,31 @@ unsigned Expand(BitInput input, Window window, unsigned dictionaryBits) {
     if (!input.Fill()) {
       return CMP_ABORT;
     }
-    bool isMatch = input.Take(1) != 0;
-    if (!isMatch) {
-      unsigned literal;
+    uint64_t bits = input.Peek();
+    if ((bits & 1) == 0) {
       if constexpr (kTextLiterals) {
-        const dcl::Decoded &word = dcl::kLiteralTable[input.Peek() & kLiteralMask];
-        literal = word.symbol;
-        input.Drop(word.bits);
+        const dcl::Decoded &word = dcl::kLiteralTable[(bits >> 1) & kLiteralMask];
+        input.Drop(1 + word.bits);
+        window.Put(word.symbol);
       } else {
-        literal = input.Take(8);
+        // The binary literals that come next, as many as the held bits
+        // surely contain, in one go.
+        unsigned run = static_cast<unsigned>(std::countr_zero((bits & kLiteralRunFlags) | kLiteralRunEnd)) / 9;
+        if (9 * run > input.Held()) {
+          run = input.Held() / 9;
+        }
+        window.PutRun(bits, run);
+        input.Drop(9 * run);
       }
       if (input.Overrun()) {
         return CMP_BAD_DATA;
       }
-      window.Put(literal);
     } else {
-      const dcl::Decoded &lengthWord = dcl::kLengthTable[input.Peek() & kLengthMask];
-      input.Drop(lengthWord.bits);
-      unsigned length = dcl::kLengthBase[lengthWord.symbol] + input.Take(dcl::kLengthExtraBits[lengthWord.symbol]);
+      // The flag, the length word and its extra bits, read from the bits
+      // peeked at once.
+      const LengthCode &code = kLengthCodes[(bits >> 1) & kLengthMask];
+      unsigned length = code.base + (static_cast<unsigned>(bits >> code.extraAt) & code.extraMask);
+      input.Drop(code.bits);
       if (length == kEndOfStream) {
         if (input.Overrun()) {
           return CMP_BAD_DATA;
@@ -224,10 +288,13 @@ unsigned Expand(BitInput input, Window window, unsigned dictionaryBits) {
         window.Flush();
         return CMP_NO_ERROR;
       }
-      const dcl::Decoded &distanceWord = dcl::kDistanceTable[input.Peek() & kDistanceMask];
-      input.Drop(distanceWord.bits);
+      // The distance word and its low bits, read from the bits peeked at once.
+      uint64_t distanceBits = input.Peek();
+      const dcl::Decoded &distanceWord = dcl::kDistanceTable[distanceBits & kDistanceMask];
       unsigned lowBits = length == 2 ? 2 : dictionaryBits;
-      unsigned distance = ((unsigned{distanceWord.symbol} << lowBits) | input.Take(lowBits)) + 1;
+      unsigned low = static_cast<unsigned>(distanceBits >> distanceWord.bits) & ((1u << lowBits) - 1);
+      unsigned distance = ((unsigned{distanceWord.symbol} << lowBits) | low) + 1;
+      input.Drop(distanceWord.bits + lowBits);
       if (input.Overrun() || !window.Copy(distance, length)) {
         return CMP_BAD_DATA;
       }
