@@ -1,7 +1,8 @@
 // The Update Utility on whole transfer sets, against the tools a user would
 // otherwise copy the same files with, in the same run, taking turns:
 //   update_fresh        2,000 files / 200 MB in 50 directories onto an empty
-//                       C:, against cp -a and against rsync -a
+//                       C:, against cp -a and against rsync -a (and, to
+//                       show what durability costs, rsync -a --fsync)
 //   update_noop         the same set again onto the copy it made, against
 //                       rsync -a onto its own copy
 //   update_flat_N       one directory of N 4 KB files, against rsync -a; and
@@ -179,6 +180,10 @@ class BenchPc {
   bench::ChildRun Ours(long nFiles) const { return bench::Run({g_self, "--run", Ini(), std::to_string(nFiles)}); }
   bench::ChildRun Cp() const { return bench::Run({"cp", "-a", Disk().string() + "/.", Peer().string()}); }
   bench::ChildRun Rsync() const { return bench::Run({"rsync", "-a", Disk().string() + "/", Peer().string() + "/"}); }
+  // rsync made as durable as we are: every file flushed before it is done.
+  bench::ChildRun RsyncFsync() const {
+    return bench::Run({"rsync", "-a", "--fsync", Disk().string() + "/", Peer().string() + "/"});
+  }
 
  private:
   fs::path root_;
@@ -252,11 +257,12 @@ void Fresh() {
   pc.Files(kFiles, 100 * 1024, 50);
   Results rounds = RunRounds(
       3, [&](bool fOurs) { pc.Fresh(fOurs); }, [&] { return pc.Ours(kFiles); },
-      {[&] { return pc.Cp(); }, [&] { return pc.Rsync(); }});
+      {[&] { return pc.Cp(); }, [&] { return pc.Rsync(); }, [&] { return pc.RsyncFsync(); }});
   if (!rounds.ours.fOk) return Fail("update_fresh");
   CheckCopied(pc, "update_fresh");
   bench::Print("update_fresh", rounds.ours, "cp_a", rounds.peers[0], "=none");
   bench::Print("update_fresh", rounds.ours, "rsync_a", rounds.peers[1], "<=2");
+  bench::Print("update_fresh", rounds.ours, "rsync_a_fsync", rounds.peers[2], "=none");
 
   // Nothing to update: C: and the peer's directory hold the set already.
   bench::Best ours, peer;
