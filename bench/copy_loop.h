@@ -105,9 +105,12 @@ inline double Copy(const std::string &root, const char *pszBench, HWND hwndProgr
 }
 
 // dd copying BIG.DAT to a new file in blocks of the loop's chunk, its
-// messages to fdStderr (-1: ours).  The seconds it took.
+// messages to fdStderr (-1: ours).  The seconds it took.  The new file lies
+// beside C:'s directory, on the same file system: in it, every block dd
+// wrote would also go to the watch this process keeps on the directories
+// DOS has listed, a cost of ours that dd would pay.
 inline double PeerCopy(const std::string &root, int fdStderr, const char *pszStatus) {
-  std::string dest = root + "/c/PEER.DAT";
+  std::string dest = root + "/PEER.DAT";
   unlink(dest.c_str());
   bench::ChildRun run = bench::Run({"dd", "if=" + root + "/c/BIG.DAT", "of=" + dest, "bs=" + std::to_string(kChunk),
                                     std::string("status=") + pszStatus},

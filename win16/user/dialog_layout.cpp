@@ -99,29 +99,37 @@ void PlaceCells(Window *pWindow, const CellRect &rc, int cyKeep = 0) {
   MoveWindow(pWindow->hwnd, rc.left * kCellWidth, rc.top * kCellHeight, (rc.right - rc.left) * kCellWidth, cy, TRUE);
 }
 
-std::vector<Window *> Siblings(const Window *pWindow) {
-  std::vector<Window *> siblings;
+// The first of the other laid-out, visible controls of pWindow's dialog for
+// which f is true, or null.
+template <typename F>
+Window *FindSibling(const Window *pWindow, F f) {
   if (const Window *pParent = Lookup(pWindow->hwndParent)) {
     for (HWND hwnd : pParent->children) {
       Window *pSibling = Lookup(hwnd);
-      if (pSibling && pSibling != pWindow && pSibling->fLaidOut && (pSibling->style & WS_VISIBLE)) {
-        siblings.push_back(pSibling);
+      if (pSibling && pSibling != pWindow && pSibling->fLaidOut && (pSibling->style & WS_VISIBLE) && f(pSibling)) {
+        return pSibling;
       }
     }
   }
+  return nullptr;
+}
+
+std::vector<Window *> Siblings(const Window *pWindow) {
+  std::vector<Window *> siblings;
+  FindSibling(pWindow, [&](Window *pSibling) {
+    siblings.push_back(pSibling);
+    return false;
+  });
   return siblings;
 }
 
 // The field (a small frame) that a control's template cells lie in.
 Window *FieldOf(const Window *pWindow) {
-  for (Window *pSibling : Siblings(pWindow)) {
+  return FindSibling(pWindow, [pWindow](const Window *pSibling) {
     const CellRect &frame = pSibling->cellsTemplate;
-    if (IsField(pSibling) &&
-        Inside(pWindow->cellsTemplate, CellRect{frame.left + 1, frame.top, frame.right - 1, frame.bottom})) {
-      return pSibling;
-    }
-  }
-  return nullptr;
+    return IsField(pSibling) &&
+           Inside(pWindow->cellsTemplate, CellRect{frame.left + 1, frame.top, frame.right - 1, frame.bottom});
+  });
 }
 
 // What a control grows in: its dialog's client cells, the others' cells.
@@ -135,21 +143,17 @@ struct Room {
     if (rc.left < 0 || rc.top < 0 || rc.right > cols || rc.bottom > rows) {
       return false;
     }
-    for (Window *pOther : Siblings(pSelf)) {
-      if (pOther == pExcept || pOther == pField) {
-        continue;
-      }
-      CellRect other = Occupied(pOther);
-      if (IsRing(pOther)) {
-        CellRect interior{other.left + 1, other.top + 1, other.right - 1, other.bottom - 1};
-        if (Intersects(rc, other) && !Inside(rc, interior)) {
-          return false;
-        }
-      } else if (Intersects(rc, other)) {
-        return false;
-      }
-    }
-    return true;
+    return FindSibling(pSelf, [&](const Window *pOther) {
+             if (pOther == pExcept || pOther == pField) {
+               return false;
+             }
+             CellRect other = Occupied(pOther);
+             if (IsRing(pOther)) {
+               CellRect interior{other.left + 1, other.top + 1, other.right - 1, other.bottom - 1};
+               return Intersects(rc, other) && !Inside(rc, interior);
+             }
+             return Intersects(rc, other);
+           }) == nullptr;
   }
 
   // The control's cells and, in a field, the field's around them.
@@ -199,14 +203,36 @@ int IconCols(const Window *pWindow, int *pRows) {
   return cols;
 }
 
+// What a static text's lines take at a width of cols cells.
+struct TextExtent {
+  int nLines = 1;
+  int widest = 0;
+  bool fWordCut = false;
+};
+
+TextExtent MeasureText(const Window *pWindow, int cols) {
+  UINT uFormat = DrawFormat(pWindow);
+  bool fPrefix = (uFormat & DT_NOPREFIX) == 0;
+  const std::string &text = pWindow->text;
+  // The common case: a text with no breaks or tabs that fits the width (a
+  // count, a file name) is one line of its own cells, nothing to wrap.
+  if (text.find_first_of("\r\n\t") == std::string::npos) {
+    int cells = gdi::TextCells(text, fPrefix);
+    if (cells <= std::max(cols, 1)) {
+      return TextExtent{1, cells, false};
+    }
+  }
+  gdi::WrappedText wrapped = gdi::WrapText(text, cols, uFormat);
+  return TextExtent{int(wrapped.lines.size()), wrapped.Widest(fPrefix), wrapped.fWordCut};
+}
+
 bool Fits(const Window *pWindow, const CellRect &rc) {
   int cols = rc.right - rc.left;
   int rows = rc.bottom - rc.top;
   switch (KindOf(pWindow)) {
     case Kind::kText: {
-      gdi::WrappedText wrapped = gdi::WrapText(pWindow->text, cols, DrawFormat(pWindow));
-      bool fPrefix = (DrawFormat(pWindow) & DT_NOPREFIX) == 0;
-      return !wrapped.fWordCut && int(wrapped.lines.size()) <= rows && wrapped.Widest(fPrefix) <= cols;
+      TextExtent extent = MeasureText(pWindow, cols);
+      return !extent.fWordCut && extent.nLines <= rows && extent.widest <= cols;
     }
     case Kind::kPushButton:
       return gdi::TextCells(pWindow->text, true) + 2 <= cols;
@@ -271,10 +297,9 @@ std::vector<std::vector<Way>> WaysOf(const Window *pWindow) {
 
 // The cells a static text's lines take inside rc.
 CellRect InkOf(const Window *pWindow, const CellRect &rc) {
-  UINT uFormat = DrawFormat(pWindow);
-  gdi::WrappedText wrapped = gdi::WrapText(pWindow->text, rc.right - rc.left, uFormat);
-  int widest = std::min(wrapped.Widest((uFormat & DT_NOPREFIX) == 0), rc.right - rc.left);
-  int rows = std::min(int(wrapped.lines.size()), rc.bottom - rc.top);
+  TextExtent extent = MeasureText(pWindow, rc.right - rc.left);
+  int widest = std::min(extent.widest, rc.right - rc.left);
+  int rows = std::min(extent.nLines, rc.bottom - rc.top);
   if (pWindow->text.empty() || widest == 0) {
     return rc;
   }
@@ -298,8 +323,10 @@ void Fit(Window *pWindow) {
   Room room{pWindow, FieldOf(pWindow), pDialog, rcClient.right / kCellWidth, rcClient.bottom / kCellHeight};
   CellRect rc = pWindow->cellsTemplate;
   bool fFits = Fits(pWindow, rc);
-  for (const std::vector<Way> &ways : WaysOf(pWindow)) {
-    fFits = fFits || GrowWays(pWindow, room, &rc, ways);
+  if (!fFits) {
+    for (const std::vector<Way> &ways : WaysOf(pWindow)) {
+      fFits = fFits || GrowWays(pWindow, room, &rc, ways);
+    }
   }
   while (!fFits && rc.right == room.cols && room.Widen()) {
     CellRect next = Grown(rc, Way::kRight);

@@ -141,8 +141,12 @@ void QueueClick(const InputEvent &event) {
 }
 
 // Calls from later instances of the program, whatever the back end: true
-// when one was served (the windows may have changed).
+// when one was served (the windows may have changed).  A program that no
+// later instance can call does not even look at the clock.
 bool ServeLaterInstances(bool fWait) {
+  if (!ServesInstances()) {
+    return false;
+  }
   auto now = std::chrono::steady_clock::now();
   if (!fWait && now - g_lastServe < kServeInterval) {
     return false;

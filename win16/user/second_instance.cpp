@@ -190,8 +190,10 @@ void AddInstancePollFds(std::vector<host::PollFd> *pFds) {
   }
 }
 
+bool ServesInstances() { return g_instances.listenFd >= 0; }
+
 bool ServeInstanceCalls() {
-  if (g_instances.listenFd < 0) {
+  if (!ServesInstances()) {
     return false;
   }
   std::vector<host::PollFd> fds;

@@ -21,6 +21,8 @@ bool JoinInstances(LPCSTR lpszModule);
 // Closes the socket; the first instance also removes it.
 void LeaveInstances();
 
+// Whether later instances can call this one (it listens on the socket).
+bool ServesInstances();
 // The descriptors on which calls from later instances arrive, for a back
 // end that waits for input.
 void AddInstancePollFds(std::vector<host::PollFd> *pFds);

@@ -121,6 +121,11 @@ LRESULT StaticProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       // A frame leaves what it frames alone.
       return IsFrame(Kind(pWindow)) ? 1 : DefWindowProc(hwnd, uMsg, wParam, lParam);
     case WM_SETTEXT:
+      // The same text again (a progress dialog's labels, set for every
+      // file) leaves the control as it is: laid out and painted for it.
+      if (pWindow->text == (lParam ? reinterpret_cast<LPCSTR>(lParam) : "")) {
+        return TRUE;
+      }
       DefWindowProc(hwnd, uMsg, wParam, lParam);
       FitControl(hwnd);
       Invalidate(pWindow, nullptr, true);

@@ -192,6 +192,20 @@ TEST_F(Windows, AFrameLeavesWhatItSurroundsWhole) {
   EXPECT_THAT(win16::user::ComposeScreen().Text(), ::testing::HasSubstr("65104"));
 }
 
+// A static text set again as it stands is not painted again; another text is.
+TEST_F(Windows, AStaticTextSetAgainIsNotPaintedAgain) {
+  HWND hwndStatic = Child("static", SS_LEFT, 4);
+  SetWindowText(hwndStatic, "Copying");
+  Drain();
+  MSG msg;
+  SetWindowText(hwndStatic, "Copying");
+  EXPECT_FALSE(PeekMessage(&msg, hwndStatic, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  SetWindowText(hwndStatic, "Copied");
+  EXPECT_TRUE(PeekMessage(&msg, hwndStatic, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  Drain();
+  EXPECT_THAT(win16::user::ComposeScreen().Text(), ::testing::HasSubstr("Copied"));
+}
+
 TEST_F(Windows, ComboBoxMessages) {
   HWND hwndCombo = Child("combobox", CBS_DROPDOWN | CBS_SORT, 359);
   for (LPCSTR item : {"C:", "A:", "D:", "B:"}) {
