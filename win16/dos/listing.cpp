@@ -13,11 +13,6 @@ constexpr uint64_t kMaxDosSize = 0xFFFFFFFFull;
 // Serials outlive any one cache, so that none is seen live after a reload.
 uint64_t g_lastSerial = 0;
 
-bool FcbLess(const Entry &a, const Entry &b) {
-  if (a.fcb != b.fcb) return a.fcb < b.fcb;
-  return a.hostName < b.hostName;
-}
-
 // The process's inotify instance, and its bell, rung on the thread that
 // made it.
 struct Watch {
@@ -117,22 +112,19 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.mtimeNs = self.mtimeNs;
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.fCacheable = wd >= 0;
-  std::vector<Entry> seen;
-  for (const auto &hostEntry : hostEntries) {
-    Entry entry;
-    if (Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) seen.push_back(std::move(entry));
-  }
-  std::sort(seen.begin(), seen.end(), FcbLess);
-  // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
   out.entries.clear();
   out.collisions.clear();
   out.subdirs.clear();
-  for (Entry &entry : seen) {
-    if (out.entries.count(entry.fcb) != 0) {
+  for (const auto &hostEntry : hostEntries) {
+    Entry entry;
+    if (!Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) continue;
+    // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
+    auto it = out.entries.find(entry.fcb);
+    if (it != out.entries.end()) {
       out.collisions.insert(entry.fcb);
-    } else {
-      out.Put(std::move(entry));
+      if (it->second.hostName < entry.hostName) continue;
     }
+    out.Put(std::move(entry));
   }
   return 0;
 }
@@ -190,10 +182,11 @@ void ListingCache::Poll() {
   }
 }
 
-void ListingCache::ApplyPending(const Key &key) {
-  auto pending = pending_.find(key);
+void ListingCache::ApplyPending(const KeyView &view) {
+  auto pending = pending_.find(view);
   if (pending == pending_.end()) return;
   // Each entry is read again once, however many events it had.
+  const Key key = pending->first;
   const std::set<std::string> names = std::move(pending->second);
   pending_.erase(pending);
   auto it = listings_.find(key);
@@ -237,12 +230,13 @@ void ListingCache::ApplyPending(const Key &key) {
 }
 
 int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out) {
-  Key key(nDrive, rel);
-  ApplyPending(key);
-  if (auto it = listings_.find(key); it != listings_.end()) {
+  const KeyView view(nDrive, rel);
+  if (!pending_.empty()) ApplyPending(view);
+  if (auto it = listings_.find(view); it != listings_.end()) {
     out = it->second;
     return 0;
   }
+  const Key key(nDrive, rel);
   if (listings_.size() >= kMaxListings) Reset();
   rootFds_[nDrive] = rootFd;
   auto listing = std::make_shared<Listing>();

@@ -98,8 +98,17 @@ class ListingCache {
 
  private:
   using Key = std::pair<int, std::string>;
+  using KeyView = std::pair<int, std::string_view>;
+  // Keys compare by drive, then by path; a lookup needs no copy of the path.
+  struct KeyLess {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A &a, const B &b) const {
+      return a.first != b.first ? a.first < b.first : std::string_view(a.second) < std::string_view(b.second);
+    }
+  };
   // Reads again the entries of key's directory that events named since.
-  void ApplyPending(const Key &key);
+  void ApplyPending(const KeyView &key);
   void DropBelow(const Key &key);
   void Reset();
   void RemoveWatches();
@@ -107,12 +116,12 @@ class ListingCache {
   static constexpr size_t kMaxListings = 4096;
   int inotify_;  // the process's instance; -1 without one
   host::WatchBell bell_;
-  std::map<Key, std::shared_ptr<Listing>> listings_;
+  std::map<Key, std::shared_ptr<Listing>, KeyLess> listings_;
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
   std::unordered_set<int> added_;                 // every watch this cache set
   std::unordered_map<uint64_t, Key> live_;        // serial -> its listing
-  std::map<Key, std::set<std::string>> pending_;  // host names that events named
+  std::map<Key, std::set<std::string>, KeyLess> pending_;  // host names that events named
 };
 
 }  // namespace win16::dos

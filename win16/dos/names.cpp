@@ -5,19 +5,21 @@
 #include "dos/names.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
 namespace win16::dos {
 namespace {
 
-bool IsNameChar(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  if (std::isalnum(u)) return true;
-  return u < 0x80 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
-}
+// The characters of DOS names: ASCII letters and digits, and the
+// punctuation DOS allows.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = table[static_cast<size_t>(c + 'a' - 'A')] = true;
+  for (const char *p = "!#$%&'()-@^_`{}~"; *p; ++p) table[static_cast<unsigned char>(*p)] = true;
+  return table;
+}();
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Splits "NAME.EXT" and checks both fields.  wildcard characters are allowed
 // when fWildcards.
@@ -25,19 +27,22 @@ std::optional<std::string> Normalise(std::string_view text, bool fWildcards) {
   size_t dot = text.find('.');
   std::string_view name = text.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  auto valid = [fWildcards](std::string_view field, size_t maxLen) {
-    if (field.size() > maxLen) return false;
-    return std::all_of(field.begin(), field.end(),
-                       [fWildcards](char c) { return IsNameChar(c) || (fWildcards && (c == '?' || c == '*')); });
+  if (name.empty() || name.size() > 8 || ext.size() > 3) return std::nullopt;
+  char result[12];
+  size_t length = 0;
+  auto put = [&](std::string_view field) {
+    for (char c : field) {
+      if (!kNameChars[static_cast<unsigned char>(c)] && !(fWildcards && (c == '?' || c == '*'))) return false;
+      result[length++] = Upper(c);
+    }
+    return true;
   };
-  if (name.empty() || !valid(name, 8) || !valid(ext, 3)) return std::nullopt;
-  std::string result;
-  for (char c : name) result += Upper(c);
+  if (!put(name)) return std::nullopt;
   if (!ext.empty()) {
-    result += '.';
-    for (char c : ext) result += Upper(c);
+    result[length++] = '.';
+    if (!put(ext)) return std::nullopt;
   }
-  return result;
+  return std::string(result, length);
 }
 
 }  // namespace
@@ -88,6 +93,12 @@ std::string DosPath::Text() const {
   if (parts.empty()) return text + "\\";
   for (const auto &part : parts) text += "\\" + part;
   return text;
+}
+
+size_t DosPath::Length() const {
+  size_t length = parts.empty() ? 3 : 2;
+  for (const auto &part : parts) length += 1 + part.size();
+  return length;
 }
 
 }  // namespace win16::dos

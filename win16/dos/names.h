@@ -39,6 +39,8 @@ struct DosPath {
   bool fTrailingSeparator = false;
   // "X:\A\B" (the root is "X:\").
   std::string Text() const;
+  // The length of Text().
+  size_t Length() const;
 };
 
 }  // namespace win16::dos

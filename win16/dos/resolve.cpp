@@ -90,7 +90,7 @@ int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
     if (!name) return fLast && !out.fTrailingSeparator ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND;
     out.parts.push_back(*name);
   }
-  if (out.Text().size() > kMaxPath) return DOSERR_PATH_NOT_FOUND;
+  if (out.Length() > kMaxPath) return DOSERR_PATH_NOT_FOUND;
   return 0;
 }
 
