@@ -114,7 +114,8 @@ int SearchTable::First(Pc &pc, const char *mask, unsigned attrib, SearchState &s
   state.fill(0);
   if (int err = pc.faults.Take(WIN16_FAULT_QUERY)) return err;
   Target target;
-  if (int err = LocateMask(pc, mask, target)) return err;
+  std::shared_ptr<const Listing> listing;
+  if (int err = LocateMask(pc, mask, target, listing)) return err;
   if (target.path.parts.empty() || target.path.fTrailingSeparator) return DOSERR_NO_MORE_FILES;
   const Fcb pattern = ToFcb(target.path.parts.back());
   const bool fOneName = std::find(pattern.begin(), pattern.end(), '?') == pattern.end();
@@ -127,7 +128,7 @@ int SearchTable::First(Pc &pc, const char *mask, unsigned attrib, SearchState &s
     std::memcpy(&state[kLastAt], pattern.data(), pattern.size());
     state[kAttribAt] = static_cast<char>(attrib & 0xFF);
   }
-  return Continue(pc, *target.drive, state, out);
+  return Continue(*target.drive, *listing, state, out);
 }
 
 int SearchTable::Next(Pc &pc, SearchState &state, Found &out) {
@@ -136,10 +137,16 @@ int SearchTable::Next(Pc &pc, SearchState &state, Found &out) {
   Drive *drive = pc.DriveAt(static_cast<unsigned char>(state[kDriveAt]));
   if (id >= searched_.size() || !drive || searched_[id].nDrive != drive->Index()) return DOSERR_NO_MORE_FILES;
   if (int err = pc.Access(*drive, false)) return err;
-  return Continue(pc, *drive, state, out);
+  std::shared_ptr<const Listing> listing;
+  // A directory gone since the search began has no more files; one that
+  // cannot be read is an error, not an empty directory.
+  if (int err = ListDir(pc, *drive, searched_[id].rel, listing)) {
+    return err == -ENOENT ? DOSERR_NO_MORE_FILES : DosErrorOfHost(err, true);
+  }
+  return Continue(*drive, *listing, state, out);
 }
 
-int SearchTable::Continue(Pc &pc, Drive &drive, SearchState &state, Found &out) {
+int SearchTable::Continue(Drive &drive, const Listing &listing, SearchState &state, Found &out) {
   const Where &where = searched_[GetBytes(state, kSearchAt, 4)];
   Fcb mask = where.mask;
   unsigned attrib = where.attrib;
@@ -147,32 +154,26 @@ int SearchTable::Continue(Pc &pc, Drive &drive, SearchState &state, Found &out) 
     std::memcpy(mask.data(), &state[kLastAt], mask.size());
     attrib = static_cast<unsigned char>(state[kAttribAt]);
   }
-  std::shared_ptr<const Listing> listing;
-  // A directory gone since the search began has no more files; one that
-  // cannot be read is an error, not an empty directory.
-  if (int err = ListDir(pc, drive, where.rel, listing)) {
-    return err == -ENOENT ? DOSERR_NO_MORE_FILES : DosErrorOfHost(err, true);
-  }
   const bool fRoot = where.rel.empty();
   const char progress = state[kProgressAt];
   auto reached = [&state](Progress progressNow) {
     state[kProgressAt] = progressNow;
     return 0;
   };
-  if (progress < kPastLabel && FindLabel(*listing, drive, fRoot, mask, attrib, out))
+  if (progress < kPastLabel && FindLabel(listing, drive, fRoot, mask, attrib, out))
     return reached(kPastLabel);
   // Asked for the label alone, DOS gives nothing else.
   if (attrib == _A_VOLID) return DOSERR_NO_MORE_FILES;
-  if (progress < kPastDot && FindDots(*listing, ".", fRoot, mask, attrib, out)) return reached(kPastDot);
-  if (progress < kPastDotDot && FindDots(*listing, "..", fRoot, mask, attrib, out))
+  if (progress < kPastDot && FindDots(listing, ".", fRoot, mask, attrib, out)) return reached(kPastDot);
+  if (progress < kPastDotDot && FindDots(listing, "..", fRoot, mask, attrib, out))
     return reached(kPastDotDot);
-  auto from = listing->entries.begin();
+  auto from = listing.entries.begin();
   if (progress == kPastEntry) {
     Fcb last;
     std::memcpy(last.data(), &state[kLastAt], last.size());
-    from = listing->entries.upper_bound(last);
+    from = listing.entries.upper_bound(last);
   }
-  const Entry *entry = FindEntry(*listing, from, mask, attrib);
+  const Entry *entry = FindEntry(listing, from, mask, attrib);
   if (!entry) return DOSERR_NO_MORE_FILES;
   std::memcpy(&state[kLastAt], entry->fcb.data(), entry->fcb.size());
   Give(entry->dosName, entry->attrib, entry->stamp, entry->size, out);

@@ -52,8 +52,8 @@ class SearchTable {
     auto operator<=>(const Where &) const = default;
   };
   uint32_t IdOf(const Where &where);
-  // Next, once the drive has been accessed.
-  int Continue(Pc &pc, Drive &drive, SearchState &state, Found &out);
+  // Next, once the drive has been accessed and the directory listed.
+  int Continue(Drive &drive, const Listing &listing, SearchState &state, Found &out);
 
   static constexpr size_t kMaxSearches = 1 << 20;
   std::map<Where, uint32_t> ids_;

@@ -232,8 +232,10 @@ void ListingCache::ApplyPending(const KeyView &view) {
 int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out) {
   const KeyView view(nDrive, rel);
   if (!pending_.empty()) ApplyPending(view);
-  if (auto it = listings_.find(view); it != listings_.end()) {
-    out = it->second;
+  if (last_ == listings_.end() || KeyLess()(last_->first, view) || KeyLess()(view, last_->first))
+    last_ = listings_.find(view);
+  if (last_ != listings_.end()) {
+    out = last_->second;
     return 0;
   }
   const Key key(nDrive, rel);
@@ -258,6 +260,8 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
 
 void ListingCache::InvalidateDrive(int nDrive) { DropBelow(Key(nDrive, "")); }
 
+bool ListingCache::IsSettled(uint64_t serial) const { return pending_.empty() && live_.count(serial) != 0; }
+
 bool ListingCache::IsLive(uint64_t serial, int &nDrive) const {
   auto it = live_.find(serial);
   if (it == live_.end() || pending_.count(it->second) != 0) return false;
@@ -279,12 +283,14 @@ void ListingCache::DropBelow(const Key &key) {
     }
     live_.erase(it->second->serial);
     pending_.erase(it->first);
+    if (it == last_) last_ = listings_.end();
     it = listings_.erase(it);
   }
 }
 
 void ListingCache::Reset() {
   listings_.clear();
+  last_ = listings_.end();
   rootFds_.clear();
   watches_.clear();
   live_.clear();

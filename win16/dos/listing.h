@@ -95,6 +95,9 @@ class ListingCache {
   // Whether the listing of this serial is still cached and unchanged, and
   // on which drive.
   bool IsLive(uint64_t serial, int &nDrive) const;
+  // Whether, besides, no event waits to be applied to any listing: then
+  // whatever was looked up in the directories above it holds as well.
+  bool IsSettled(uint64_t serial) const;
 
  private:
   using Key = std::pair<int, std::string>;
@@ -117,6 +120,8 @@ class ListingCache {
   int inotify_;  // the process's instance; -1 without one
   host::WatchBell bell_;
   std::map<Key, std::shared_ptr<Listing>, KeyLess> listings_;
+  // The listing asked for last, as often the next; end() when none.
+  std::map<Key, std::shared_ptr<Listing>, KeyLess>::iterator last_ = listings_.end();
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
   std::unordered_set<int> added_;                 // every watch this cache set

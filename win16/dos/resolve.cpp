@@ -1,5 +1,6 @@
 #include "dos/resolve.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -8,7 +9,7 @@
 namespace win16::dos {
 namespace {
 
-int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out) {
+int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::shared_ptr<const Listing> &listing) {
   out = Target();
   if (int err = ParseDosPath(pc, text, fMask, out.path)) return err;
   out.drive = pc.DriveAt(out.path.nDrive);
@@ -28,18 +29,31 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out) {
     out.fExists = !fMask;
     return 0;
   }
-  std::string rel;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::shared_ptr<const Listing> listing;
-    if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
-    const Entry *entry = listing->Find(parts[i]);
-    if (!entry || !entry->fDir) return DOSERR_PATH_NOT_FOUND;
-    rel = rel.empty() ? entry->hostName : rel + "/" + entry->hostName;
+  const size_t cDirs = parts.size() - 1;
+  ResolvedDir &last = pc.lastDir;
+  if (cDirs > 0 && last.nDrive == out.path.nDrive && last.parts.size() == cDirs &&
+      std::equal(last.parts.begin(), last.parts.end(), parts.begin()) && pc.listings.IsSettled(last.serial)) {
+    out.parentRel = last.rel;
+  } else {
+    std::string rel;
+    for (size_t i = 0; i < cDirs; ++i) {
+      if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
+      const Entry *entry = listing->Find(parts[i]);
+      if (!entry || !entry->fDir) return DOSERR_PATH_NOT_FOUND;
+      rel = rel.empty() ? entry->hostName : rel + "/" + entry->hostName;
+    }
+    out.parentRel = std::move(rel);
   }
-  out.parentRel = rel;
+  if (int err = ListDir(pc, *out.drive, out.parentRel, listing)) {
+    return fMask && err == -ENOENT ? DOSERR_NO_MORE_FILES : DosErrorOfHost(err, true);
+  }
+  if (cDirs > 0 && listing->serial != 0 && last.serial != listing->serial) {
+    last.nDrive = out.path.nDrive;
+    last.parts.assign(parts.begin(), parts.begin() + static_cast<long>(cDirs));
+    last.rel = out.parentRel;
+    last.serial = listing->serial;
+  }
   if (fMask) return 0;
-  std::shared_ptr<const Listing> listing;
-  if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
   out.listingSerial = listing->serial;
   if (const Entry *entry = listing->Find(parts.back())) {
     out.fExists = true;
@@ -72,6 +86,7 @@ int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
     out.parts = drive->cwd;
   }
   if (rest.empty()) return 0;
+  out.parts.reserve(out.parts.size() + 4);
   while (!rest.empty()) {
     size_t sep = 0;
     while (sep < rest.size() && !isSep(rest[sep])) ++sep;
@@ -99,9 +114,14 @@ std::string Target::Rel() const {
   return parentRel.empty() ? hostName : parentRel + "/" + hostName;
 }
 
-int Locate(Pc &pc, const char *text, bool fWrite, Target &out) { return Walk(pc, text, fWrite, false, out); }
+int Locate(Pc &pc, const char *text, bool fWrite, Target &out) {
+  std::shared_ptr<const Listing> listing;
+  return Walk(pc, text, fWrite, false, out, listing);
+}
 
-int LocateMask(Pc &pc, const char *text, Target &out) { return Walk(pc, text, false, true, out); }
+int LocateMask(Pc &pc, const char *text, Target &out, std::shared_ptr<const Listing> &listing) {
+  return Walk(pc, text, false, true, out, listing);
+}
 
 int ListDir(Pc &pc, Drive &drive, const std::string &rel, std::shared_ptr<const Listing> &out) {
   return pc.listings.Get(drive.Index(), drive.RootFd(), rel, out);
