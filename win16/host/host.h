@@ -140,6 +140,20 @@ struct WatchEvent {
 };
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
 
+// Watches what path names: every directory that resolving it passes
+// through, symlinks followed as the kernel follows them, for a change of
+// its entries or of itself, and the directory it names for a change of
+// itself, so that the instance is rung by whatever could make the path name
+// another directory (but for a mount: MountsChanged).  The watches are added
+// to wds, also when one cannot be set; false then, or when path names no
+// directory.
+bool WatchPath(int inotifyFd, const std::string &path, std::vector<int> &wds);
+
+// The mount table of the process's namespace, to be asked whether anything
+// was mounted or unmounted since the last ask (true when it cannot tell).
+int MountsInit(UniqueFd &out);
+bool MountsChanged(int mountsFd);
+
 // Tells, without a system call, that no event can have come to a watch
 // descriptor: the kernel signals (SIGIO) the thread that armed the bell of
 // every event, and the signal runs before that thread's next instruction
@@ -151,6 +165,10 @@ class WatchBell {
   void Arm(int inotifyFd);
   // Whether events may have come since the last ask that said so.
   bool MayHaveEvents();
+  // Whether it can tell at all: armed, and asked on the thread that armed
+  // it, in the process that did (not in a forked child, which shares the
+  // watch descriptor).
+  bool CanTell();
 
  private:
   bool fArmed_ = false;

@@ -52,6 +52,7 @@ inline constexpr long kSysGetxattrat = 464;
   X(fstatat, int, (int d, const char *p, struct stat *s, int f), (d, p, s, f), ::fstatat(d, p, s, f), -1)              \
   X(stat, int, (const char *p, struct stat *s), (p, s), ::stat(p, s), -1)                                              \
   X(lstat, int, (const char *p, struct stat *s), (p, s), ::lstat(p, s), -1)                                            \
+  X(readlink, ssize_t, (const char *p, char *b, size_t n), (p, b, n), ::readlink(p, b, n), -1)                         \
   X(fstatvfs, int, (int fd, struct statvfs *s), (fd, s), ::fstatvfs(fd, s), -1)                                        \
   X(access, int, (const char *p, int m), (p, m), ::access(p, m), -1)                                                   \
   X(fdopendir, DIR *, (int fd), (fd), ::fdopendir(fd), nullptr)                                                        \
