@@ -79,14 +79,14 @@ bool FindDots(const Listing &listing, const char *dots, bool fRoot, const Fcb &m
 // The first entry from it on that matches.  Entries before the mask's
 // first wildcard cannot match, nor can any after the names that begin as the
 // mask does.
-const Entry *FindEntry(const Listing &listing, std::map<Fcb, Entry>::const_iterator it, const Fcb &mask,
+const Entry *FindEntry(const Listing &listing, Listing::Entries::const_iterator it, const Fcb &mask,
                        unsigned attrib) {
   size_t cFixed = 0;
   while (cFixed < mask.size() && mask[cFixed] != '?') ++cFixed;
   Fcb lowest;
   lowest.fill(std::numeric_limits<char>::min());
   std::copy_n(mask.begin(), cFixed, lowest.begin());
-  if (it != listing.entries.end() && it->first < lowest) it = listing.entries.lower_bound(lowest);
+  if (it != listing.entries.end() && FcbLess()(it->first, lowest)) it = listing.entries.lower_bound(lowest);
   for (; it != listing.entries.end() && std::equal(mask.begin(), mask.begin() + cFixed, it->first.begin()); ++it) {
     const Entry &entry = it->second;
     if ((entry.attrib & kHiddenKinds & ~attrib) == 0 && MatchesMask(mask, entry.fcb)) return &entry;

@@ -49,7 +49,7 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
   if (!st.IsDir() && !st.IsReg()) return false;
   if (st.IsReg() && st.size > kMaxDosSize) return false;
   if (st.IsReg() && st.nlink > 1) fCacheable = false;
-  entry.dosName = *dosName;
+  entry.dosName = std::move(*dosName);
   entry.fcb = ToFcb(entry.dosName);
   entry.hostName = hostEntry.name;
   entry.fDir = st.IsDir();
@@ -84,18 +84,20 @@ uint64_t Listing::Clusters(uint32_t cluster) const {
 }
 
 void Listing::Put(Entry entry) {
-  auto [it, fNew] = entries.try_emplace(entry.fcb);
-  if (cluster_ != 0 && !fNew) clusters_ -= Cost(it->second);
-  it->second = std::move(entry);
+  auto [it, fNew] = entries.try_emplace(entry.fcb, std::move(entry));
+  if (!fNew) {
+    if (cluster_ != 0) clusters_ -= Cost(it->second);
+    it->second = std::move(entry);
+  }
   if (cluster_ != 0) clusters_ += Cost(it->second);
   if (it->second.fDir && !it->second.fLink) {
     subdirs.insert(it->first);
-  } else {
+  } else if (!fNew) {
     subdirs.erase(it->first);
   }
 }
 
-void Listing::Remove(std::map<Fcb, Entry>::iterator it) {
+void Listing::Remove(Entries::iterator it) {
   if (cluster_ != 0) clusters_ -= Cost(it->second);
   subdirs.erase(it->first);
   entries.erase(it);
@@ -112,19 +114,17 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.mtimeNs = self.mtimeNs;
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.fCacheable = wd >= 0;
-  out.entries.clear();
-  out.collisions.clear();
-  out.subdirs.clear();
   for (const auto &hostEntry : hostEntries) {
     Entry entry;
     if (!Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) continue;
+    auto [it, fNew] = out.entries.try_emplace(entry.fcb, std::move(entry));
+    if (fNew) continue;
     // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
-    auto it = out.entries.find(entry.fcb);
-    if (it != out.entries.end()) {
-      out.collisions.insert(entry.fcb);
-      if (it->second.hostName < entry.hostName) continue;
-    }
-    out.Put(std::move(entry));
+    out.collisions.insert(it->first);
+    if (entry.hostName < it->second.hostName) it->second = std::move(entry);
+  }
+  for (const auto &[fcb, entry] : out.entries) {
+    if (entry.fDir && !entry.fLink) out.subdirs.emplace_hint(out.subdirs.end(), fcb);
   }
   return 0;
 }

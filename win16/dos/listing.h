@@ -58,9 +58,10 @@ struct Entry {
 };
 
 struct Listing {
-  std::map<Fcb, Entry> entries;  // by DOS name
-  std::set<Fcb> collisions;      // DOS names of more than one host entry
-  std::set<Fcb> subdirs;         // the entries that are directories, not symlinks
+  using Entries = std::map<Fcb, Entry, FcbLess>;
+  Entries entries;                   // by DOS name
+  std::set<Fcb, FcbLess> collisions;  // DOS names of more than one host entry
+  std::set<Fcb, FcbLess> subdirs;     // the entries that are directories, not symlinks
   int64_t mtimeNs = 0;           // of the directory itself
   DosDateTime stamp{};
   bool fCacheable = true;
@@ -70,7 +71,7 @@ struct Listing {
   // per directory; kept as a running count once asked for.
   uint64_t Clusters(uint32_t cluster) const;
   void Put(Entry entry);
-  void Remove(std::map<Fcb, Entry>::iterator it);
+  void Remove(Entries::iterator it);
 
  private:
   uint64_t Cost(const Entry &entry) const;
@@ -78,7 +79,7 @@ struct Listing {
   mutable uint64_t clusters_ = 0;
 };
 
-// Reads the host directory rel (beneath root) into a listing.
+// Reads the host directory rel (beneath root) into a new listing.
 int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd);
 
 class ListingCache {

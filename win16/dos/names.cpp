@@ -64,20 +64,23 @@ std::optional<std::string> ParseDosName(std::string_view component, bool fWildca
 Fcb ToFcb(std::string_view dosName) {
   Fcb fcb;
   fcb.fill(' ');
-  size_t dot = dosName.find('.');
-  std::string_view name = dosName.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : dosName.substr(dot + 1);
-  auto fill = [&fcb](std::string_view field, size_t at, size_t len) {
-    for (size_t i = 0; i < len && i < field.size(); ++i) {
-      if (field[i] == '*') {
-        std::fill(fcb.begin() + static_cast<long>(at + i), fcb.begin() + static_cast<long>(at + len), '?');
-        return;
-      }
-      fcb[at + i] = field[i];
+  // The name's field up to the first dot, then the extension's; '*' fills
+  // the rest of its field with '?'.
+  size_t field = 0;
+  size_t length = 8;
+  size_t at = 0;
+  for (char c : dosName) {
+    if (c == '.' && field == 0) {
+      field = 8;
+      length = 3;
+      at = 0;
+    } else if (at < length && c == '*') {
+      std::fill(fcb.begin() + static_cast<long>(field + at), fcb.begin() + static_cast<long>(field + length), '?');
+      at = length;
+    } else if (at < length) {
+      fcb[field + at++] = c;
     }
-  };
-  fill(name, 0, 8);
-  fill(ext, 8, 3);
+  }
   return fcb;
 }
 

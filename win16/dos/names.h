@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace win16::dos {
@@ -25,6 +27,22 @@ std::optional<std::string> ParseDosName(std::string_view component, bool fWildca
 
 Fcb ToFcb(std::string_view dosName);
 bool MatchesMask(const Fcb &mask, const Fcb &name);
+
+// Names in FCB form in std::array's order (character by character), told
+// by two integer compares.
+struct FcbLess {
+  bool operator()(const Fcb &a, const Fcb &b) const {
+    uint64_t headA = Bytes(a, 0, 8), headB = Bytes(b, 0, 8);
+    return headA != headB ? headA < headB : Bytes(a, 8, 3) < Bytes(b, 8, 3);
+  }
+  // count characters from at as a big-endian number that orders as they do.
+  static constexpr uint64_t Bytes(const Fcb &fcb, size_t at, size_t count) {
+    constexpr unsigned kSign = std::is_signed_v<char> ? 0x80u : 0u;
+    uint64_t value = 0;
+    for (size_t i = at; i < at + count; ++i) value = value << 8 | (static_cast<unsigned char>(fcb[i]) ^ kSign);
+    return value;
+  }
+};
 
 // The longest DOS path a call takes, and the longest directory part
 // ("\A\B", without the drive) that DOS keeps as a current directory.

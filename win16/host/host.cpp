@@ -347,7 +347,10 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
 }
 
 bool WatchPath(int inotifyFd, const std::string &path, std::vector<int> &wds) {
-  constexpr uint32_t kEntries = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+  // Entries made, removed and renamed alone: no event that a directory's
+  // files have (their data, their attributes), so that watching a busy
+  // directory costs neither the kernel's walk over its entries nor events.
+  constexpr uint32_t kEntries = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
   constexpr uint32_t kSelf = IN_DELETE_SELF | IN_MOVE_SELF;
   auto watch = [&](const std::string &dir, uint32_t mask) {
     int wd = sys::inotify_add_watch(inotifyFd, dir.c_str(), mask | IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD);

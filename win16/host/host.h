@@ -141,10 +141,10 @@ struct WatchEvent {
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
 
 // Watches what path names: every directory that resolving it passes
-// through, symlinks followed as the kernel follows them, for a change of
-// its entries or of itself, and the directory it names for a change of
-// itself, so that the instance is rung by whatever could make the path name
-// another directory (but for a mount: MountsChanged).  The watches are added
+// through, symlinks followed as the kernel follows them, for an entry made,
+// removed or renamed, or for its own removal or renaming, and the directory
+// it names for its own, so that the instance is rung by whatever could make
+// the path name another directory (but for a mount: MountsChanged).  The watches are added
 // to wds, also when one cannot be set; false then, or when path names no
 // directory.
 bool WatchPath(int inotifyFd, const std::string &path, std::vector<int> &wds);
