@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,16 +34,22 @@ bool MatchesMask(const Fcb &mask, const Fcb &name);
 // by two integer compares.
 struct FcbLess {
   bool operator()(const Fcb &a, const Fcb &b) const {
-    uint64_t headA = Bytes(a, 0, 8), headB = Bytes(b, 0, 8);
-    return headA != headB ? headA < headB : Bytes(a, 8, 3) < Bytes(b, 8, 3);
+    uint64_t headA = Head(a), headB = Head(b);
+    return headA != headB ? headA < headB : Tail(a) < Tail(b);
   }
-  // count characters from at as a big-endian number that orders as they do.
-  static constexpr uint64_t Bytes(const Fcb &fcb, size_t at, size_t count) {
-    constexpr unsigned kSign = std::is_signed_v<char> ? 0x80u : 0u;
-    uint64_t value = 0;
-    for (size_t i = at; i < at + count; ++i) value = value << 8 | (static_cast<unsigned char>(fcb[i]) ^ kSign);
-    return value;
+  // The first 8 characters and the last 3 as big-endian numbers that order
+  // as the characters do.
+  static uint64_t Head(const Fcb &fcb) {
+    uint64_t value;
+    std::memcpy(&value, fcb.data(), sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value ^ (kSigned ? 0x8080808080808080ull : 0);
   }
+  static uint32_t Tail(const Fcb &fcb) {
+    auto at = [&fcb](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(fcb[i]) ^ (kSigned ? 0x80 : 0)); };
+    return at(8) << 16 | at(9) << 8 | at(10);
+  }
+  static constexpr bool kSigned = std::is_signed_v<char>;
 };
 
 // The longest DOS path a call takes, and the longest directory part

@@ -10,7 +10,11 @@ namespace win16::dos {
 namespace {
 
 int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::shared_ptr<const Listing> &listing) {
-  out = Target();
+  // What a walk may leave unset (the entry counts only when it exists).
+  out.parentRel.clear();
+  out.hostName.clear();
+  out.fRoot = out.fExists = false;
+  out.listingSerial = 0;
   if (int err = ParseDosPath(pc, text, fMask, out.path)) return err;
   out.drive = pc.DriveAt(out.path.nDrive);
   if (HasAccessHook()) {
@@ -68,7 +72,8 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::sh
 }  // namespace
 
 int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
-  out = DosPath();
+  out.parts.clear();
+  out.fTrailingSeparator = false;
   if (!text || !*text || std::strlen(text) > kMaxPath) return DOSERR_PATH_NOT_FOUND;
   std::string_view rest(text);
   out.nDrive = pc.currentDrive;
@@ -103,7 +108,7 @@ int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
     }
     auto name = ParseDosName(part, fWildcards && fLast && !out.fTrailingSeparator);
     if (!name) return fLast && !out.fTrailingSeparator ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND;
-    out.parts.push_back(*name);
+    out.parts.push_back(std::move(*name));
   }
   if (out.Length() > kMaxPath) return DOSERR_PATH_NOT_FOUND;
   return 0;
