@@ -158,23 +158,28 @@ int StatHost(const std::string &path, bool fFollow, FileStat &out) {
 }
 
 int ReadDir(int dirFd, std::vector<DirEntry> &out) {
-  int fd = sys::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return Errno();
-  DIR *dir = sys::fdopendir(fd);
-  if (!dir) {
-    int err = Errno();
-    sys::close(fd);
-    return err;
-  }
   out.clear();
-  errno = 0;
-  while (struct dirent *entry = sys::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    out.push_back({entry->d_name, entry->d_type == DT_LNK});
+  // A descriptor open for reading is read from its start; one that cannot
+  // be read (O_PATH) through a new one of the same directory.
+  UniqueFd readable;
+  int fd = dirFd;
+  if (sys::lseek(dirFd, 0, SEEK_SET) != 0) {
+    readable.Reset(sys::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!readable.Valid()) return Errno();
+    fd = readable.Get();
   }
-  int err = errno ? -errno : 0;
-  sys::closedir(dir);
-  return err;
+  alignas(struct dirent64) char buffer[16384];
+  for (;;) {
+    ssize_t n = sys::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 ? 0 : Errno();
+    for (ssize_t at = 0; at < n;) {
+      const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + at);
+      at += entry->d_reclen;
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      out.push_back({entry->d_name, entry->d_type == DT_LNK});
+    }
+  }
 }
 
 namespace {
