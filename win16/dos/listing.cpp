@@ -35,7 +35,7 @@ std::string Join(const std::string &rel, const std::string &name) { return rel.e
 // Fills entry from the host entry; false when DOS does not see it.
 bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntry &hostEntry, Entry &entry,
               bool &fCacheable) {
-  auto dosName = DosNameOfHost(hostEntry.name);
+  auto dosName = DosNameOfHost(hostEntry.name, &entry.fcb);
   if (!dosName) return false;
   host::FileStat st;
   if (host::StatAt(dirFd, hostEntry.name, st) != 0) return false;
@@ -50,7 +50,6 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
   if (st.IsReg() && st.size > kMaxDosSize) return false;
   if (st.IsReg() && st.nlink > 1) fCacheable = false;
   entry.dosName = std::move(*dosName);
-  entry.fcb = ToFcb(entry.dosName);
   entry.hostName = hostEntry.name;
   entry.fDir = st.IsDir();
   entry.fLink = target.Valid();

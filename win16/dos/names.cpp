@@ -22,35 +22,38 @@ constexpr std::array<bool, 256> kNameChars = [] {
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Splits "NAME.EXT" and checks both fields.  wildcard characters are allowed
-// when fWildcards.
-std::optional<std::string> Normalise(std::string_view text, bool fWildcards) {
+// when fWildcards; fcb (when given) gets the FCB form of a name without them.
+std::optional<std::string> Normalise(std::string_view text, bool fWildcards, Fcb *fcb = nullptr) {
   size_t dot = text.find('.');
   std::string_view name = text.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
   if (name.empty() || name.size() > 8 || ext.size() > 3) return std::nullopt;
   char result[12];
   size_t length = 0;
-  auto put = [&](std::string_view field) {
-    for (char c : field) {
+  auto put = [&](std::string_view field, size_t at) {
+    for (size_t i = 0; i < field.size(); ++i) {
+      char c = field[i];
       if (!kNameChars[static_cast<unsigned char>(c)] && !(fWildcards && (c == '?' || c == '*'))) return false;
       result[length++] = Upper(c);
+      if (fcb) (*fcb)[at + i] = result[length - 1];
     }
     return true;
   };
-  if (!put(name)) return std::nullopt;
+  if (fcb) fcb->fill(' ');
+  if (!put(name, 0)) return std::nullopt;
   if (!ext.empty()) {
     result[length++] = '.';
-    if (!put(ext)) return std::nullopt;
+    if (!put(ext, 8)) return std::nullopt;
   }
   return std::string(result, length);
 }
 
 }  // namespace
 
-std::optional<std::string> DosNameOfHost(std::string_view hostName) {
+std::optional<std::string> DosNameOfHost(std::string_view hostName, Fcb *fcb) {
   // A host name must be exactly a DOS name: no trailing dot, no empty extension.
   if (hostName.empty() || hostName.back() == '.') return std::nullopt;
-  return Normalise(hostName, false);
+  return Normalise(hostName, false, fcb);
 }
 
 std::optional<std::string> ParseDosName(std::string_view component, bool fWildcards) {

@@ -19,8 +19,9 @@ namespace win16::dos {
 using Fcb = std::array<char, 11>;
 
 // The DOS name of a host entry ("readme.txt" -> "README.TXT"), or nothing
-// when the host name is not a valid 8.3 name in any case.
-std::optional<std::string> DosNameOfHost(std::string_view hostName);
+// when the host name is not a valid 8.3 name in any case; its FCB form goes
+// to fcb when one is given.
+std::optional<std::string> DosNameOfHost(std::string_view hostName, Fcb *fcb = nullptr);
 
 // Parses one component of a DOS path into its upper-case DOS name ("foo." ->
 // "FOO").  With fWildcards, '?' and '*' are allowed.  Nothing when it is not
