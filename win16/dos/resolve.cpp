@@ -9,13 +9,44 @@
 namespace win16::dos {
 namespace {
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The directory part of a text with a drive and from the root, "C:\A\B" of
+// "C:\A\B\NAME", or "" when the text is written otherwise or does not end
+// in a name.
+std::string_view DirectoryText(std::string_view text) {
+  if (text.size() < 3 || text[1] != ':' || !IsSeparator(text[2])) return {};
+  size_t cut = text.find_last_of("\\/");
+  std::string_view name = text.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") return {};
+  return text.substr(0, cut);
+}
+
+// ParseDosPath for a text in the directory the last path reached, written
+// as that path was; -1 when the text is not.
+int ParseInLastDir(const ResolvedDir &last, const char *text, bool fWildcards, DosPath &out) {
+  if (last.text.empty()) return -1;
+  std::string_view whole(text);
+  if (whole.size() > kMaxPath || DirectoryText(whole) != last.text) return -1;
+  auto name = ParseDosName(whole.substr(last.text.size() + 1), fWildcards);
+  if (!name) return DOSERR_FILE_NOT_FOUND;
+  out.nDrive = last.nDrive;
+  out.fTrailingSeparator = false;
+  out.parts = last.parts;
+  out.parts.push_back(std::move(*name));
+  return out.Length() > kMaxPath ? DOSERR_PATH_NOT_FOUND : 0;
+}
+
 int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::shared_ptr<const Listing> &listing) {
   // What a walk may leave unset (the entry counts only when it exists).
   out.parentRel.clear();
   out.hostName.clear();
   out.fRoot = out.fExists = false;
   out.listingSerial = 0;
-  if (int err = ParseDosPath(pc, text, fMask, out.path)) return err;
+  ResolvedDir &last = pc.lastDir;
+  int errParse = text ? ParseInLastDir(last, text, fMask, out.path) : -1;
+  if (errParse < 0) errParse = ParseDosPath(pc, text, fMask, out.path);
+  if (errParse) return errParse;
   out.drive = pc.DriveAt(out.path.nDrive);
   if (HasAccessHook()) {
     // A search with wildcards touches its directory; one for a single name
@@ -34,7 +65,6 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::sh
     return 0;
   }
   const size_t cDirs = parts.size() - 1;
-  ResolvedDir &last = pc.lastDir;
   if (cDirs > 0 && last.nDrive == out.path.nDrive && last.parts.size() == cDirs &&
       std::equal(last.parts.begin(), last.parts.end(), parts.begin()) && pc.listings.IsSettled(last.serial)) {
     out.parentRel = last.rel;
@@ -51,11 +81,15 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::sh
   if (int err = ListDir(pc, *out.drive, out.parentRel, listing)) {
     return fMask && err == -ENOENT ? DOSERR_NO_MORE_FILES : DosErrorOfHost(err, true);
   }
-  if (cDirs > 0 && listing->serial != 0 && last.serial != listing->serial) {
-    last.nDrive = out.path.nDrive;
-    last.parts.assign(parts.begin(), parts.begin() + static_cast<long>(cDirs));
-    last.rel = out.parentRel;
-    last.serial = listing->serial;
+  if (cDirs > 0 && listing->serial != 0) {
+    if (last.serial != listing->serial) {
+      last.nDrive = out.path.nDrive;
+      last.parts.assign(parts.begin(), parts.begin() + static_cast<long>(cDirs));
+      last.rel = out.parentRel;
+      last.serial = listing->serial;
+      last.text.clear();
+    }
+    if (last.text.empty()) last.text = DirectoryText(text);
   }
   if (fMask) return 0;
   out.listingSerial = listing->serial;
@@ -84,7 +118,7 @@ int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
   }
   Drive *drive = pc.DriveAt(out.nDrive);
   if (!drive) return DOSERR_INVALID_DRIVE;
-  auto isSep = [](char c) { return c == '\\' || c == '/'; };
+  auto isSep = IsSeparator;
   if (!rest.empty() && isSep(rest.front())) {
     rest.remove_prefix(1);
   } else {

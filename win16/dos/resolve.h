@@ -42,10 +42,13 @@ struct Target {
 
 // The directory that a path reached last, so that the next path into it is
 // not looked up part by part again.  It holds while the directory's listing
-// is live and no event waits to be applied (ListingCache::IsSettled).
+// is live and no event waits to be applied (ListingCache::IsSettled).  A
+// path written as that one was, "C:\A\B" and a name, is not even parsed
+// again but for the name.
 struct ResolvedDir {
   int nDrive = -1;
   std::vector<std::string> parts;  // its DOS path's parts
+  std::string text;                // how they were written, with the drive and from the root; "" when not so
   std::string rel;                 // its host directory beneath the root
   uint64_t serial = 0;             // of its listing
 };
