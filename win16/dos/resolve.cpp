@@ -16,10 +16,11 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // in a name.
 std::string_view DirectoryText(std::string_view text) {
   if (text.size() < 3 || text[1] != ':' || !IsSeparator(text[2])) return {};
-  size_t cut = text.find_last_of("\\/");
-  std::string_view name = text.substr(cut + 1);
+  size_t start = text.size();  // of the name
+  while (!IsSeparator(text[start - 1])) --start;
+  std::string_view name = text.substr(start);
   if (name.empty() || name == "." || name == "..") return {};
-  return text.substr(0, cut);
+  return text.substr(0, start - 1);
 }
 
 // ParseDosPath for a text in the directory the last path reached, written
