@@ -32,6 +32,12 @@ const Watch &SharedWatch() {
 
 std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
 
+// Whether the directory rel is dir or lies below it.
+bool IsBelow(const std::string &rel, const std::string &dir) {
+  return dir.empty() || rel == dir ||
+         (rel.size() > dir.size() && rel.compare(0, dir.size(), dir) == 0 && rel[dir.size()] == '/');
+}
+
 // Fills entry from the host entry; false when DOS does not see it.
 bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntry &hostEntry, Entry &entry,
               bool &fCacheable) {
@@ -259,7 +265,14 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
 
 void ListingCache::InvalidateDrive(int nDrive) { DropBelow(Key(nDrive, "")); }
 
-bool ListingCache::IsSettled(uint64_t serial) const { return pending_.empty() && live_.count(serial) != 0; }
+bool ListingCache::IsSettled(uint64_t serial) const {
+  auto it = live_.find(serial);
+  if (it == live_.end()) return false;
+  for (const auto &[key, names] : pending_) {
+    if (key.first == it->second.first && IsBelow(it->second.second, key.second)) return false;
+  }
+  return true;
+}
 
 bool ListingCache::IsLive(uint64_t serial, int &nDrive) const {
   auto it = live_.find(serial);
@@ -272,10 +285,7 @@ void ListingCache::DropBelow(const Key &key) {
   // Keys of one drive sort with every "rel/..." right after "rel".
   for (auto it = listings_.lower_bound(key); it != listings_.end() && it->first.first == key.first;) {
     const std::string &rel = it->first.second;
-    bool fBelow = key.second.empty() || rel == key.second ||
-                  (rel.size() > key.second.size() && rel.compare(0, key.second.size(), key.second) == 0 &&
-                   rel[key.second.size()] == '/');
-    if (!fBelow) {
+    if (!IsBelow(rel, key.second)) {
       if (rel.compare(0, key.second.size(), key.second) != 0) break;
       ++it;
       continue;

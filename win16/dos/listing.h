@@ -96,8 +96,8 @@ class ListingCache {
   // Whether the listing of this serial is still cached and unchanged, and
   // on which drive.
   bool IsLive(uint64_t serial, int &nDrive) const;
-  // Whether, besides, no event waits to be applied to any listing: then
-  // whatever was looked up in the directories above it holds as well.
+  // Whether, besides, no event waits to be applied to its listing or to one
+  // above it: then whatever was looked up on the way to it holds as well.
   bool IsSettled(uint64_t serial) const;
 
  private:
