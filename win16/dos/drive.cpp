@@ -34,10 +34,13 @@ constexpr uint64_t kMaxCluster = 32768;
 // The process's watch on the paths of removable drives' slots, shared by
 // every drive of every PC (each removes its own watches), and on the mount
 // table.  Its epoch counts up whenever what a slot names may have changed:
-// the watch rang (whatever it read), or something was mounted or unmounted.
-// Where it cannot tell (no inotify instance or mount table, another thread,
-// a forked child, which shares the descriptors) every ask is a new epoch,
-// so that each access looks at its slot, and it sets no watch.
+// an event for an entry on the way to a disk or for a directory on it
+// itself, a lost event or a queue that could not be read, a mount or an
+// unmount.  Events for the other entries of those directories (a busy
+// /tmp's) do not count.  Where it cannot tell (no inotify instance or mount
+// table, another thread, a forked child, which shares the descriptors)
+// every ask is a new epoch, so that each access looks at its slot, and it
+// sets no watch.
 class SlotWatch {
  public:
   static SlotWatch &Get() {
@@ -49,28 +52,32 @@ class SlotWatch {
     if (!CanTell()) return ++epoch_;
     if (bell_.MayHaveEvents()) {
       std::vector<host::WatchEvent> events;
-      host::WatchRead(inotify_.Get(), events);
-      ++epoch_;
+      bool fCounts = host::WatchRead(inotify_.Get(), events) != 0;
+      for (const host::WatchEvent &event : events) fCounts = fCounts || Counts(event);
+      if (fCounts) ++epoch_;
     }
     if (host::MountsChanged(mounts_.Get())) ++epoch_;
     return epoch_;
   }
-  // False (with what was set in wds) when not every directory could be watched.
-  bool Watch(const std::string &path, std::vector<int> &wds) {
+  // False (with what was set in watches) when not every directory could be watched.
+  bool Watch(const std::string &path, std::vector<host::PathWatch> &watches) {
     if (!CanTell()) return false;
-    size_t cBefore = wds.size();
-    bool fWatched = host::WatchPath(inotify_.Get(), path, wds);
-    for (size_t i = cBefore; i < wds.size(); ++i) ++refs_[wds[i]];
+    size_t cBefore = watches.size();
+    bool fWatched = host::WatchPath(inotify_.Get(), path, watches);
+    for (size_t i = cBefore; i < watches.size(); ++i) ++entries_[watches[i].wd][watches[i].entry];
     return fWatched;
   }
-  void Unwatch(std::vector<int> &wds) {
-    for (int wd : wds) {
-      auto it = CanTell() ? refs_.find(wd) : refs_.end();
-      if (it == refs_.end() || --it->second > 0) continue;
-      host::WatchRemove(inotify_.Get(), wd);
-      refs_.erase(it);
+  void Unwatch(std::vector<host::PathWatch> &watches) {
+    for (const host::PathWatch &watch : watches) {
+      auto dir = CanTell() ? entries_.find(watch.wd) : entries_.end();
+      if (dir == entries_.end()) continue;
+      auto entry = dir->second.find(watch.entry);
+      if (entry != dir->second.end() && --entry->second == 0) dir->second.erase(entry);
+      if (!dir->second.empty()) continue;
+      host::WatchRemove(inotify_.Get(), watch.wd);
+      entries_.erase(dir);
     }
-    wds.clear();
+    watches.clear();
   }
 
  private:
@@ -79,13 +86,21 @@ class SlotWatch {
     if (fWorks_) bell_.Arm(inotify_.Get());
   }
   bool CanTell() { return fWorks_ && bell_.CanTell(); }
+  // An event for a watched entry, or one of a watched directory itself.
+  bool Counts(const host::WatchEvent &event) const {
+    if (event.fOverflow) return true;
+    auto dir = entries_.find(event.wd);
+    return dir != entries_.end() && (event.name.empty() || dir->second.count(event.name) != 0);
+  }
 
   bool fWorks_ = false;
   host::UniqueFd inotify_;
   host::WatchBell bell_;
   host::UniqueFd mounts_;
   uint64_t epoch_ = 1;
-  std::map<int, int> refs_;  // watch -> how many of the drives' watches it is
+  // watch -> the entries of its directory that count, with how many of the
+  // drives' watches count each
+  std::map<int, std::map<std::string, int>> entries_;
 };
 
 }  // namespace

@@ -84,7 +84,7 @@ class Drive {
   uint64_t rootDev_ = 0;
   uint64_t rootIno_ = 0;
   uint32_t generation_ = 0;
-  std::vector<int> slotWatches_;  // of the directories on the way to the disk
+  std::vector<host::PathWatch> slotWatches_;  // of the directories on the way to the disk
   bool fSlotWatched_ = false;     // every one of them is watched
   bool fSlotUnwatchable_ = false;  // ... which could not be, for this disk
   uint64_t slotEpoch_ = 0;        // the slot watch's epoch when the disk was last found so; 0: never

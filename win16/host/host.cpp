@@ -351,15 +351,15 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
   }
 }
 
-bool WatchPath(int inotifyFd, const std::string &path, std::vector<int> &wds) {
+bool WatchPath(int inotifyFd, const std::string &path, std::vector<PathWatch> &watches) {
   // Entries made, removed and renamed alone: no event that a directory's
   // files have (their data, their attributes), so that watching a busy
   // directory costs neither the kernel's walk over its entries nor events.
   constexpr uint32_t kEntries = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
   constexpr uint32_t kSelf = IN_DELETE_SELF | IN_MOVE_SELF;
-  auto watch = [&](const std::string &dir, uint32_t mask) {
+  auto watch = [&](const std::string &dir, uint32_t mask, const std::string &entry) {
     int wd = sys::inotify_add_watch(inotifyFd, dir.c_str(), mask | IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD);
-    if (wd >= 0) wds.push_back(wd);
+    if (wd >= 0) watches.push_back({wd, entry});
     return wd >= 0;
   };
   // The parts still to resolve, the next one last; dir holds no symlink.
@@ -385,7 +385,7 @@ bool WatchPath(int inotifyFd, const std::string &path, std::vector<int> &wds) {
       dir = slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
       continue;
     }
-    if (!watch(dir, kEntries | kSelf)) return false;
+    if (!watch(dir, kEntries | kSelf, part)) return false;
     std::string next = dir == "/" ? "/" + part : dir + "/" + part;
     struct stat st;
     if (sys::lstat(next.c_str(), &st) != 0) return false;
@@ -401,7 +401,7 @@ bool WatchPath(int inotifyFd, const std::string &path, std::vector<int> &wds) {
     if (!S_ISDIR(st.st_mode)) return false;
     dir = std::move(next);
   }
-  return watch(dir, kSelf);
+  return watch(dir, kSelf, "");
 }
 
 int MountsInit(UniqueFd &out) {

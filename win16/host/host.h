@@ -144,10 +144,16 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
 // through, symlinks followed as the kernel follows them, for an entry made,
 // removed or renamed, or for its own removal or renaming, and the directory
 // it names for its own, so that the instance is rung by whatever could make
-// the path name another directory (but for a mount: MountsChanged).  The watches are added
-// to wds, also when one cannot be set; false then, or when path names no
-// directory.
-bool WatchPath(int inotifyFd, const std::string &path, std::vector<int> &wds);
+// the path name another directory (but for a mount: MountsChanged).  Each
+// watch comes with the entry of its directory that the path goes on
+// through ("" for the directory it names): events for other entries do not
+// count.  The watches are added to watches, also when one cannot be set;
+// false then, or when path names no directory.
+struct PathWatch {
+  int wd;
+  std::string entry;
+};
+bool WatchPath(int inotifyFd, const std::string &path, std::vector<PathWatch> &watches);
 
 // The mount table of the process's namespace, to be asked whether anything
 // was mounted or unmounted since the last ask (true when it cannot tell).

@@ -234,7 +234,13 @@ TEST_F(DiskTest, AnyChangeOnTheWayToTheDiskIsSeenAtTheNextCallAndNothingElseLook
   for (const Case &c : cases) {
     InA();
     win16::host::ResetCallCounts();
-    for (int i = 0; i < 20; ++i) InA();
+    for (int i = 0; i < 10; ++i) InA();
+    // Entries off the way to the disk come and go.
+    fs::create_directories(root + "/disks/three");
+    fs::create_directory_symlink("../disks/three", root + "/slots/b");
+    fs::remove(root + "/slots/b");
+    fs::remove(root + "/disks/three");
+    for (int i = 0; i < 10; ++i) InA();
     EXPECT_EQ(win16::host::CallCount("stat"), 0u) << c.name << ": the slot looked at while nothing changed";
     c.change();
     EXPECT_EQ(InA(), c.seen) << c.name;
