@@ -414,7 +414,11 @@ int MountsInit(UniqueFd &out) {
 bool MountsChanged(int mountsFd) {
   // The table's file tells a change as an exceptional condition, once.
   struct pollfd fd = {mountsFd, POLLPRI, 0};
-  return sys::poll(&fd, 1, 0) != 0;
+  int n;
+  do {
+    n = sys::poll(&fd, 1, 0);
+  } while (n < 0 && errno == EINTR);
+  return n != 0;
 }
 
 namespace {

@@ -1,7 +1,10 @@
 // Drives and disks: geometry and short writes, empty drives, the
 // critical-error box, write protection, changing disks.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -232,16 +235,27 @@ TEST_F(DiskTest, AnyChangeOnTheWayToTheDiskIsSeenAtTheNextCallAndNothingElseLook
   pc.Insert('A', "one");
   ASSERT_EQ(InA(), std::vector<std::string>{"ONE.TXT"});
   for (const Case &c : cases) {
-    InA();
-    win16::host::ResetCallCounts();
-    for (int i = 0; i < 10; ++i) InA();
-    // Entries off the way to the disk come and go.
-    fs::create_directories(root + "/disks/three");
-    fs::create_directory_symlink("../disks/three", root + "/slots/b");
-    fs::remove(root + "/slots/b");
-    fs::remove(root + "/disks/three");
-    for (int i = 0; i < 10; ++i) InA();
-    EXPECT_EQ(win16::host::CallCount("stat"), 0u) << c.name << ": the slot looked at while nothing changed";
+    // A mount anywhere (another test's, say) is a change too: the quiet
+    // spell is tried again after one.
+    unsigned long cLooks = 0;
+    for (int tries = 0; tries < 5; ++tries) {
+      int mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+      InA();  // takes in whatever was mounted before
+      win16::host::ResetCallCounts();
+      for (int i = 0; i < 10; ++i) InA();
+      // Entries off the way to the disk come and go.
+      fs::create_directories(root + "/disks/three");
+      fs::create_directory_symlink("../disks/three", root + "/slots/b");
+      fs::remove(root + "/slots/b");
+      fs::remove(root + "/disks/three");
+      for (int i = 0; i < 10; ++i) InA();
+      cLooks = win16::host::CallCount("stat");
+      struct pollfd changed = {mounts, POLLPRI, 0};
+      bool fMounted = poll(&changed, 1, 0) != 0;
+      close(mounts);
+      if (!fMounted) break;
+    }
+    EXPECT_EQ(cLooks, 0u) << c.name << ": the slot looked at while nothing changed";
     c.change();
     EXPECT_EQ(InA(), c.seen) << c.name;
   }
