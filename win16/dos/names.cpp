@@ -69,21 +69,16 @@ Fcb ToFcb(std::string_view dosName) {
   fcb.fill(' ');
   // The name's field up to the first dot, then the extension's; '*' fills
   // the rest of its field with '?'.
-  size_t field = 0;
-  size_t length = 8;
-  size_t at = 0;
-  for (char c : dosName) {
-    if (c == '.' && field == 0) {
-      field = 8;
-      length = 3;
-      at = 0;
-    } else if (at < length && c == '*') {
-      std::fill(fcb.begin() + static_cast<long>(field + at), fcb.begin() + static_cast<long>(field + length), '?');
-      at = length;
-    } else if (at < length) {
-      fcb[field + at++] = c;
-    }
-  }
+  auto put = [&fcb](std::string_view field, size_t at, size_t length) {
+    field = field.substr(0, length);
+    size_t star = field.find('*');
+    std::copy_n(field.begin(), std::min(star, field.size()), fcb.begin() + static_cast<long>(at));
+    if (star != std::string_view::npos)
+      std::fill(fcb.begin() + static_cast<long>(at + star), fcb.begin() + static_cast<long>(at + length), '?');
+  };
+  size_t dot = dosName.find('.');
+  put(dosName.substr(0, dot), 0, 8);
+  if (dot != std::string_view::npos) put(dosName.substr(dot + 1), 8, 3);
   return fcb;
 }
 

@@ -33,7 +33,8 @@ int ParseInLastDir(const ResolvedDir &last, const char *text, bool fWildcards, D
   if (!name) return DOSERR_FILE_NOT_FOUND;
   out.nDrive = last.nDrive;
   out.fTrailingSeparator = false;
-  out.parts = last.parts;
+  out.parts.reserve(last.parts.size() + 1);
+  out.parts.assign(last.parts.begin(), last.parts.end());
   out.parts.push_back(std::move(*name));
   return out.Length() > kMaxPath ? DOSERR_PATH_NOT_FOUND : 0;
 }
