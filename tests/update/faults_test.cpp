@@ -279,7 +279,7 @@ class SyncFaultMatrix : public UpdatePcTest {
 };
 
 TEST_F(SyncFaultMatrix, EveryFailingCallLeavesEachFileWholeOrGone) {
-  const char *const kSyncCalls[] = {"openat2", "read", "close", "unlinkat", "fstatat", "readdir", "fdopendir", "chmod"};
+  const char *const kSyncCalls[] = {"openat2", "read", "close", "unlinkat", "fstatat", "getdents64", "lseek", "chmod"};
   Restore();
   win16::host::ResetCallCounts();
   Run();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <map>
 
 #include "win16/dos.h"
 
@@ -29,6 +30,78 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 // Largest cluster DOS has: 64 sectors of 512 bytes.
 constexpr uint64_t kMaxCluster = 32768;
+
+// The process's watch on the paths of removable drives' slots, shared by
+// every drive of every PC (each removes its own watches), and on the mount
+// table.  Its epoch counts up whenever what a slot names may have changed:
+// an event for an entry on the way to a disk or for a directory on it
+// itself, a lost event or a queue that could not be read, a mount or an
+// unmount.  Events for the other entries of those directories (a busy
+// /tmp's) do not count.  Where it cannot tell (no inotify instance or mount
+// table, another thread, a forked child, which shares the descriptors)
+// every ask is a new epoch, so that each access looks at its slot, and it
+// sets no watch.
+class SlotWatch {
+ public:
+  static SlotWatch &Get() {
+    // Never destroyed: drives of a PC unloaded at exit still remove their watches.
+    static SlotWatch *watch = new SlotWatch;
+    return *watch;
+  }
+  uint64_t Epoch() {
+    if (!CanTell()) return ++epoch_;
+    if (bell_.MayHaveEvents()) {
+      std::vector<host::WatchEvent> events;
+      bool fCounts = host::WatchRead(inotify_.Get(), events) != 0;
+      for (const host::WatchEvent &event : events) fCounts = fCounts || Counts(event);
+      if (fCounts) ++epoch_;
+    }
+    if (host::MountsChanged(mounts_.Get())) ++epoch_;
+    return epoch_;
+  }
+  // False (with what was set in watches) when not every directory could be watched.
+  bool Watch(const std::string &path, std::vector<host::PathWatch> &watches) {
+    if (!CanTell()) return false;
+    size_t cBefore = watches.size();
+    bool fWatched = host::WatchPath(inotify_.Get(), path, watches);
+    for (size_t i = cBefore; i < watches.size(); ++i) ++entries_[watches[i].wd][watches[i].entry];
+    return fWatched;
+  }
+  void Unwatch(std::vector<host::PathWatch> &watches) {
+    for (const host::PathWatch &watch : watches) {
+      auto dir = CanTell() ? entries_.find(watch.wd) : entries_.end();
+      if (dir == entries_.end()) continue;
+      auto entry = dir->second.find(watch.entry);
+      if (entry != dir->second.end() && --entry->second == 0) dir->second.erase(entry);
+      if (!dir->second.empty()) continue;
+      host::WatchRemove(inotify_.Get(), watch.wd);
+      entries_.erase(dir);
+    }
+    watches.clear();
+  }
+
+ private:
+  SlotWatch() {
+    fWorks_ = host::WatchInit(inotify_) == 0 && host::MountsInit(mounts_) == 0;
+    if (fWorks_) bell_.Arm(inotify_.Get());
+  }
+  bool CanTell() { return fWorks_ && bell_.CanTell(); }
+  // An event for a watched entry, or one of a watched directory itself.
+  bool Counts(const host::WatchEvent &event) const {
+    if (event.fOverflow) return true;
+    auto dir = entries_.find(event.wd);
+    return dir != entries_.end() && (event.name.empty() || dir->second.count(event.name) != 0);
+  }
+
+  bool fWorks_ = false;
+  host::UniqueFd inotify_;
+  host::WatchBell bell_;
+  host::UniqueFd mounts_;
+  uint64_t epoch_ = 1;
+  // watch -> the entries of its directory that count, with how many of the
+  // drives' watches count each
+  std::map<int, std::map<std::string, int>> entries_;
+};
 
 }  // namespace
 
@@ -61,16 +134,29 @@ bool ParseMediumOptions(std::string_view text, MediumOptions &out) {
 Drive::Drive(int nIndex, DriveKind kind, std::string hostDir, MediumOptions options)
     : index_(nIndex), kind_(kind), hostDir_(std::move(hostDir)), options_(std::move(options)), medium_(options_) {}
 
+Drive::~Drive() { UnwatchSlot(); }
+
 int Drive::Refresh(bool *pfChanged) {
   *pfChanged = false;
   host::FileStat st;
   if (root_.Valid() && kind_ != DriveKind::Removable) return 0;
+  // The epoch is read before the look, so that a change after it is a new one.
+  uint64_t epoch = kind_ == DriveKind::Removable ? SlotWatch::Get().Epoch() : 0;
+  if (root_.Valid() && fSlotWatched_ && slotEpoch_ == epoch) return 0;
   if (host::StatHost(hostDir_, true, st) != 0 || !st.IsDir()) {
     if (root_.Valid()) *pfChanged = true;
     Unmount();
     return DOSERR_NOT_READY;
   }
-  if (root_.Valid() && st.dev == rootDev_ && st.ino == rootIno_) return 0;
+  if (root_.Valid() && st.dev == rootDev_ && st.ino == rootIno_) {
+    // A disk found with the watches in place stays found until they ring.
+    if (fSlotWatched_) {
+      slotEpoch_ = epoch;
+    } else {
+      WatchSlot();
+    }
+    return 0;
+  }
   host::UniqueFd root;
   if (host::OpenHost(hostDir_, host::kOpenPath | host::kOpenDirectory, root) != 0 || host::Stat(root.Get(), st) != 0) {
     Unmount();
@@ -79,6 +165,9 @@ int Drive::Refresh(bool *pfChanged) {
   root_ = std::move(root);
   rootDev_ = st.dev;
   rootIno_ = st.ino;
+  // The way to the new disk is watched; the next access looks again.
+  UnwatchSlot();
+  if (kind_ == DriveKind::Removable) WatchSlot();
   ++generation_;
   *pfChanged = true;
   medium_ = options_;
@@ -114,6 +203,23 @@ void Drive::Unmount() {
   if (root_.Valid()) ++generation_;
   root_.Reset();
   rootDev_ = rootIno_ = 0;
+  UnwatchSlot();
+}
+
+void Drive::WatchSlot() {
+  // A way that cannot be watched is looked at on every access, as long as
+  // this disk is in the drive.
+  if (fSlotUnwatchable_) return;
+  SlotWatch &watch = SlotWatch::Get();
+  fSlotWatched_ = watch.Watch(hostDir_, slotWatches_);
+  if (!fSlotWatched_) watch.Unwatch(slotWatches_);
+  fSlotUnwatchable_ = !fSlotWatched_;
+  slotEpoch_ = 0;
+}
+
+void Drive::UnwatchSlot() {
+  if (!slotWatches_.empty()) SlotWatch::Get().Unwatch(slotWatches_);
+  fSlotWatched_ = fSlotUnwatchable_ = false;
 }
 
 }  // namespace win16::dos

@@ -5,6 +5,10 @@
 // point) is the disk in the drive, and nothing there (or a plain file) means
 // no disk.  Every access looks at the slot first; a different directory
 // there is a new disk, which counts up the drive's medium generation.
+// Looking costs no system call but one poll of the mount table while
+// nothing changed: every directory on the way to the disk is watched
+// (host::WatchPath), and only after an event there, or a mount or unmount
+// anywhere, is the slot looked at again.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,9 @@ bool ParseMediumOptions(std::string_view text, MediumOptions &out);
 class Drive {
  public:
   Drive(int nIndex, DriveKind kind, std::string hostDir, MediumOptions options);
+  ~Drive();
+  Drive(const Drive &) = delete;
+  Drive &operator=(const Drive &) = delete;
 
   int Index() const { return index_; }
   char Letter() const { return static_cast<char>('A' + index_); }
@@ -73,6 +80,8 @@ class Drive {
 
  private:
   void Unmount();
+  void WatchSlot();
+  void UnwatchSlot();
 
   int index_;
   DriveKind kind_;
@@ -84,6 +93,10 @@ class Drive {
   uint64_t rootIno_ = 0;
   uint32_t generation_ = 0;
   bool fUnflushed_ = false;
+  std::vector<host::PathWatch> slotWatches_;  // of the directories on the way to the disk
+  bool fSlotWatched_ = false;                 // every one of them is watched
+  bool fSlotUnwatchable_ = false;             // ... which could not be, for this disk
+  uint64_t slotEpoch_ = 0;                    // the slot watch's epoch when the disk was last found so; 0: never
 };
 
 }  // namespace win16::dos

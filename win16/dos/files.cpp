@@ -175,7 +175,7 @@ int MakeDir(Pc &pc, const char *path) {
   Target target;
   if (int err = Locate(pc, path, true, target)) return err;
   if (target.fExists) return DOSERR_ACCESS_DENIED;
-  if (target.path.Text().size() - 2 > kMaxDirPath) return DOSERR_PATH_NOT_FOUND;
+  if (target.path.Length() - 2 > kMaxDirPath) return DOSERR_PATH_NOT_FOUND;
   host::UniqueFd parent;
   if (int err = OpenParent(target, parent)) return err;
   if (int err = host::MkdirAt(parent.Get(), target.hostName)) return DosErrorOfHost(err, true);
@@ -199,7 +199,7 @@ int ChangeDir(Pc &pc, const char *path) {
   Target target;
   if (int err = Locate(pc, path, false, target)) return err;
   if (!target.IsDir()) return DOSERR_PATH_NOT_FOUND;
-  if (target.path.Text().size() - 2 > kMaxDirPath) return DOSERR_PATH_NOT_FOUND;
+  if (target.path.Length() - 2 > kMaxDirPath) return DOSERR_PATH_NOT_FOUND;
   target.drive->cwd = target.path.parts;
   return 0;
 }

@@ -22,8 +22,12 @@ enum Progress : char { kAtStart, kPastLabel, kPastDot, kPastDotDot, kPastEntry }
 constexpr size_t kDriveAt = 1;
 constexpr size_t kSearchAt = 2;  // 4 bytes
 constexpr size_t kProgressAt = 6;
-constexpr size_t kLastAt = 7;  // the last entry returned, in FCB form
-static_assert(kLastAt + sizeof(Fcb) <= sizeof(SearchState));
+constexpr size_t kLastAt = 7;  // the last entry returned, in FCB form; the name of a one-name search
+constexpr size_t kAttribAt = kLastAt + sizeof(Fcb);  // the attributes of a one-name search
+static_assert(kAttribAt < sizeof(SearchState));
+
+// What a one-name search registers as its mask.
+constexpr Fcb kOneName{};
 
 void PutBytes(SearchState &state, size_t at, uint32_t value, size_t count) {
   for (size_t i = 0; i < count; ++i) state[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -75,14 +79,14 @@ bool FindDots(const Listing &listing, const char *dots, bool fRoot, const Fcb &m
 // The first entry from it on that matches.  Entries before the mask's
 // first wildcard cannot match, nor can any after the names that begin as the
 // mask does.
-const Entry *FindEntry(const Listing &listing, std::map<Fcb, Entry>::const_iterator it, const Fcb &mask,
+const Entry *FindEntry(const Listing &listing, Listing::Entries::const_iterator it, const Fcb &mask,
                        unsigned attrib) {
   size_t cFixed = 0;
   while (cFixed < mask.size() && mask[cFixed] != '?') ++cFixed;
   Fcb lowest;
   lowest.fill(std::numeric_limits<char>::min());
   std::copy_n(mask.begin(), cFixed, lowest.begin());
-  if (it != listing.entries.end() && it->first < lowest) it = listing.entries.lower_bound(lowest);
+  if (it != listing.entries.end() && FcbLess()(it->first, lowest)) it = listing.entries.lower_bound(lowest);
   for (; it != listing.entries.end() && std::equal(mask.begin(), mask.begin() + cFixed, it->first.begin()); ++it) {
     const Entry &entry = it->second;
     if ((entry.attrib & kHiddenKinds & ~attrib) == 0 && MatchesMask(mask, entry.fcb)) return &entry;
@@ -93,7 +97,8 @@ const Entry *FindEntry(const Listing &listing, std::map<Fcb, Entry>::const_itera
 }  // namespace
 
 uint32_t SearchTable::IdOf(const Where &where) {
-  if (auto it = ids_.find(where); it != ids_.end()) return it->second;
+  if (lastId_ < searched_.size() && searched_[lastId_] == where) return lastId_;
+  if (auto it = ids_.find(where); it != ids_.end()) return lastId_ = it->second;
   if (searched_.size() >= kMaxSearches) {
     // Searches this old are given up.
     ids_.clear();
@@ -102,21 +107,28 @@ uint32_t SearchTable::IdOf(const Where &where) {
   uint32_t id = static_cast<uint32_t>(searched_.size());
   searched_.push_back(where);
   ids_[where] = id;
-  return id;
+  return lastId_ = id;
 }
 
 int SearchTable::First(Pc &pc, const char *mask, unsigned attrib, SearchState &state, Found &out) {
   state.fill(0);
   if (int err = pc.faults.Take(WIN16_FAULT_QUERY)) return err;
   Target target;
-  if (int err = LocateMask(pc, mask, target)) return err;
+  std::shared_ptr<const Listing> listing;
+  if (int err = LocateMask(pc, mask, target, listing)) return err;
   if (target.path.parts.empty() || target.path.fTrailingSeparator) return DOSERR_NO_MORE_FILES;
-  Where where{target.drive->Index(), target.parentRel, ToFcb(target.path.parts.back()), attrib & 0xFF};
+  const Fcb pattern = ToFcb(target.path.parts.back());
+  const bool fOneName = std::find(pattern.begin(), pattern.end(), '?') == pattern.end();
+  Where where{target.drive->Index(), target.parentRel, fOneName ? kOneName : pattern, fOneName ? 0 : attrib & 0xFF};
   state[0] = kStateMark;
   state[kDriveAt] = static_cast<char>(where.nDrive);
   PutBytes(state, kSearchAt, IdOf(where), 4);
   state[kProgressAt] = kAtStart;
-  return Next(pc, state, out);
+  if (fOneName) {
+    std::memcpy(&state[kLastAt], pattern.data(), pattern.size());
+    state[kAttribAt] = static_cast<char>(attrib & 0xFF);
+  }
+  return Continue(*target.drive, *listing, state, out);
 }
 
 int SearchTable::Next(Pc &pc, SearchState &state, Found &out) {
@@ -125,12 +137,22 @@ int SearchTable::Next(Pc &pc, SearchState &state, Found &out) {
   Drive *drive = pc.DriveAt(static_cast<unsigned char>(state[kDriveAt]));
   if (id >= searched_.size() || !drive || searched_[id].nDrive != drive->Index()) return DOSERR_NO_MORE_FILES;
   if (int err = pc.Access(*drive, false)) return err;
-  const Where where = searched_[id];
   std::shared_ptr<const Listing> listing;
   // A directory gone since the search began has no more files; one that
   // cannot be read is an error, not an empty directory.
-  if (int err = ListDir(pc, *drive, where.rel, listing)) {
+  if (int err = ListDir(pc, *drive, searched_[id].rel, listing)) {
     return err == -ENOENT ? DOSERR_NO_MORE_FILES : DosErrorOfHost(err, true);
+  }
+  return Continue(*drive, *listing, state, out);
+}
+
+int SearchTable::Continue(Drive &drive, const Listing &listing, SearchState &state, Found &out) {
+  const Where &where = searched_[GetBytes(state, kSearchAt, 4)];
+  Fcb mask = where.mask;
+  unsigned attrib = where.attrib;
+  if (mask == kOneName) {
+    std::memcpy(mask.data(), &state[kLastAt], mask.size());
+    attrib = static_cast<unsigned char>(state[kAttribAt]);
   }
   const bool fRoot = where.rel.empty();
   const char progress = state[kProgressAt];
@@ -138,20 +160,20 @@ int SearchTable::Next(Pc &pc, SearchState &state, Found &out) {
     state[kProgressAt] = progressNow;
     return 0;
   };
-  if (progress < kPastLabel && FindLabel(*listing, *drive, fRoot, where.mask, where.attrib, out))
+  if (progress < kPastLabel && FindLabel(listing, drive, fRoot, mask, attrib, out))
     return reached(kPastLabel);
   // Asked for the label alone, DOS gives nothing else.
-  if (where.attrib == _A_VOLID) return DOSERR_NO_MORE_FILES;
-  if (progress < kPastDot && FindDots(*listing, ".", fRoot, where.mask, where.attrib, out)) return reached(kPastDot);
-  if (progress < kPastDotDot && FindDots(*listing, "..", fRoot, where.mask, where.attrib, out))
+  if (attrib == _A_VOLID) return DOSERR_NO_MORE_FILES;
+  if (progress < kPastDot && FindDots(listing, ".", fRoot, mask, attrib, out)) return reached(kPastDot);
+  if (progress < kPastDotDot && FindDots(listing, "..", fRoot, mask, attrib, out))
     return reached(kPastDotDot);
-  auto from = listing->entries.begin();
+  auto from = listing.entries.begin();
   if (progress == kPastEntry) {
     Fcb last;
     std::memcpy(last.data(), &state[kLastAt], last.size());
-    from = listing->entries.upper_bound(last);
+    from = listing.entries.upper_bound(last);
   }
-  const Entry *entry = FindEntry(*listing, from, where.mask, where.attrib);
+  const Entry *entry = FindEntry(listing, from, mask, attrib);
   if (!entry) return DOSERR_NO_MORE_FILES;
   std::memcpy(&state[kLastAt], entry->fcb.data(), entry->fcb.size());
   Give(entry->dosName, entry->attrib, entry->stamp, entry->size, out);

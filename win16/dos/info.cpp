@@ -13,9 +13,9 @@ namespace host = win16::host;
 
 namespace {
 
-bool IsProgram(const std::string &name) {
+bool IsProgram(std::string_view name) {
   size_t dot = name.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   return ext == "EXE" || ext == "COM" || ext == "BAT";
 }
 

@@ -13,11 +13,6 @@ constexpr uint64_t kMaxDosSize = 0xFFFFFFFFull;
 // Serials outlive any one cache, so that none is seen live after a reload.
 uint64_t g_lastSerial = 0;
 
-bool FcbLess(const Entry &a, const Entry &b) {
-  if (a.fcb != b.fcb) return a.fcb < b.fcb;
-  return a.hostName < b.hostName;
-}
-
 // The process's inotify instance, and its bell, rung on the thread that
 // made it.
 struct Watch {
@@ -37,10 +32,16 @@ const Watch &SharedWatch() {
 
 std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
 
+// Whether the directory rel is dir or lies below it.
+bool IsBelow(const std::string &rel, const std::string &dir) {
+  return dir.empty() || rel == dir ||
+         (rel.size() > dir.size() && rel.compare(0, dir.size(), dir) == 0 && rel[dir.size()] == '/');
+}
+
 // Fills entry from the host entry; false when DOS does not see it.
 bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntry &hostEntry, Entry &entry,
               bool &fCacheable) {
-  auto dosName = DosNameOfHost(hostEntry.name);
+  auto dosName = DosNameOfHost(hostEntry.name, &entry.fcb);
   if (!dosName) return false;
   host::FileStat st;
   if (host::StatAt(dirFd, hostEntry.name, st) != 0) return false;
@@ -54,8 +55,7 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
   if (!st.IsDir() && !st.IsReg()) return false;
   if (st.IsReg() && st.size > kMaxDosSize) return false;
   if (st.IsReg() && st.nlink > 1) fCacheable = false;
-  entry.dosName = *dosName;
-  entry.fcb = ToFcb(entry.dosName);
+  entry.dosName = std::move(*dosName);
   entry.hostName = hostEntry.name;
   entry.fDir = st.IsDir();
   entry.fLink = target.Valid();
@@ -89,18 +89,20 @@ uint64_t Listing::Clusters(uint32_t cluster) const {
 }
 
 void Listing::Put(Entry entry) {
-  auto [it, fNew] = entries.try_emplace(entry.fcb);
-  if (cluster_ != 0 && !fNew) clusters_ -= Cost(it->second);
-  it->second = std::move(entry);
+  auto [it, fNew] = entries.try_emplace(entry.fcb, std::move(entry));
+  if (!fNew) {
+    if (cluster_ != 0) clusters_ -= Cost(it->second);
+    it->second = std::move(entry);
+  }
   if (cluster_ != 0) clusters_ += Cost(it->second);
   if (it->second.fDir && !it->second.fLink) {
     subdirs.insert(it->first);
-  } else {
+  } else if (!fNew) {
     subdirs.erase(it->first);
   }
 }
 
-void Listing::Remove(std::map<Fcb, Entry>::iterator it) {
+void Listing::Remove(Entries::iterator it) {
   if (cluster_ != 0) clusters_ -= Cost(it->second);
   subdirs.erase(it->first);
   entries.erase(it);
@@ -117,22 +119,17 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.mtimeNs = self.mtimeNs;
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.fCacheable = wd >= 0;
-  std::vector<Entry> seen;
   for (const auto &hostEntry : hostEntries) {
     Entry entry;
-    if (Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) seen.push_back(std::move(entry));
+    if (!Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) continue;
+    auto [it, fNew] = out.entries.try_emplace(entry.fcb, std::move(entry));
+    if (fNew) continue;
+    // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
+    out.collisions.insert(it->first);
+    if (entry.hostName < it->second.hostName) it->second = std::move(entry);
   }
-  std::sort(seen.begin(), seen.end(), FcbLess);
-  // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
-  out.entries.clear();
-  out.collisions.clear();
-  out.subdirs.clear();
-  for (Entry &entry : seen) {
-    if (out.entries.count(entry.fcb) != 0) {
-      out.collisions.insert(entry.fcb);
-    } else {
-      out.Put(std::move(entry));
-    }
+  for (const auto &[fcb, entry] : out.entries) {
+    if (entry.fDir && !entry.fLink) out.subdirs.emplace_hint(out.subdirs.end(), fcb);
   }
   return 0;
 }
@@ -190,10 +187,11 @@ void ListingCache::Poll() {
   }
 }
 
-void ListingCache::ApplyPending(const Key &key) {
-  auto pending = pending_.find(key);
+void ListingCache::ApplyPending(const KeyView &view) {
+  auto pending = pending_.find(view);
   if (pending == pending_.end()) return;
   // Each entry is read again once, however many events it had.
+  const Key key = pending->first;
   const std::set<std::string> names = std::move(pending->second);
   pending_.erase(pending);
   auto it = listings_.find(key);
@@ -237,12 +235,15 @@ void ListingCache::ApplyPending(const Key &key) {
 }
 
 int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out) {
-  Key key(nDrive, rel);
-  ApplyPending(key);
-  if (auto it = listings_.find(key); it != listings_.end()) {
-    out = it->second;
+  const KeyView view(nDrive, rel);
+  if (!pending_.empty()) ApplyPending(view);
+  if (last_ == listings_.end() || KeyLess()(last_->first, view) || KeyLess()(view, last_->first))
+    last_ = listings_.find(view);
+  if (last_ != listings_.end()) {
+    out = last_->second;
     return 0;
   }
+  const Key key(nDrive, rel);
   if (listings_.size() >= kMaxListings) Reset();
   rootFds_[nDrive] = rootFd;
   auto listing = std::make_shared<Listing>();
@@ -264,6 +265,15 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
 
 void ListingCache::InvalidateDrive(int nDrive) { DropBelow(Key(nDrive, "")); }
 
+bool ListingCache::IsSettled(uint64_t serial) const {
+  auto it = live_.find(serial);
+  if (it == live_.end()) return false;
+  for (const auto &[key, names] : pending_) {
+    if (key.first == it->second.first && IsBelow(it->second.second, key.second)) return false;
+  }
+  return true;
+}
+
 bool ListingCache::IsLive(uint64_t serial, int &nDrive) const {
   auto it = live_.find(serial);
   if (it == live_.end() || pending_.count(it->second) != 0) return false;
@@ -275,22 +285,21 @@ void ListingCache::DropBelow(const Key &key) {
   // Keys of one drive sort with every "rel/..." right after "rel".
   for (auto it = listings_.lower_bound(key); it != listings_.end() && it->first.first == key.first;) {
     const std::string &rel = it->first.second;
-    bool fBelow = key.second.empty() || rel == key.second ||
-                  (rel.size() > key.second.size() && rel.compare(0, key.second.size(), key.second) == 0 &&
-                   rel[key.second.size()] == '/');
-    if (!fBelow) {
+    if (!IsBelow(rel, key.second)) {
       if (rel.compare(0, key.second.size(), key.second) != 0) break;
       ++it;
       continue;
     }
     live_.erase(it->second->serial);
     pending_.erase(it->first);
+    if (it == last_) last_ = listings_.end();
     it = listings_.erase(it);
   }
 }
 
 void ListingCache::Reset() {
   listings_.clear();
+  last_ = listings_.end();
   rootFds_.clear();
   watches_.clear();
   live_.clear();

@@ -58,9 +58,10 @@ struct Entry {
 };
 
 struct Listing {
-  std::map<Fcb, Entry> entries;  // by DOS name
-  std::set<Fcb> collisions;      // DOS names of more than one host entry
-  std::set<Fcb> subdirs;         // the entries that are directories, not symlinks
+  using Entries = std::map<Fcb, Entry, FcbLess>;
+  Entries entries;                   // by DOS name
+  std::set<Fcb, FcbLess> collisions;  // DOS names of more than one host entry
+  std::set<Fcb, FcbLess> subdirs;     // the entries that are directories, not symlinks
   int64_t mtimeNs = 0;           // of the directory itself
   DosDateTime stamp{};
   bool fCacheable = true;
@@ -70,7 +71,7 @@ struct Listing {
   // per directory; kept as a running count once asked for.
   uint64_t Clusters(uint32_t cluster) const;
   void Put(Entry entry);
-  void Remove(std::map<Fcb, Entry>::iterator it);
+  void Remove(Entries::iterator it);
 
  private:
   uint64_t Cost(const Entry &entry) const;
@@ -78,7 +79,7 @@ struct Listing {
   mutable uint64_t clusters_ = 0;
 };
 
-// Reads the host directory rel (beneath root) into a listing.
+// Reads the host directory rel (beneath root) into a new listing.
 int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd);
 
 class ListingCache {
@@ -95,11 +96,23 @@ class ListingCache {
   // Whether the listing of this serial is still cached and unchanged, and
   // on which drive.
   bool IsLive(uint64_t serial, int &nDrive) const;
+  // Whether, besides, no event waits to be applied to its listing or to one
+  // above it: then whatever was looked up on the way to it holds as well.
+  bool IsSettled(uint64_t serial) const;
 
  private:
   using Key = std::pair<int, std::string>;
+  using KeyView = std::pair<int, std::string_view>;
+  // Keys compare by drive, then by path; a lookup needs no copy of the path.
+  struct KeyLess {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A &a, const B &b) const {
+      return a.first != b.first ? a.first < b.first : std::string_view(a.second) < std::string_view(b.second);
+    }
+  };
   // Reads again the entries of key's directory that events named since.
-  void ApplyPending(const Key &key);
+  void ApplyPending(const KeyView &key);
   void DropBelow(const Key &key);
   void Reset();
   void RemoveWatches();
@@ -107,12 +120,14 @@ class ListingCache {
   static constexpr size_t kMaxListings = 4096;
   int inotify_;  // the process's instance; -1 without one
   host::WatchBell bell_;
-  std::map<Key, std::shared_ptr<Listing>> listings_;
+  std::map<Key, std::shared_ptr<Listing>, KeyLess> listings_;
+  // The listing asked for last, as often the next; end() when none.
+  std::map<Key, std::shared_ptr<Listing>, KeyLess>::iterator last_ = listings_.end();
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
   std::unordered_set<int> added_;                 // every watch this cache set
   std::unordered_map<uint64_t, Key> live_;        // serial -> its listing
-  std::map<Key, std::set<std::string>> pending_;  // host names that events named
+  std::map<Key, std::set<std::string>, KeyLess> pending_;  // host names that events named
 };
 
 }  // namespace win16::dos

@@ -5,47 +5,55 @@
 #include "dos/names.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
 namespace win16::dos {
 namespace {
 
-bool IsNameChar(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  if (std::isalnum(u)) return true;
-  return u < 0x80 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
-}
+// The characters of DOS names: ASCII letters and digits, and the
+// punctuation DOS allows.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = table[static_cast<size_t>(c + 'a' - 'A')] = true;
+  for (const char *p = "!#$%&'()-@^_`{}~"; *p; ++p) table[static_cast<unsigned char>(*p)] = true;
+  return table;
+}();
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Splits "NAME.EXT" and checks both fields.  wildcard characters are allowed
-// when fWildcards.
-std::optional<std::string> Normalise(std::string_view text, bool fWildcards) {
+// when fWildcards; fcb (when given) gets the FCB form of a name without them.
+std::optional<std::string> Normalise(std::string_view text, bool fWildcards, Fcb *fcb = nullptr) {
   size_t dot = text.find('.');
   std::string_view name = text.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  auto valid = [fWildcards](std::string_view field, size_t maxLen) {
-    if (field.size() > maxLen) return false;
-    return std::all_of(field.begin(), field.end(),
-                       [fWildcards](char c) { return IsNameChar(c) || (fWildcards && (c == '?' || c == '*')); });
+  if (name.empty() || name.size() > 8 || ext.size() > 3) return std::nullopt;
+  char result[12];
+  size_t length = 0;
+  auto put = [&](std::string_view field, size_t at) {
+    for (size_t i = 0; i < field.size(); ++i) {
+      char c = field[i];
+      if (!kNameChars[static_cast<unsigned char>(c)] && !(fWildcards && (c == '?' || c == '*'))) return false;
+      result[length++] = Upper(c);
+      if (fcb) (*fcb)[at + i] = result[length - 1];
+    }
+    return true;
   };
-  if (name.empty() || !valid(name, 8) || !valid(ext, 3)) return std::nullopt;
-  std::string result;
-  for (char c : name) result += Upper(c);
+  if (fcb) fcb->fill(' ');
+  if (!put(name, 0)) return std::nullopt;
   if (!ext.empty()) {
-    result += '.';
-    for (char c : ext) result += Upper(c);
+    result[length++] = '.';
+    if (!put(ext, 8)) return std::nullopt;
   }
-  return result;
+  return std::string(result, length);
 }
 
 }  // namespace
 
-std::optional<std::string> DosNameOfHost(std::string_view hostName) {
+std::optional<std::string> DosNameOfHost(std::string_view hostName, Fcb *fcb) {
   // A host name must be exactly a DOS name: no trailing dot, no empty extension.
   if (hostName.empty() || hostName.back() == '.') return std::nullopt;
-  return Normalise(hostName, false);
+  return Normalise(hostName, false, fcb);
 }
 
 std::optional<std::string> ParseDosName(std::string_view component, bool fWildcards) {
@@ -59,20 +67,18 @@ std::optional<std::string> ParseDosName(std::string_view component, bool fWildca
 Fcb ToFcb(std::string_view dosName) {
   Fcb fcb;
   fcb.fill(' ');
-  size_t dot = dosName.find('.');
-  std::string_view name = dosName.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : dosName.substr(dot + 1);
-  auto fill = [&fcb](std::string_view field, size_t at, size_t len) {
-    for (size_t i = 0; i < len && i < field.size(); ++i) {
-      if (field[i] == '*') {
-        std::fill(fcb.begin() + static_cast<long>(at + i), fcb.begin() + static_cast<long>(at + len), '?');
-        return;
-      }
-      fcb[at + i] = field[i];
-    }
+  // The name's field up to the first dot, then the extension's; '*' fills
+  // the rest of its field with '?'.
+  auto put = [&fcb](std::string_view field, size_t at, size_t length) {
+    field = field.substr(0, length);
+    size_t star = field.find('*');
+    std::copy_n(field.begin(), std::min(star, field.size()), fcb.begin() + static_cast<long>(at));
+    if (star != std::string_view::npos)
+      std::fill(fcb.begin() + static_cast<long>(at + star), fcb.begin() + static_cast<long>(at + length), '?');
   };
-  fill(name, 0, 8);
-  fill(ext, 8, 3);
+  size_t dot = dosName.find('.');
+  put(dosName.substr(0, dot), 0, 8);
+  if (dot != std::string_view::npos) put(dosName.substr(dot + 1), 8, 3);
   return fcb;
 }
 
@@ -88,6 +94,12 @@ std::string DosPath::Text() const {
   if (parts.empty()) return text + "\\";
   for (const auto &part : parts) text += "\\" + part;
   return text;
+}
+
+size_t DosPath::Length() const {
+  size_t length = parts.empty() ? 3 : 2;
+  for (const auto &part : parts) length += 1 + part.size();
+  return length;
 }
 
 }  // namespace win16::dos

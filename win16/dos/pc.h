@@ -11,6 +11,7 @@
 #include "dos/find.h"
 #include "dos/handles.h"
 #include "dos/listing.h"
+#include "dos/resolve.h"
 #include "win16/dos.h"
 
 namespace win16::dos {
@@ -54,6 +55,7 @@ class Pc {
   HandleTable handles;
   ListingCache listings;
   SearchTable searches;
+  ResolvedDir lastDir;
   Faults faults;
 
  private:

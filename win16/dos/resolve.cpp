@@ -1,5 +1,6 @@
 #include "dos/resolve.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -8,9 +9,46 @@
 namespace win16::dos {
 namespace {
 
-int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out) {
-  out = Target();
-  if (int err = ParseDosPath(pc, text, fMask, out.path)) return err;
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The directory part of a text with a drive and from the root, "C:\A\B" of
+// "C:\A\B\NAME", or "" when the text is written otherwise or does not end
+// in a name.
+std::string_view DirectoryText(std::string_view text) {
+  if (text.size() < 3 || text[1] != ':' || !IsSeparator(text[2])) return {};
+  size_t start = text.size();  // of the name
+  while (!IsSeparator(text[start - 1])) --start;
+  std::string_view name = text.substr(start);
+  if (name.empty() || name == "." || name == "..") return {};
+  return text.substr(0, start - 1);
+}
+
+// ParseDosPath for a text in the directory the last path reached, written
+// as that path was; -1 when the text is not.
+int ParseInLastDir(const ResolvedDir &last, const char *text, bool fWildcards, DosPath &out) {
+  if (last.text.empty()) return -1;
+  std::string_view whole(text);
+  if (whole.size() > kMaxPath || DirectoryText(whole) != last.text) return -1;
+  auto name = ParseDosName(whole.substr(last.text.size() + 1), fWildcards);
+  if (!name) return DOSERR_FILE_NOT_FOUND;
+  out.nDrive = last.nDrive;
+  out.fTrailingSeparator = false;
+  out.parts.reserve(last.parts.size() + 1);
+  out.parts.assign(last.parts.begin(), last.parts.end());
+  out.parts.push_back(std::move(*name));
+  return out.Length() > kMaxPath ? DOSERR_PATH_NOT_FOUND : 0;
+}
+
+int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::shared_ptr<const Listing> &listing) {
+  // What a walk may leave unset (the entry counts only when it exists).
+  out.parentRel.clear();
+  out.hostName.clear();
+  out.fRoot = out.fExists = false;
+  out.listingSerial = 0;
+  ResolvedDir &last = pc.lastDir;
+  int errParse = text ? ParseInLastDir(last, text, fMask, out.path) : -1;
+  if (errParse < 0) errParse = ParseDosPath(pc, text, fMask, out.path);
+  if (errParse) return errParse;
   out.drive = pc.DriveAt(out.path.nDrive);
   if (HasAccessHook()) {
     // A search with wildcards touches its directory; one for a single name
@@ -28,18 +66,34 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out) {
     out.fExists = !fMask;
     return 0;
   }
-  std::string rel;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::shared_ptr<const Listing> listing;
-    if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
-    const Entry *entry = listing->Find(parts[i]);
-    if (!entry || !entry->fDir) return DOSERR_PATH_NOT_FOUND;
-    rel = rel.empty() ? entry->hostName : rel + "/" + entry->hostName;
+  const size_t cDirs = parts.size() - 1;
+  if (cDirs > 0 && last.nDrive == out.path.nDrive && last.parts.size() == cDirs &&
+      std::equal(last.parts.begin(), last.parts.end(), parts.begin()) && pc.listings.IsSettled(last.serial)) {
+    out.parentRel = last.rel;
+  } else {
+    std::string rel;
+    for (size_t i = 0; i < cDirs; ++i) {
+      if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
+      const Entry *entry = listing->Find(parts[i]);
+      if (!entry || !entry->fDir) return DOSERR_PATH_NOT_FOUND;
+      rel = rel.empty() ? entry->hostName : rel + "/" + entry->hostName;
+    }
+    out.parentRel = std::move(rel);
   }
-  out.parentRel = rel;
+  if (int err = ListDir(pc, *out.drive, out.parentRel, listing)) {
+    return fMask && err == -ENOENT ? DOSERR_NO_MORE_FILES : DosErrorOfHost(err, true);
+  }
+  if (cDirs > 0 && listing->serial != 0) {
+    if (last.serial != listing->serial) {
+      last.nDrive = out.path.nDrive;
+      last.parts.assign(parts.begin(), parts.begin() + static_cast<long>(cDirs));
+      last.rel = out.parentRel;
+      last.serial = listing->serial;
+      last.text.clear();
+    }
+    if (last.text.empty()) last.text = DirectoryText(text);
+  }
   if (fMask) return 0;
-  std::shared_ptr<const Listing> listing;
-  if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
   out.listingSerial = listing->serial;
   if (const Entry *entry = listing->Find(parts.back())) {
     out.fExists = true;
@@ -54,7 +108,8 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out) {
 }  // namespace
 
 int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
-  out = DosPath();
+  out.parts.clear();
+  out.fTrailingSeparator = false;
   if (!text || !*text || std::strlen(text) > kMaxPath) return DOSERR_PATH_NOT_FOUND;
   std::string_view rest(text);
   out.nDrive = pc.currentDrive;
@@ -65,13 +120,14 @@ int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
   }
   Drive *drive = pc.DriveAt(out.nDrive);
   if (!drive) return DOSERR_INVALID_DRIVE;
-  auto isSep = [](char c) { return c == '\\' || c == '/'; };
+  auto isSep = IsSeparator;
   if (!rest.empty() && isSep(rest.front())) {
     rest.remove_prefix(1);
   } else {
     out.parts = drive->cwd;
   }
   if (rest.empty()) return 0;
+  out.parts.reserve(out.parts.size() + 4);
   while (!rest.empty()) {
     size_t sep = 0;
     while (sep < rest.size() && !isSep(rest[sep])) ++sep;
@@ -88,9 +144,9 @@ int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
     }
     auto name = ParseDosName(part, fWildcards && fLast && !out.fTrailingSeparator);
     if (!name) return fLast && !out.fTrailingSeparator ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND;
-    out.parts.push_back(*name);
+    out.parts.push_back(std::move(*name));
   }
-  if (out.Text().size() > kMaxPath) return DOSERR_PATH_NOT_FOUND;
+  if (out.Length() > kMaxPath) return DOSERR_PATH_NOT_FOUND;
   return 0;
 }
 
@@ -99,9 +155,14 @@ std::string Target::Rel() const {
   return parentRel.empty() ? hostName : parentRel + "/" + hostName;
 }
 
-int Locate(Pc &pc, const char *text, bool fWrite, Target &out) { return Walk(pc, text, fWrite, false, out); }
+int Locate(Pc &pc, const char *text, bool fWrite, Target &out) {
+  std::shared_ptr<const Listing> listing;
+  return Walk(pc, text, fWrite, false, out, listing);
+}
 
-int LocateMask(Pc &pc, const char *text, Target &out) { return Walk(pc, text, false, true, out); }
+int LocateMask(Pc &pc, const char *text, Target &out, std::shared_ptr<const Listing> &listing) {
+  return Walk(pc, text, false, true, out, listing);
+}
 
 int ListDir(Pc &pc, Drive &drive, const std::string &rel, std::shared_ptr<const Listing> &out) {
   return pc.listings.Get(drive.Index(), drive.RootFd(), rel, out);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos/listing.h"
 #include "dos/names.h"
@@ -39,13 +40,28 @@ struct Target {
   bool IsDir() const { return fRoot || (fExists && entry.fDir); }
 };
 
+// The directory that a path reached last, so that the next path into it is
+// not looked up part by part again.  It holds while the directory's listing
+// is live and no event waits to be applied (ListingCache::IsSettled).  A
+// path written as that one was, "C:\A\B" and a name, is not even parsed
+// again but for the name.
+struct ResolvedDir {
+  int nDrive = -1;
+  std::vector<std::string> parts;  // its DOS path's parts
+  std::string text;                // how they were written, with the drive and from the root; "" when not so
+  std::string rel;                 // its host directory beneath the root
+  uint64_t serial = 0;             // of its listing
+};
+
 // Parses text, begins the access to its drive (fWrite: the disk must be
 // writable) and looks up every part.  A missing last part is not an error
 // (fExists is false); a missing directory part is DOSERR_PATH_NOT_FOUND.
 int Locate(Pc &pc, const char *text, bool fWrite, Target &out);
 // The same for a mask: out.hostName is empty and nothing is looked up
-// beyond the directory.
-int LocateMask(Pc &pc, const char *text, Target &out);
+// beyond the directory, whose listing comes in listing.  A directory that
+// has gone has no files (DOSERR_NO_MORE_FILES); one that cannot be read is
+// an error, not an empty directory.
+int LocateMask(Pc &pc, const char *text, Target &out, std::shared_ptr<const Listing> &listing);
 
 // The listing of the directory rel of drive.
 int ListDir(Pc &pc, Drive &drive, const std::string &rel, std::shared_ptr<const Listing> &out);

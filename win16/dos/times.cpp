@@ -1,15 +1,13 @@
 #include "dos/times.h"
 
+#include <cstdint>
 #include <ctime>
 
 namespace win16::dos {
 
-DosDateTime DosFromUnix(int64_t seconds) {
-  int64_t stampSeconds = 0;
-  return DosFromUnix(seconds, stampSeconds);
-}
+namespace {
 
-DosDateTime DosFromUnix(int64_t seconds, int64_t &stampSeconds) {
+DosDateTime Convert(int64_t seconds, int64_t &stampSeconds) {
   time_t t = static_cast<time_t>(seconds);
   struct tm tm;
   DosDateTime stamp;
@@ -28,6 +26,27 @@ DosDateTime DosFromUnix(int64_t seconds, int64_t &stampSeconds) {
   }
   stampSeconds = UnixFromDos(stamp.date, stamp.time);
   return stamp;
+}
+
+}  // namespace
+
+DosDateTime DosFromUnix(int64_t seconds, int64_t &stampSeconds) {
+  // Files written together share their second, so the last one's stamp is
+  // kept (the zone is the one the process read, which localtime_r keeps).
+  thread_local int64_t lastSeconds = INT64_MIN;
+  thread_local DosDateTime lastStamp{};
+  thread_local int64_t lastStampSeconds = 0;
+  if (seconds != lastSeconds) {
+    lastStamp = Convert(seconds, lastStampSeconds);
+    lastSeconds = seconds;
+  }
+  stampSeconds = lastStampSeconds;
+  return lastStamp;
+}
+
+DosDateTime DosFromUnix(int64_t seconds) {
+  int64_t stampSeconds = 0;
+  return DosFromUnix(seconds, stampSeconds);
 }
 
 int64_t UnixFromDos(unsigned date, unsigned time) {

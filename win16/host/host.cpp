@@ -158,23 +158,28 @@ int StatHost(const std::string &path, bool fFollow, FileStat &out) {
 }
 
 int ReadDir(int dirFd, std::vector<DirEntry> &out) {
-  int fd = sys::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return Errno();
-  DIR *dir = sys::fdopendir(fd);
-  if (!dir) {
-    int err = Errno();
-    sys::close(fd);
-    return err;
-  }
   out.clear();
-  errno = 0;
-  while (struct dirent *entry = sys::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    out.push_back({entry->d_name, entry->d_type == DT_LNK});
+  // A descriptor open for reading is read from its start; one that cannot
+  // be read (O_PATH) through a new one of the same directory.
+  UniqueFd readable;
+  int fd = dirFd;
+  if (sys::lseek(dirFd, 0, SEEK_SET) != 0) {
+    readable.Reset(sys::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!readable.Valid()) return Errno();
+    fd = readable.Get();
   }
-  int err = errno ? -errno : 0;
-  sys::closedir(dir);
-  return err;
+  alignas(struct dirent64) char buffer[16384];
+  for (;;) {
+    ssize_t n = sys::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 ? 0 : Errno();
+    for (ssize_t at = 0; at < n;) {
+      const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + at);
+      at += entry->d_reclen;
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      out.push_back({entry->d_name, entry->d_type == DT_LNK});
+    }
+  }
 }
 
 namespace {
@@ -354,6 +359,76 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
   }
 }
 
+bool WatchPath(int inotifyFd, const std::string &path, std::vector<PathWatch> &watches) {
+  // Entries made, removed and renamed alone: no event that a directory's
+  // files have (their data, their attributes), so that watching a busy
+  // directory costs neither the kernel's walk over its entries nor events.
+  constexpr uint32_t kEntries = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+  constexpr uint32_t kSelf = IN_DELETE_SELF | IN_MOVE_SELF;
+  auto watch = [&](const std::string &dir, uint32_t mask, const std::string &entry) {
+    int wd = sys::inotify_add_watch(inotifyFd, dir.c_str(), mask | IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD);
+    if (wd >= 0) watches.push_back({wd, entry});
+    return wd >= 0;
+  };
+  // The parts still to resolve, the next one last; dir holds no symlink.
+  std::vector<std::string> rest;
+  auto push = [&rest](const std::string &text) {
+    for (size_t end = text.size(); end > 0;) {
+      size_t slash = text.rfind('/', end - 1);
+      size_t begin = slash == std::string::npos ? 0 : slash + 1;
+      if (end > begin) rest.push_back(text.substr(begin, end - begin));
+      end = slash == std::string::npos ? 0 : slash;
+    }
+  };
+  std::string dir = !path.empty() && path[0] == '/' ? "/" : HostCwd();
+  if (dir.empty()) return false;
+  push(path);
+  int cLinks = 0;
+  while (!rest.empty()) {
+    std::string part = std::move(rest.back());
+    rest.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      size_t slash = dir.rfind('/');
+      dir = slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
+      continue;
+    }
+    if (!watch(dir, kEntries | kSelf, part)) return false;
+    std::string next = dir == "/" ? "/" + part : dir + "/" + part;
+    struct stat st;
+    if (sys::lstat(next.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      ssize_t len = sys::readlink(next.c_str(), target, sizeof target - 1);
+      if (len <= 0 || ++cLinks > 40) return false;
+      std::string text(target, static_cast<size_t>(len));
+      if (text[0] == '/') dir.assign(1, '/');
+      push(text);
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) return false;
+    dir = std::move(next);
+  }
+  return watch(dir, kSelf, "");
+}
+
+int MountsInit(UniqueFd &out) {
+  int fd = sys::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return Errno();
+  out.Reset(fd);
+  return 0;
+}
+
+bool MountsChanged(int mountsFd) {
+  // The table's file tells a change as an exceptional condition, once.
+  struct pollfd fd = {mountsFd, POLLPRI, 0};
+  int n;
+  do {
+    n = sys::poll(&fd, 1, 0);
+  } while (n < 0 && errno == EINTR);
+  return n != 0;
+}
+
 namespace {
 
 std::atomic<uint64_t> g_watchRings{0};
@@ -400,6 +475,8 @@ void WatchBell::Arm(int inotifyFd) {
   thread_ = owner.pid;
   rings_ = g_watchRings.load() - 1;  // the first ask reads what came before
 }
+
+bool WatchBell::CanTell() { return fArmed_ && ThisThread() == thread_; }
 
 bool WatchBell::MayHaveEvents() {
   uint64_t rings = g_watchRings.load();

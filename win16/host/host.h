@@ -148,6 +148,26 @@ struct WatchEvent {
 };
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
 
+// Watches what path names: every directory that resolving it passes
+// through, symlinks followed as the kernel follows them, for an entry made,
+// removed or renamed, or for its own removal or renaming, and the directory
+// it names for its own, so that the instance is rung by whatever could make
+// the path name another directory (but for a mount: MountsChanged).  Each
+// watch comes with the entry of its directory that the path goes on
+// through ("" for the directory it names): events for other entries do not
+// count.  The watches are added to watches, also when one cannot be set;
+// false then, or when path names no directory.
+struct PathWatch {
+  int wd;
+  std::string entry;
+};
+bool WatchPath(int inotifyFd, const std::string &path, std::vector<PathWatch> &watches);
+
+// The mount table of the process's namespace, to be asked whether anything
+// was mounted or unmounted since the last ask (true when it cannot tell).
+int MountsInit(UniqueFd &out);
+bool MountsChanged(int mountsFd);
+
 // Tells, without a system call, that no event can have come to a watch
 // descriptor: the kernel signals (SIGIO) the thread that armed the bell of
 // every event, and the signal runs before that thread's next instruction
@@ -159,6 +179,10 @@ class WatchBell {
   void Arm(int inotifyFd);
   // Whether events may have come since the last ask that said so.
   bool MayHaveEvents();
+  // Whether it can tell at all: armed, and asked on the thread that armed
+  // it, in the process that did (not in a forked child, which shares the
+  // watch descriptor).
+  bool CanTell();
 
  private:
   bool fArmed_ = false;

@@ -54,11 +54,10 @@ inline constexpr long kSysGetxattrat = 464;
   X(fstatat, int, (int d, const char *p, struct stat *s, int f), (d, p, s, f), ::fstatat(d, p, s, f), -1)              \
   X(stat, int, (const char *p, struct stat *s), (p, s), ::stat(p, s), -1)                                              \
   X(lstat, int, (const char *p, struct stat *s), (p, s), ::lstat(p, s), -1)                                            \
+  X(readlink, ssize_t, (const char *p, char *b, size_t n), (p, b, n), ::readlink(p, b, n), -1)                         \
   X(fstatvfs, int, (int fd, struct statvfs *s), (fd, s), ::fstatvfs(fd, s), -1)                                        \
   X(access, int, (const char *p, int m), (p, m), ::access(p, m), -1)                                                   \
-  X(fdopendir, DIR *, (int fd), (fd), ::fdopendir(fd), nullptr)                                                        \
-  X(readdir, struct dirent *, (DIR * d), (d), ::readdir(d), nullptr)                                                   \
-  X(closedir, int, (DIR * d), (d), ::closedir(d), -1)                                                                  \
+  X(getdents64, ssize_t, (int fd, void *b, size_t n), (fd, b, n), ::getdents64(fd, b, n), -1)                          \
   X(getxattr, ssize_t, (const char *p, const char *n, void *v, size_t c), (p, n, v, c), ::getxattr(p, n, v, c), -1)    \
   X(getxattrat, long, (int d, const char *p, unsigned f, const char *n, void *a, size_t c), (d, p, f, n, a, c),        \
     ::syscall(kSysGetxattrat, d, p, f, n, a, c), -1)                                                                   \

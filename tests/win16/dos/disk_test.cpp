@@ -1,11 +1,17 @@
 // Drives and disks: geometry and short writes, empty drives, the
 // critical-error box, write protection, changing disks.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "fixture.h"
+#include "host/system_calls.h"
 
 namespace fendral::test {
 namespace {
@@ -19,6 +25,8 @@ class DiskTest : public DosTest {
     pc.Disk("one", "label=ONE");
     pc.Disk("two", "capacity=4096, cluster=512");
   }
+  // What DOS finds in A:\ now.
+  static std::vector<std::string> InA() { return List("A:\\*.*"); }
   static int s_calls;
   static int s_lastDrive;
   static int s_lastError;
@@ -176,6 +184,96 @@ TEST_F(DiskTest, ADiskChangeIsSeenAndCountsUpTheGeneration) {
   ASSERT_TRUE(Win16GetFileVersion("A:\\ONE.TXT", &v2));
   EXPECT_NE(v1.mediumGeneration, v2.mediumGeneration);
   EXPECT_EQ(v1.ino, v2.ino);
+}
+
+TEST_F(DiskTest, AnyChangeOnTheWayToTheDiskIsSeenAtTheNextCallAndNothingElseLooksAtTheSlot) {
+  const std::string root = pc.Root();
+  pc.Write("C:\\X", "");
+  struct Case {
+    const char *name;
+    std::function<void()> change;
+    std::vector<std::string> seen;  // in A: after the change
+  };
+  auto disk = [&](const char *name, const char *file) {
+    fs::remove_all(root + "/" + name);
+    fs::create_directories(root + "/" + name);
+    std::ofstream(root + "/" + name + "/" + file) << file;
+  };
+  auto relink = [&](const std::string &target, const std::string &link) {
+    fs::create_directory_symlink(target, link + ".new");
+    fs::rename(link + ".new", link);  // as ln -sfn does
+  };
+  const Case cases[] = {
+      {"the slot re-pointed", [&] { relink("../disks/two", root + "/slots/a"); }, {"TWO.TXT"}},
+      {"the disk it points at replaced",
+       [&] {
+         fs::rename(root + "/disks/two", root + "/disks/two.old");
+         disk("disks/two", "OTHER.TXT");
+       },
+       {"OTHER.TXT"}},
+      {"a directory on the way renamed",
+       [&] {
+         fs::rename(root + "/disks", root + "/disks.old");
+         disk("disks/two", "THIRD.TXT");
+       },
+       {"THIRD.TXT"}},
+      {"a link further on re-pointed",
+       [&] {
+         fs::create_directories(root + "/shelf/box");
+         relink("../shelf/box", root + "/disks/boxed");
+         relink("../disks/boxed", root + "/slots/a");
+         InA();
+         disk("shelf/other", "BOXED.TXT");
+         relink("../shelf/other", root + "/disks/boxed");
+       },
+       {"BOXED.TXT"}},
+      {"the slot emptied", [&] { fs::remove(root + "/slots/a"); }, {}},
+  };
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  disk("disks/two", "TWO.TXT");
+  disk("disks/one", "ONE.TXT");
+  pc.Insert('A', "one");
+  ASSERT_EQ(InA(), std::vector<std::string>{"ONE.TXT"});
+  for (const Case &c : cases) {
+    // A mount anywhere (another test's, say) is a change too: the quiet
+    // spell is tried again after one.
+    unsigned long cLooks = 0;
+    for (int tries = 0; tries < 5; ++tries) {
+      int mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+      InA();  // takes in whatever was mounted before
+      win16::host::ResetCallCounts();
+      for (int i = 0; i < 10; ++i) InA();
+      // Entries off the way to the disk come and go.
+      fs::create_directories(root + "/disks/three");
+      fs::create_directory_symlink("../disks/three", root + "/slots/b");
+      fs::remove(root + "/slots/b");
+      fs::remove(root + "/disks/three");
+      for (int i = 0; i < 10; ++i) InA();
+      cLooks = win16::host::CallCount("stat");
+      struct pollfd changed = {mounts, POLLPRI, 0};
+      bool fMounted = poll(&changed, 1, 0) != 0;
+      close(mounts);
+      if (!fMounted) break;
+    }
+    EXPECT_EQ(cLooks, 0u) << c.name << ": the slot looked at while nothing changed";
+    c.change();
+    EXPECT_EQ(InA(), c.seen) << c.name;
+  }
+}
+
+TEST_F(DiskTest, ADiskMountedOnTheSlotIsSeenAtTheNextCall) {
+  pc.Write("C:\\X", "");
+  std::string slot = pc.Root() + "/slots/a";
+  fs::create_directories(slot);
+  std::ofstream(slot + "/UNDER.TXT") << "under";
+  EXPECT_EQ(InA(), std::vector<std::string>{"UNDER.TXT"});
+  InA();
+  if (mount("fendral-test", slot.c_str(), "tmpfs", 0, nullptr) != 0) GTEST_SKIP() << "cannot mount here";
+  std::ofstream(slot + "/STICK.TXT") << "stick";
+  std::vector<std::string> seen = InA();
+  umount2(slot.c_str(), MNT_DETACH);  // as a stick pulled out: the drive still holds it
+  EXPECT_EQ(seen, std::vector<std::string>{"STICK.TXT"});
+  EXPECT_EQ(InA(), std::vector<std::string>{"UNDER.TXT"});
 }
 
 TEST_F(DiskTest, AnOpenFileOnARemovedDiskIsNotReady) {

@@ -63,6 +63,21 @@ TEST_F(FindTest, ErrorsOfAFruitlessSearch) {
   EXPECT_EQ(_dos_findnext(&found), static_cast<unsigned>(DOSERR_NO_MORE_FILES));
 }
 
+TEST_F(FindTest, SearchesForOneNameKeepTheirOwnNameAndAttributes) {
+  struct find_t hidden, shown, normal;
+  EXPECT_EQ(_dos_findfirst("C:\\S\\HIDDEN.TXT", _A_NORMAL, &shown), static_cast<unsigned>(DOSERR_NO_MORE_FILES));
+  ASSERT_EQ(_dos_findfirst("C:\\S\\HIDDEN.TXT", _A_HIDDEN, &hidden), 0u);
+  ASSERT_EQ(_dos_findfirst("C:\\S\\A.TXT", _A_NORMAL, &normal), 0u);
+  EXPECT_STREQ(hidden.name, "HIDDEN.TXT");
+  EXPECT_STREQ(normal.name, "A.TXT");
+  struct find_t copy = hidden;
+  EXPECT_EQ(_dos_findnext(&hidden), static_cast<unsigned>(DOSERR_NO_MORE_FILES));
+  EXPECT_EQ(_dos_findnext(&normal), static_cast<unsigned>(DOSERR_NO_MORE_FILES));
+  EXPECT_EQ(_dos_findnext(&copy), static_cast<unsigned>(DOSERR_NO_MORE_FILES));
+  // A search for a name with wildcards is not one for a single name.
+  EXPECT_EQ(List("C:\\S\\A.TX?"), std::vector<std::string>{"A.TXT"});
+}
+
 TEST_F(FindTest, SearchesInterleaveAndACopiedBlockGoesOnByItself) {
   struct find_t first, second;
   ASSERT_EQ(_dos_findfirst("C:\\S\\A*.*", _A_NORMAL, &first), 0u);
@@ -176,6 +191,10 @@ TEST_F(LabelTest, TheVolumeLabelComesFromTheDisk) {
   EXPECT_EQ(List("A:\\*.*", _A_VOLID), std::vector<std::string>{"TRANSFER.001"});
   EXPECT_EQ(List("A:\\*.*", _A_VOLID | _A_SUBDIR), (std::vector<std::string>{"TRANSFER.001", "FILE.TXT"}));
   EXPECT_EQ(List("A:\\*.*"), std::vector<std::string>{"FILE.TXT"});
+  // A search for the label's very name finds the label, then the file.
+  pc.Write("A:\\TRANSFER.001", "t");
+  EXPECT_EQ(List("A:\\TRANSFER.001", _A_VOLID | _A_SUBDIR), (std::vector<std::string>{"TRANSFER.001", "TRANSFER.001"}));
+  EXPECT_EQ(List("A:\\TRANSFER.001"), std::vector<std::string>{"TRANSFER.001"});
 }
 
 }  // namespace

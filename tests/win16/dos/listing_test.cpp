@@ -116,6 +116,44 @@ TEST_F(ListingTest, ASubdirectoryRenamedOrReplacedTakesTheListingsBelowItAlong) 
   EXPECT_EQ(List("C:\\DIR\\GONE\\*.*"), (std::vector<std::string>{"X.TXT"}));
 }
 
+// Paths into one directory are looked up part by part only once while
+// nothing changes; whatever changes on the way is seen by the next path.
+TEST_F(ListingTest, APathIntoTheDirectoryOfTheLastFollowsAChangeOnTheWay) {
+  struct WayCase {
+    const char *name;
+    std::function<void(TestPc &)> change;
+  };
+  const WayCase cases[] = {
+      // "DIR" sorts before "dir": it has the DOS name now.
+      {"a second host name for a directory on the way", [](TestPc &p) { p.Write("C:\\DIR\\sub\\x.txt", "longer"); }},
+      {"a directory on the way replaced",
+       [](TestPc &p) {
+         fs::rename(p.Host("C:\\dir"), p.Host("C:\\old"));
+         p.Write("C:\\dir\\sub\\x.txt", "longer");
+       }},
+      {"the directory itself replaced",
+       [](TestPc &p) {
+         fs::rename(p.Host("C:\\dir\\sub"), p.Host("C:\\dir\\old"));
+         p.Write("C:\\dir\\sub\\x.txt", "longer");
+       }},
+  };
+  for (const WayCase &c : cases) {
+    for (const char *dir : {"C:\\DIR", "C:\\dir", "C:\\old"}) fs::remove_all(pc.Host(dir));
+    pc.Write("C:\\dir\\sub\\x.txt", "x");
+    for (const char *path : {"C:\\DIR\\SUB\\X.TXT", "C:\\DIR\\SUB\\Y.TXT", "C:\\DIR\\SUB\\X.TXT"}) {
+      struct _stat st;
+      _stat(path, &st);
+    }
+    c.change(pc);
+    struct _stat st;
+    ASSERT_EQ(_stat("C:\\DIR\\SUB\\X.TXT", &st), 0) << c.name;
+    EXPECT_EQ(st.st_size, 6) << c.name;
+    struct find_t found;
+    ASSERT_EQ(_dos_findfirst("C:\\DIR\\SUB\\X.TXT", _A_NORMAL, &found), 0u) << c.name;
+    EXPECT_EQ(found.size, 6u) << c.name;
+  }
+}
+
 TEST_F(ListingTest, TheProgramsOwnWritesKeepTheListingCached) {
   pc.MkDir("C:\\DIR");
   std::weak_ptr<const Listing> before = DirListing();
