@@ -79,8 +79,7 @@ bool FindDots(const Listing &listing, const char *dots, bool fRoot, const Fcb &m
 // The first entry from it on that matches.  Entries before the mask's
 // first wildcard cannot match, nor can any after the names that begin as the
 // mask does.
-const Entry *FindEntry(const Listing &listing, Listing::Entries::const_iterator it, const Fcb &mask,
-                       unsigned attrib) {
+const Entry *FindEntry(const Listing &listing, Listing::Entries::const_iterator it, const Fcb &mask, unsigned attrib) {
   size_t cFixed = 0;
   while (cFixed < mask.size() && mask[cFixed] != '?') ++cFixed;
   Fcb lowest;
@@ -160,13 +159,11 @@ int SearchTable::Continue(Drive &drive, const Listing &listing, SearchState &sta
     state[kProgressAt] = progressNow;
     return 0;
   };
-  if (progress < kPastLabel && FindLabel(listing, drive, fRoot, mask, attrib, out))
-    return reached(kPastLabel);
+  if (progress < kPastLabel && FindLabel(listing, drive, fRoot, mask, attrib, out)) return reached(kPastLabel);
   // Asked for the label alone, DOS gives nothing else.
   if (attrib == _A_VOLID) return DOSERR_NO_MORE_FILES;
   if (progress < kPastDot && FindDots(listing, ".", fRoot, mask, attrib, out)) return reached(kPastDot);
-  if (progress < kPastDotDot && FindDots(listing, "..", fRoot, mask, attrib, out))
-    return reached(kPastDotDot);
+  if (progress < kPastDotDot && FindDots(listing, "..", fRoot, mask, attrib, out)) return reached(kPastDotDot);
   auto from = listing.entries.begin();
   if (progress == kPastEntry) {
     Fcb last;

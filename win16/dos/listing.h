@@ -59,10 +59,10 @@ struct Entry {
 
 struct Listing {
   using Entries = std::map<Fcb, Entry, FcbLess>;
-  Entries entries;                   // by DOS name
+  Entries entries;                    // by DOS name
   std::set<Fcb, FcbLess> collisions;  // DOS names of more than one host entry
   std::set<Fcb, FcbLess> subdirs;     // the entries that are directories, not symlinks
-  int64_t mtimeNs = 0;           // of the directory itself
+  int64_t mtimeNs = 0;                // of the directory itself
   DosDateTime stamp{};
   bool fCacheable = true;
   uint64_t serial = 0;  // set once the listing is cached
@@ -125,8 +125,8 @@ class ListingCache {
   std::map<Key, std::shared_ptr<Listing>, KeyLess>::iterator last_ = listings_.end();
   std::unordered_map<int, int> rootFds_;  // drive -> the root its listings were read from
   std::unordered_map<int, std::vector<Key>> watches_;
-  std::unordered_set<int> added_;                 // every watch this cache set
-  std::unordered_map<uint64_t, Key> live_;        // serial -> its listing
+  std::unordered_set<int> added_;                          // every watch this cache set
+  std::unordered_map<uint64_t, Key> live_;                 // serial -> its listing
   std::map<Key, std::set<std::string>, KeyLess> pending_;  // host names that events named
 };
 

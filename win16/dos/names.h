@@ -47,7 +47,9 @@ struct FcbLess {
     return value ^ (kSigned ? 0x8080808080808080ull : 0);
   }
   static uint32_t Tail(const Fcb &fcb) {
-    auto at = [&fcb](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(fcb[i]) ^ (kSigned ? 0x80 : 0)); };
+    auto at = [&fcb](size_t i) {
+      return static_cast<uint32_t>(static_cast<unsigned char>(fcb[i]) ^ (kSigned ? 0x80 : 0));
+    };
     return at(8) << 16 | at(9) << 8 | at(10);
   }
   static constexpr bool kSigned = std::is_signed_v<char>;
