@@ -74,7 +74,7 @@ int Pc::LastDrive() const {
   return last;
 }
 
-int Pc::Access(Drive &drive, bool fWrite) {
+int Pc::Access(Drive &drive, bool fWrite, bool fListings) {
   for (;;) {
     int err = 0;
     if (faults.NotReady(drive.Index())) {
@@ -89,7 +89,7 @@ int Pc::Access(Drive &drive, bool fWrite) {
       }
     }
     faults.CountAccess(drive.Index());
-    if (err == 0) listings.Poll();
+    if (err == 0 && fListings) listings.Poll();
     if (err == 0 && fWrite) err = CheckWritable(drive);
     if (err == 0 || !AskRetry(drive, err)) return err;
   }

@@ -35,7 +35,10 @@ class Pc {
   // Begins an access to a drive: collects outside changes, looks at the
   // disk, and asks the critical-error proc (with the error mode 0) while the
   // drive is not ready or, for fWrite, write-protected.  0 or the DOS error.
-  int Access(Drive &drive, bool fWrite);
+  // fListings: collect outside changes to the listings too; a call through
+  // an open handle reads no listing and leaves them to the next call by
+  // path (the kernel merges the events of its writes meanwhile).
+  int Access(Drive &drive, bool fWrite, bool fListings = true);
   // The critical-error loop for one error: true when the user chose Retry.
   bool AskRetry(Drive &drive, int dosError);
   // Every drive's unflushed writes on stable storage; 0 or the last error.
