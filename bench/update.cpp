@@ -17,7 +17,8 @@
 // into a directory of its own that the round made fresh, with the source in
 // the host's cache for all of them.  Peak memory is each child's ru_maxrss.
 //
-//   bench_update [NAME...]   only the benchmarks named (update_flat, ...)
+//   bench_update [NAME...]   only the benchmarks named (update_flat, ...;
+//                            update_noop runs update_fresh first)
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -386,7 +387,7 @@ int main(int argc, char **argv) {
   g_self = fs::canonical("/proc/self/exe").string();
   std::set<std::string> only(argv + 1, argv + argc);
   auto wanted = [&](const char *pszName) { return only.empty() || only.count(pszName) != 0; };
-  if (wanted("update_fresh")) Fresh();
+  if (wanted("update_fresh") || wanted("update_noop")) Fresh();  // the no-op runs on the fresh copy
   if (wanted("update_flat")) Flat();
   if (wanted("update_many")) Many();
   if (wanted("update_compressed")) Compressed();
