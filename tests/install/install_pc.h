@@ -17,6 +17,17 @@
 
 namespace fendral::test {
 
+// The DDE commands the robot saw sent, in order.
+inline std::vector<std::string> DdeCommands(const win16::Robot &robot) {
+  std::vector<std::string> commands;
+  const std::string prefix = "dde execute \"";
+  for (const std::string &line : robot.Transcript()) {
+    if (line.compare(0, prefix.size(), prefix) == 0)
+      commands.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+  }
+  return commands;
+}
+
 class InstallPcTest : public ::testing::Test {
  protected:
   void SetUp() override { LoadPc({}, {}); }

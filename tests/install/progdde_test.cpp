@@ -14,16 +14,6 @@ namespace {
 
 using win16::Robot;
 
-std::vector<std::string> DdeCommands(const Robot &robot) {
-  std::vector<std::string> commands;
-  const std::string prefix = "dde execute \"";
-  for (const std::string &line : robot.Transcript()) {
-    if (line.compare(0, prefix.size(), prefix) == 0)
-      commands.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
-  }
-  return commands;
-}
-
 int BuildGroups() {
   DDEINIT(hInstWS, 0);
   CONTROLINIT(0, hInstWS);

@@ -53,16 +53,7 @@ class SequenceTest : public InstallPcTest {
     return rc;
   }
 
-  // The DDE commands in the order they were sent.
-  std::vector<std::string> DdeCommands() const {
-    std::vector<std::string> commands;
-    const std::string prefix = "dde execute \"";
-    for (const std::string &line : robot.Transcript()) {
-      if (line.compare(0, prefix.size(), prefix) == 0)
-        commands.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
-    }
-    return commands;
-  }
+  std::vector<std::string> DdeCommands() const { return fendral::test::DdeCommands(robot); }
 
   std::string WinIni(const char *key) {
     char sz[128];

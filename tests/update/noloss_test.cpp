@@ -26,6 +26,14 @@ using win16::RobotBox;
 
 const char kLedgerDos[] = "C:\\FENDRAL\\FENDRAL.DB";
 
+// Puts stand in for the system call name; the real call, for stand to go on to.
+template <typename Call>
+Call Replace(const char *name, Call stand) {
+  Call real = reinterpret_cast<Call>(win16::host::GetSystemCall(name));
+  win16::host::SetSystemCall(name, reinterpret_cast<win16::host::SystemCall>(stand));
+  return real;
+}
+
 class NoLossTest : public UpdatePcTest {
  protected:
   void SetUp() override {
@@ -103,9 +111,8 @@ ssize_t ReadEndingAfterOneBlock(int fd, void *buffer, size_t count) {
 TEST_F(NoLossTest, AMemberThatShrinksWhileCopiedFailsAndKeepsTheOldVersion) {
   set.Disk(1).Member("\\DATA\\X.DAT", std::string(3 * cbCopyBuf, 'x'), kNew);
   pc.Write("C:\\DATA\\X.DAT", "old", kOld);
-  g_pfnRead = reinterpret_cast<ReadCall>(win16::host::GetSystemCall("read"));
   g_fBlockDelivered = false;
-  win16::host::SetSystemCall("read", reinterpret_cast<win16::host::SystemCall>(&ReadEndingAfterOneBlock));
+  g_pfnRead = Replace("read", &ReadEndingAfterOneBlock);
   std::vector<std::string> texts = Pass();
   win16::host::ResetSystemCalls();
   ASSERT_TRUE(g_fBlockDelivered);
@@ -142,8 +149,7 @@ TEST_F(NoLossTest, HeldLedgerChangesReachTheDiskWithinASecondAndBeforeTheNextDis
   set.Disk(2).Split("\\C\\SPLIT.TXT", 1, 0).Member("\\C\\SPLIT.TXT", " and the other", kNew);
   g_ledgerHost = pc.Host(kLedgerDos);
   g_fLedgerSeenDuringCopy = false;
-  g_pfnRead = reinterpret_cast<ReadCall>(win16::host::GetSystemCall("read"));
-  win16::host::SetSystemCall("read", reinterpret_cast<win16::host::SystemCall>(&SlowReadLookingAtTheLedger));
+  g_pfnRead = Replace("read", &SlowReadLookingAtTheLedger);
   std::string ledgerAtPrompt;
   Pass([&](Robot &r, const RobotBox &box) {
     if (box.text.rfind("Please insert disk #2", 0) != 0) return 0;
@@ -182,13 +188,6 @@ int RecordingRename(int fromDir, const char *from, int toDir, const char *to) {
 int RecordingSyncFs(int fd) {
   g_durability.push_back("sync");
   return g_pfnSyncFs(fd);
-}
-
-template <typename Call>
-Call Replace(const char *name, Call stand) {
-  Call real = reinterpret_cast<Call>(win16::host::GetSystemCall(name));
-  win16::host::SetSystemCall(name, reinterpret_cast<win16::host::SystemCall>(stand));
-  return real;
 }
 
 // The copy's data is out before its rename, the rename on stable storage
