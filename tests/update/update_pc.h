@@ -88,6 +88,12 @@ class UpdatePcTest : public ::testing::Test {
     _getcwd(szAppDir, sizeof szAppDir);
     wnsprintf(szIniPath, sizeof szIniPath, "%s\\%s", szAppDir, "fendral.ini");
     wnsprintf(szLedgerPath, sizeof szLedgerPath, "%s\\%s", szAppDir, "fendral.db");
+    // A run starts with these cleared; a test before this one may have left
+    // them set.
+    fAbort = fOutOfSpace = fPassAgain = fSplitPending = FALSE;
+    lFilesUpdated = lBytesUpdated = 0;
+    nListLines = 0;
+    hRenamedFirst = hRenamedLast = 0;
   }
 
   // The prompt for disk n (its text ending in end), answered with disk n in
