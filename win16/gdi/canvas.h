@@ -57,7 +57,9 @@ class Canvas {
       cells_[size_t(row) * size_t(cols_) + size_t(col)] = cell;
     }
   }
-  Cell At(int col, int row) const { return Inside(col, row) ? cells_[size_t(row) * size_t(cols_) + size_t(col)] : Cell{}; }
+  Cell At(int col, int row) const {
+    return Inside(col, row) ? cells_[size_t(row) * size_t(cols_) + size_t(col)] : Cell{};
+  }
   void Fill(const CellRect &rc, const Cell &cell);
   // Lines of characters, trailing blanks cut.
   std::string Text() const;
