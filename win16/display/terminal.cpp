@@ -1,6 +1,6 @@
 // The terminal back end on curses.
 //
-// The screen is drawn from ComposeScreen, one terminal cell per screen cell.
+// The screen is drawn from ComposePainted (as painted so far), one terminal cell per screen cell.
 // While a program is busy (it only peeks at its queue) a change of the
 // screen is drawn at most every kRedrawIntervalMs, so a copy loop that sets
 // a text thousands of times a second costs a few redraws; once the program
@@ -29,7 +29,7 @@
 namespace win16::display {
 
 using user::Backend;
-using user::ComposeScreen;
+using user::ComposePainted;
 using user::ScreenColumns;
 using user::ScreenRows;
 using user::SetBackend;
@@ -238,7 +238,7 @@ void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell) {
 }
 
 void TerminalBackend::Draw() {
-  gdi::Canvas screen = ComposeScreen();
+  gdi::Canvas screen = ComposePainted();
   int nRows = 0;
   int nCols = 0;
   getmaxyx(stdscr, nRows, nCols);

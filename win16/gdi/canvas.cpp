@@ -60,19 +60,6 @@ void Canvas::Resize(int cols, int rows) {
   cells_.assign(size_t(cols_) * size_t(rows_), Cell{});
 }
 
-void Canvas::Put(int col, int row, const Cell &cell) {
-  if (col >= 0 && col < cols_ && row >= 0 && row < rows_) {
-    cells_[size_t(row) * size_t(cols_) + size_t(col)] = cell;
-  }
-}
-
-Cell Canvas::At(int col, int row) const {
-  if (col >= 0 && col < cols_ && row >= 0 && row < rows_) {
-    return cells_[size_t(row) * size_t(cols_) + size_t(col)];
-  }
-  return Cell{};
-}
-
 void Canvas::Fill(const CellRect &rc, const Cell &cell) {
   CellRect clipped = rc.Intersect(CellRect{0, 0, cols_, rows_});
   for (int row = clipped.top; row < clipped.bottom; ++row) {

@@ -52,13 +52,20 @@ class Canvas {
   int Rows() const { return rows_; }
   void Resize(int cols, int rows);
   // Cells outside the canvas are ignored when written and blank when read.
-  void Put(int col, int row, const Cell &cell);
-  Cell At(int col, int row) const;
+  void Put(int col, int row, const Cell &cell) {
+    if (Inside(col, row)) {
+      cells_[size_t(row) * size_t(cols_) + size_t(col)] = cell;
+    }
+  }
+  Cell At(int col, int row) const {
+    return Inside(col, row) ? cells_[size_t(row) * size_t(cols_) + size_t(col)] : Cell{};
+  }
   void Fill(const CellRect &rc, const Cell &cell);
   // Lines of characters, trailing blanks cut.
   std::string Text() const;
 
  private:
+  bool Inside(int col, int row) const { return col >= 0 && col < cols_ && row >= 0 && row < rows_; }
   int cols_ = 0;
   int rows_ = 0;
   std::vector<Cell> cells_;

@@ -24,6 +24,10 @@ struct DeviceContext {
   Surface surface;
   COLORREF clrText = RGB(0, 0, 0);
   COLORREF clrBk = RGB(255, 255, 255);
+  // The palette's nearest to them, found when they are set rather than for
+  // every cell drawn.
+  BYTE fg = NearestPaletteIndex(RGB(0, 0, 0));
+  BYTE bg = NearestPaletteIndex(RGB(255, 255, 255));
 };
 
 std::map<HDC, DeviceContext> g_dcs;
@@ -87,18 +91,10 @@ void DrawChars(DeviceContext &dc, int x, int y, const char *psz, size_t cch, con
                Canvas *pCanvas, const BYTE *pAttrs) {
   int col = ColumnOf(dc.surface.origin.x + x) - col0;
   int row = RowOf(dc.surface.origin.y + y) - row0;
-  BYTE fg = NearestPaletteIndex(dc.clrText);
-  BYTE bg = NearestPaletteIndex(dc.clrBk);
   for (size_t i = 0; i < cch; ++i, ++col) {
-    if (!clip.Contains(col, row)) {
-      continue;
+    if (clip.Contains(col, row)) {
+      pCanvas->Put(col, row, Cell{psz[i], dc.fg, dc.bg, pAttrs ? pAttrs[i] : BYTE(0)});
     }
-    Cell cell = pCanvas->At(col, row);
-    cell.ch = psz[i];
-    cell.fg = fg;
-    cell.attr = pAttrs ? pAttrs[i] : 0;
-    cell.bg = bg;
-    pCanvas->Put(col, row, cell);
   }
 }
 
@@ -115,15 +111,7 @@ bool TextOutImpl(HDC hdc, int x, int y, UINT fuOptions, LPCRECT lprc, LPCSTR lpS
   RECT rcAll{-32768, -32768, 32767, 32767};
   CellRect clip = ClippedCells(*pDC, (lprc && (fuOptions & ETO_CLIPPED)) ? *lprc : rcAll, col0, row0);
   if (lprc && (fuOptions & ETO_OPAQUE)) {
-    CellRect fill = ClippedCells(*pDC, *lprc, col0, row0);
-    for (int row = fill.top; row < fill.bottom; ++row) {
-      for (int col = fill.left; col < fill.right; ++col) {
-        Cell cell;
-        cell.bg = NearestPaletteIndex(pDC->clrBk);
-        cell.fg = NearestPaletteIndex(pDC->clrText);
-        pCanvas->Put(col, row, cell);
-      }
-    }
+    pCanvas->Fill(ClippedCells(*pDC, *lprc, col0, row0), Cell{' ', pDC->fg, pDC->bg, 0});
   }
   DrawChars(*pDC, x, y, lpString, cch, clip, col0, row0, pCanvas, pAttrs);
   MarkChanged(*pDC);
@@ -377,7 +365,11 @@ int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
 
 COLORREF SetBkColor(HDC hdc, COLORREF clr) {
   DeviceContext *pDC = LookupDC(hdc);
-  return pDC ? std::exchange(pDC->clrBk, clr) : 0;
+  if (pDC == nullptr) {
+    return 0;
+  }
+  pDC->bg = NearestPaletteIndex(clr);
+  return std::exchange(pDC->clrBk, clr);
 }
 
 COLORREF GetBkColor(HDC hdc) {
@@ -387,7 +379,11 @@ COLORREF GetBkColor(HDC hdc) {
 
 COLORREF SetTextColor(HDC hdc, COLORREF clr) {
   DeviceContext *pDC = LookupDC(hdc);
-  return pDC ? std::exchange(pDC->clrText, clr) : 0;
+  if (pDC == nullptr) {
+    return 0;
+  }
+  pDC->fg = NearestPaletteIndex(clr);
+  return std::exchange(pDC->clrText, clr);
 }
 
 COLORREF GetTextColor(HDC hdc) {

@@ -61,8 +61,12 @@ Backend &CurrentBackend();
 void SetBackend(Backend *pBackend);
 
 // The whole screen as the user sees it: the desktop and every visible
-// top-level window, bottom to top.
+// top-level window, bottom to top, once the paints that a busy program's
+// frame pacing held back are done (see README.md).
 gdi::Canvas ComposeScreen();
+// The screen as painted so far, nothing painted for it: for a back end that
+// draws while the program runs, at any point of it.
+gdi::Canvas ComposePainted();
 int ScreenColumns();
 int ScreenRows();
 // The screen cell where the terminal's cursor stands: on the focused

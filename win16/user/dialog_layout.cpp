@@ -452,8 +452,11 @@ void FitControl(HWND hwnd) {
   if (pWindow == nullptr || !pWindow->fLaidOut) {
     return;
   }
+  Window *pDialog = Lookup(pWindow->hwndParent);
+  RECT rcDialog = pDialog ? pDialog->rcWindow : RECT{};
   Fit(pWindow);
-  if (Window *pDialog = Lookup(pWindow->hwndParent)) {
+  // Only a dialog that widened for the text needs placing again.
+  if (pDialog && !EqualRect(&rcDialog, &pDialog->rcWindow)) {
     KeepOnScreen(pDialog->hwnd);
   }
 }

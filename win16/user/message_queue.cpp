@@ -45,6 +45,16 @@ constexpr auto kServeInterval = std::chrono::milliseconds(2);
 std::chrono::steady_clock::time_point g_lastServe;
 PcMenuProc g_pfnPcMenu = nullptr;
 bool g_fPcMenuOpen = false;
+// Frame pacing: a busy program (one that peeks and returns to its work)
+// gets WM_PAINT at most once a frame.  A frame's paints go out together
+// (g_fFrameOpen until none is left); the next frame starts kFrameInterval
+// after that.  Paints held meanwhile (g_fPaintsHeld) go out as soon as the
+// program waits, or anyone looks at the screen.
+constexpr auto kFrameInterval = std::chrono::milliseconds(30);
+std::chrono::steady_clock::time_point g_frameEnded;
+bool g_fFrameOpen = false;
+bool g_fPaintsHeld = false;
+bool g_fPaintingHeld = false;
 
 DWORD Now() {
   using namespace std::chrono;
@@ -91,6 +101,28 @@ Window *NextPaint(HWND hwndFilter) {
     }
   }
   return nullptr;
+}
+
+// The window to paint now, if any: with fPaced (a busy program's plain
+// peek) only while a frame is open or when the next one is due.
+Window *PaintNow(HWND hwndFilter, bool fPaced) {
+  Window *pWindow = NextPaint(hwndFilter);
+  if (pWindow == nullptr) {
+    if (g_fFrameOpen) {
+      g_fFrameOpen = false;
+      g_frameEnded = std::chrono::steady_clock::now();
+    }
+    if (hwndFilter == 0) {
+      g_fPaintsHeld = false;
+    }
+    return nullptr;
+  }
+  if (fPaced && !g_fFrameOpen && std::chrono::steady_clock::now() - g_frameEnded < kFrameInterval) {
+    g_fPaintsHeld = true;
+    return nullptr;
+  }
+  g_fFrameOpen = true;
+  return pWindow;
 }
 
 void QueueKey(const InputEvent &event) {
@@ -223,7 +255,8 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
       return TRUE;
     }
     if (InRange(WM_PAINT, wMin, wMax)) {
-      if (Window *pWindow = NextPaint(hwnd)) {
+      bool fPaced = !fWait && wMin == 0 && wMax == 0;
+      if (Window *pWindow = PaintNow(hwnd, fPaced)) {
         *lpMsg = MSG{pWindow->hwnd, WM_PAINT, 0, 0, Now(), POINT{0, 0}};
         return TRUE;
       }
@@ -303,6 +336,19 @@ void Validate(Window *pWindow) {
   pWindow->fPaintPending = false;
   pWindow->fEraseNeeded = false;
   SetRectEmpty(&pWindow->rcUpdate);
+}
+
+void PaintHeld() {
+  if (!g_fPaintsHeld || g_fPaintingHeld) {
+    return;
+  }
+  g_fPaintingHeld = true;
+  while (Window *pWindow = NextPaint(0)) {
+    MSG msg{pWindow->hwnd, WM_PAINT, 0, 0, Now(), POINT{0, 0}};
+    DispatchMessage(&msg);
+  }
+  g_fPaintsHeld = false;
+  g_fPaintingHeld = false;
 }
 
 void SetPcMenuProc(PcMenuProc pfn) { g_pfnPcMenu = pfn; }

@@ -13,6 +13,9 @@ void DropMessagesFor(HWND hwnd);
 // children with it.  Null: the whole client area.
 void Invalidate(Window *pWindow, const RECT *prcClient, bool fErase);
 void Validate(Window *pWindow);
+// Paints what frame pacing held back from a busy program, so that whoever
+// looks at the screen sees what the program last drew.
+void PaintHeld();
 // Runs the message loop of a modal window until fDone is set.  FALSE when
 // a WM_QUIT ended it (the quit is posted again for the outer loop).
 BOOL RunModalLoop(Window *pModal, const bool &fDone);

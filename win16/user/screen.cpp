@@ -1,6 +1,7 @@
 // The screen as the user sees it, composed from the desktop and the
 // visible top-level windows.
 #include "user/backend.h"
+#include "user/message_queue.h"
 #include "user/paint.h"
 #include "user/window.h"
 #include "win16/user.h"
@@ -11,6 +12,11 @@ int ScreenColumns() { return ScreenWidth() / gdi::kCellWidth; }
 int ScreenRows() { return ScreenHeight() / gdi::kCellHeight; }
 
 gdi::Canvas ComposeScreen() {
+  PaintHeld();
+  return ComposePainted();
+}
+
+gdi::Canvas ComposePainted() {
   gdi::Canvas screen = DesktopCanvas();
   for (HWND hwnd : TopLevelWindows()) {
     Window *pWindow = Lookup(hwnd);

@@ -43,18 +43,32 @@ void PaintIcon(Window *pWindow, HDC hdc) {
 }
 
 // A frame paints over the controls it surrounds where its cells meet theirs:
-// those are painted again over it, and what they show stays whole.
-void RepaintFramedSiblings(HWND hwndFrame) {
-  RECT rcFrame;
-  GetWindowRect(hwndFrame, &rcFrame);
-  for (HWND hwnd = GetWindow(GetParent(hwndFrame), GW_CHILD); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
-    RECT rc, rcCommon;
-    GetWindowRect(hwnd, &rc);
-    const Window *pSibling = Lookup(hwnd);
-    bool fFrame = pSibling && pSibling->pfnProc == StaticProc && IsFrame(Kind(pSibling));
-    if (!fFrame && IsWindowVisible(hwnd) && IntersectRect(&rcCommon, &rcFrame, &rc)) {
-      InvalidateRect(hwnd, nullptr, TRUE);
+// those are painted again over it where it painted (rcPaint, its client
+// pixels), and what they show stays whole.  A control inside the frame's
+// edges meets none of its cells.
+void RepaintFramedSiblings(Window *pFrame, const RECT &rcPaint) {
+  RECT rcPainted = rcPaint;
+  OffsetRect(&rcPainted, pFrame->rcClient.left, pFrame->rcClient.top);
+  IntersectRect(&rcPainted, &rcPainted, &pFrame->rcWindow);
+  RECT rcInside = pFrame->rcWindow;
+  InflateRect(&rcInside, -gdi::kCellWidth, -gdi::kCellHeight);
+  Window *pParent = Lookup(pFrame->hwndParent);
+  if (pParent == nullptr || IsRectEmpty(&rcPainted)) {
+    return;
+  }
+  for (HWND hwnd : pParent->children) {
+    Window *pSibling = Lookup(hwnd);
+    RECT rcCommon, rcInner;
+    if (pSibling == nullptr || (pSibling->style & WS_VISIBLE) == 0 ||
+        (pSibling->pfnProc == StaticProc && IsFrame(Kind(pSibling))) ||
+        !IntersectRect(&rcCommon, &rcPainted, &pSibling->rcWindow)) {
+      continue;
     }
+    if (IntersectRect(&rcInner, &rcCommon, &rcInside) && EqualRect(&rcInner, &rcCommon)) {
+      continue;
+    }
+    OffsetRect(&rcCommon, -pSibling->rcClient.left, -pSibling->rcClient.top);
+    Invalidate(pSibling, &rcCommon, true);
   }
 }
 
@@ -102,7 +116,7 @@ void PaintStatic(Window *pWindow) {
   }
   EndPaint(pWindow->hwnd, &ps);
   if (IsFrame(kind) && (pWindow->style & WS_CHILD)) {
-    RepaintFramedSiblings(pWindow->hwnd);
+    RepaintFramedSiblings(pWindow, ps.rcPaint);
   }
 }
 

@@ -22,7 +22,7 @@ int g_screenHeight = 480;
 int g_screenColors = 16;
 
 std::vector<std::unique_ptr<WindowClass>> g_classes;
-std::map<HWND, std::unique_ptr<Window>> g_windows;
+WindowTable g_windows;
 std::vector<HWND> g_topLevels;
 HWND g_hwndFocus = 0;
 HWND g_hwndActive = 0;
@@ -37,11 +37,27 @@ HWND AllocateHandle() {
   for (int tries = 0; tries <= kLastWindow - kFirstWindow; ++tries) {
     HWND hwnd = g_nextHandle;
     g_nextHandle = g_nextHandle >= kLastWindow ? kFirstWindow : HWND(g_nextHandle + 1);
-    if (g_windows.find(hwnd) == g_windows.end()) {
+    if (g_windows.Find(hwnd) == nullptr) {
       return hwnd;
     }
   }
   return 0;
+}
+
+void WindowTable::Add(std::unique_ptr<Window> pWindow) {
+  size_t slot = size_t(pWindow->hwnd) - kFirstWindow;
+  if (slot >= slots_.size()) {
+    slots_.resize(slot + 1);
+  }
+  slots_[slot] = std::move(pWindow);
+}
+
+void WindowTable::Erase(HWND hwnd) {
+  if (Find(hwnd) != nullptr) {
+    // The slot is emptied before the window goes, as erasing from a map
+    // did: what its destruction calls finds no half-destroyed window.
+    std::unique_ptr<Window> pGoing = std::move(slots_[size_t(hwnd) - kFirstWindow]);
+  }
 }
 
 void EraseFrom(std::vector<HWND> &list, HWND hwnd) {
@@ -52,10 +68,7 @@ int ScreenWidth() { return g_screenWidth; }
 int ScreenHeight() { return g_screenHeight; }
 int ScreenColors() { return g_screenColors; }
 
-Window *Lookup(HWND hwnd) {
-  auto it = g_windows.find(hwnd);
-  return it == g_windows.end() ? nullptr : it->second.get();
-}
+Window *Lookup(HWND hwnd) { return g_windows.Find(hwnd); }
 
 const std::vector<HWND> &TopLevelWindows() { return g_topLevels; }
 

@@ -65,7 +65,7 @@ void DestroyTree(Window *pWindow) {
   if (g_hwndFocus == hwnd) {
     g_hwndFocus = 0;
   }
-  g_windows.erase(hwnd);
+  g_windows.Erase(hwnd);
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ HWND CreateWindowEx(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyl
     origin.y += pParent->rcClient.top;
   }
   pWindow->rcWindow = RECT{origin.x, origin.y, origin.x + nWidth, origin.y + nHeight};
-  g_windows[hwnd] = std::move(pOwned);
+  g_windows.Add(std::move(pOwned));
   if (fChild) {
     pParent->children.push_back(hwnd);
   } else {
@@ -170,7 +170,7 @@ BOOL DestroyWindow(HWND hwnd) {
     return FALSE;
   }
   if (pWindow->hwndRemote) {
-    g_windows.erase(hwnd);
+    g_windows.Erase(hwnd);
     return TRUE;
   }
   DestroyTree(pWindow);
@@ -210,23 +210,27 @@ HWND GetWindow(HWND hwnd, UINT uCmd) {
     // Windows lists the top of the z-order first.
     return pWindow->children.empty() ? 0 : pWindow->children.back();
   }
-  std::vector<HWND> siblings;
+  const std::vector<HWND> *pSiblings = nullptr;
   if (IsTopLevel(pWindow)) {
-    siblings = g_topLevels;
+    pSiblings = &g_topLevels;
   } else if (Window *pParent = Lookup(pWindow->hwndParent)) {
-    siblings = pParent->children;
+    pSiblings = &pParent->children;
+  } else {
+    return 0;
   }
-  std::reverse(siblings.begin(), siblings.end());
+  // The lists hold the bottom of the z-order first: Windows' first is our
+  // last, and its next is our previous.
+  const std::vector<HWND> &siblings = *pSiblings;
   auto it = std::find(siblings.begin(), siblings.end(), hwnd);
   switch (uCmd) {
     case GW_HWNDFIRST:
-      return siblings.empty() ? 0 : siblings.front();
-    case GW_HWNDLAST:
       return siblings.empty() ? 0 : siblings.back();
+    case GW_HWNDLAST:
+      return siblings.empty() ? 0 : siblings.front();
     case GW_HWNDNEXT:
-      return (it == siblings.end() || it + 1 == siblings.end()) ? 0 : *(it + 1);
-    case GW_HWNDPREV:
       return (it == siblings.end() || it == siblings.begin()) ? 0 : *(it - 1);
+    case GW_HWNDPREV:
+      return (it == siblings.end() || it + 1 == siblings.end()) ? 0 : *(it + 1);
     default:
       return 0;
   }

@@ -60,14 +60,20 @@ RECT NonClientInsets(DWORD style, bool fMenu) {
 }
 
 void PlaceWindow(Window *pWindow, const RECT &rcWindow) {
+  RECT rcBefore = pWindow->rcWindow;
   int dx = rcWindow.left - pWindow->rcWindow.left;
   int dy = rcWindow.top - pWindow->rcWindow.top;
   pWindow->rcWindow = rcWindow;
   Reframe(pWindow);
   MoveChildren(pWindow, dx, dy);
   Invalidate(pWindow, nullptr, true);
+  // The parent paints again where the window was and now is, and with it
+  // the siblings there; the rest of it stays as it was.
   if (Window *pParent = Lookup(pWindow->hwndParent)) {
-    Invalidate(pParent, nullptr, true);
+    RECT rcChanged;
+    UnionRect(&rcChanged, &rcBefore, &rcWindow);
+    OffsetRect(&rcChanged, -pParent->rcClient.left, -pParent->rcClient.top);
+    Invalidate(pParent, &rcChanged, true);
   }
   ScreenDirty();
 }

@@ -7,9 +7,9 @@
 namespace win16::user {
 
 HWND MakeRemoteProxy(HWND hwndRemote, const std::string &title) {
-  for (auto &[hwnd, pWindow] : g_windows) {
-    if (pWindow->hwndRemote == hwndRemote) {
-      return hwnd;
+  for (const std::unique_ptr<Window> &pWindow : g_windows.Slots()) {
+    if (pWindow && pWindow->hwndRemote == hwndRemote) {
+      return pWindow->hwnd;
     }
   }
   HWND hwnd = AllocateHandle();
@@ -20,7 +20,7 @@ HWND MakeRemoteProxy(HWND hwndRemote, const std::string &title) {
   pWindow->hwnd = hwnd;
   pWindow->hwndRemote = hwndRemote;
   pWindow->text = title;
-  g_windows[hwnd] = std::move(pWindow);
+  g_windows.Add(std::move(pWindow));
   return hwnd;
 }
 

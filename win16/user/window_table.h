@@ -4,7 +4,6 @@
 // windows through user/window.h.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,8 +21,27 @@ extern int g_screenWidth;
 extern int g_screenHeight;
 extern int g_screenColors;
 
+// The windows by handle: a slot for every handle up to the highest one
+// given out, so that finding a window (on every message and paint) is one
+// index, not a search.
+class WindowTable {
+ public:
+  Window *Find(HWND hwnd) const {
+    size_t slot = size_t(hwnd) - kFirstWindow;
+    return hwnd >= kFirstWindow && slot < slots_.size() ? slots_[slot].get() : nullptr;
+  }
+  // Keeps a window under its handle (pWindow->hwnd, one of ours).
+  void Add(std::unique_ptr<Window> pWindow);
+  // Destroys the window a handle names.
+  void Erase(HWND hwnd);
+  const std::vector<std::unique_ptr<Window>> &Slots() const { return slots_; }
+
+ private:
+  std::vector<std::unique_ptr<Window>> slots_;
+};
+
 extern std::vector<std::unique_ptr<WindowClass>> g_classes;
-extern std::map<HWND, std::unique_ptr<Window>> g_windows;
+extern WindowTable g_windows;
 extern std::vector<HWND> g_topLevels;
 extern HWND g_hwndFocus;
 extern HWND g_hwndActive;

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <string>
 
 #include "support/pc.h"
 #include "user/backend.h"
@@ -46,6 +48,14 @@ class Windows : public ::testing::Test {
       DispatchMessage(&msg);
     }
   }
+  // As a program that waits for the user: with nobody to give input, the
+  // wait ends in WM_QUIT.
+  void Wait() {
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+      DispatchMessage(&msg);
+    }
+  }
   HWND hwnd = 0;
 };
 
@@ -74,16 +84,42 @@ TEST_F(Windows, MessageRangeFilters) {
 }
 
 TEST_F(Windows, InvalidationsCoalesceIntoOnePaint) {
-  Drain();
+  Wait();
   g_nPaints = 0;
   for (int i = 0; i < 100; ++i) {
     RECT rc{i, i, i + 10, i + 10};
     InvalidateRect(hwnd, &rc, TRUE);
   }
-  Drain();
+  Wait();
   EXPECT_EQ(g_nPaints, 1);
-  Drain();
+  Wait();
   EXPECT_EQ(g_nPaints, 1);
+}
+
+// A busy program that sets a text and peeks thousands of times paints a
+// frame at a time; what it set last is on the screen for whoever looks,
+// and painted before the program waits.
+TEST_F(Windows, ABusyProgramPaintsAFrameAtATime) {
+  HWND hwndCount = Child("static", SS_LEFT, 4);
+  g_nPaints = 0;
+  auto start = std::chrono::steady_clock::now();
+  int nSet = 0;
+  for (; nSet < 20000 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100); ++nSet) {
+    SetWindowText(hwndCount, std::to_string(nSet).c_str());
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Drain();
+  }
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_GT(nSet, 100);
+  // One frame at the start and one per frame interval at most.
+  EXPECT_LE(g_nPaints, 2 + int(ms / 30));
+  std::string shown = std::to_string(nSet - 1);
+  EXPECT_THAT(win16::user::ComposeScreen().Text(), ::testing::HasSubstr(shown));
+
+  SetWindowText(hwndCount, "done");
+  Drain();
+  Wait();
+  EXPECT_THAT(win16::user::ComposePainted().Text(), ::testing::HasSubstr("done"));
 }
 
 TEST_F(Windows, ActivatingAWindowThatAModalDialogDisabledActivatesTheDialog) {
