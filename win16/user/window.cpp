@@ -54,8 +54,8 @@ void WindowTable::Add(std::unique_ptr<Window> pWindow) {
 
 void WindowTable::Erase(HWND hwnd) {
   if (Find(hwnd) != nullptr) {
-    // The slot is emptied before the window goes, as erasing from a map
-    // did: what its destruction calls finds no half-destroyed window.
+    // The slot is emptied before the window goes: what its destruction
+    // calls finds no half-destroyed window.
     std::unique_ptr<Window> pGoing = std::move(slots_[size_t(hwnd) - kFirstWindow]);
   }
 }
