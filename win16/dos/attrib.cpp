@@ -14,7 +14,7 @@ unsigned ReadAttrib(int fd, const char *entry, const host::FileStat &st) {
   return attrib;
 }
 
-int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib) {
+int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib, bool fNoneStored) {
   attrib &= kStoredAttribs;
   uint32_t mode = st.mode & 07777;
   uint32_t wanted = st.IsDir() ? mode : (attrib & _A_RDONLY) ? mode & ~0222u : mode | 0200u;
@@ -25,7 +25,8 @@ int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib) {
   if (fWritableFirst) {
     if (int err = host::ChmodFd(fd, wanted)) return err;
   }
-  int err = host::SetDosAttrib(fd, nullptr, attrib | (st.IsDir() ? _A_SUBDIR : 0));
+  // Without an xattr a file reads as having none of the stored bits.
+  int err = fNoneStored && attrib == 0 ? 0 : host::SetDosAttrib(fd, nullptr, attrib | (st.IsDir() ? _A_SUBDIR : 0));
   if (err == -ENOTSUP || err == -EOPNOTSUPP) err = 0;  // read-only still survives below
   if (err) return err;
   return wanted == mode || fWritableFirst ? 0 : host::ChmodFd(fd, wanted);

@@ -18,7 +18,8 @@ inline constexpr unsigned kStoredAttribs = 0x27;  // _A_RDONLY | _A_HIDDEN | _A_
 // entry of an open directory or, with entry null, through its descriptor.
 unsigned ReadAttrib(int fd, const char *entry, const host::FileStat &st);
 // Stores attrib (the stored bits only) on the file open as fd (O_PATH will
-// do).  0 or a negative host errno.
-int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib);
+// do).  0 or a negative host errno.  fNoneStored: the file has no
+// user.DOSATTRIB yet (a new file), so none need be written to read as none.
+int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib, bool fNoneStored = false);
 
 }  // namespace win16::dos

@@ -78,14 +78,14 @@ LONG _lseek(int handle, LONG offset, int origin) {
     OpenFile *file = pc.handles.Find(handle);
     if (!file) return static_cast<int>(DOSERR_INVALID_HANDLE);
     if (origin < SEEK_SET || origin > SEEK_END) return static_cast<int>(DOSERR_INVALID_DATA);
-    int64_t base = 0;
-    if (origin == SEEK_CUR && host::Seek(file->fd.Get(), 0, SEEK_CUR, base) != 0)
-      return static_cast<int>(DOSERR_INVALID_HANDLE);
+    int64_t base = origin == SEEK_CUR ? file->position : 0;
     if (origin == SEEK_END && host::Seek(file->fd.Get(), 0, SEEK_END, base) != 0)
       return static_cast<int>(DOSERR_INVALID_HANDLE);
     int64_t target = base + offset;
     if (target < 0 || target > 0x7FFFFFFF) return static_cast<int>(DOSERR_INVALID_DATA);
-    return host::Seek(file->fd.Get(), target, SEEK_SET, position) == 0 ? 0 : static_cast<int>(DOSERR_INVALID_DATA);
+    if (host::Seek(file->fd.Get(), target, SEEK_SET, position) != 0) return static_cast<int>(DOSERR_INVALID_DATA);
+    file->position = position;
+    return 0;
   });
   return rc == 0 ? static_cast<LONG>(position) : -1L;
 }

@@ -33,17 +33,16 @@ int Share(Pc &pc, OpenFile &file) {
     return pc.handles.ShareWriterLock(file) == 0 ? 0 : DOSERR_SHARING_VIOLATION;
   }
   // Another process's writer holds the marker; this process's own do not count.
-  if (!pc.handles.HasWriter(file.dev, file.ino) && host::CheckNoWriter(file.fd.Get()) != 0)
-    return DOSERR_SHARING_VIOLATION;
+  bool fOwnWriter = pc.handles.HasWriter(file.dev, file.ino);
+  if (!fOwnWriter && host::CheckNoLocksAgainstReading(file.fd.Get()) == 0) return 0;
+  if (!fOwnWriter && host::CheckNoWriter(file.fd.Get()) != 0) return DOSERR_SHARING_VIOLATION;
   return host::CheckNoDataLocks(file.fd.Get(), false) == 0 ? 0 : DOSERR_LOCK_VIOLATION;
 }
 
 // How many of count bytes at the handle's position fit on its drive.
 int Fit(Pc &pc, OpenFile &file, unsigned count, unsigned &fit) {
   fit = count;
-  int64_t position = 0;
-  if (host::Seek(file.fd.Get(), 0, SEEK_CUR, position) != 0) return DOSERR_INVALID_HANDLE;
-  uint64_t at = static_cast<uint64_t>(position);
+  uint64_t at = static_cast<uint64_t>(file.position);
   if (at + count > kMaxFileSize) fit = at >= kMaxFileSize ? 0 : static_cast<unsigned>(kMaxFileSize - at);
   Drive &drive = *pc.DriveAt(file.nDrive);
   if (!HasGeometry(pc, drive)) return 0;
@@ -123,7 +122,8 @@ int ReadHandle(Pc &pc, int handle, void *buffer, unsigned count, unsigned &done)
   if (!file->fRead) return DOSERR_ACCESS_DENIED;
   if (int err = pc.faults.Take(WIN16_FAULT_READ)) return err;
   size_t got = 0;
-  if (host::Read(file->fd.Get(), buffer, count, got) != 0) return DOSERR_READ_FAULT;
+  if (host::ReadFile(file->fd.Get(), buffer, count, got) != 0) return DOSERR_READ_FAULT;
+  file->position += static_cast<int64_t>(got);
   done = static_cast<unsigned>(got);
   return 0;
 }
@@ -134,12 +134,12 @@ int WriteHandle(Pc &pc, int handle, const void *buffer, unsigned count, unsigned
   if (int err = AccessHandle(pc, handle, file)) return err;
   if (!file->fWrite) return DOSERR_ACCESS_DENIED;
   if (int err = pc.faults.Take(WIN16_FAULT_WRITE)) return err;
-  int64_t position = 0;
-  if (file->fAppend && host::Seek(file->fd.Get(), 0, SEEK_END, position) != 0) return DOSERR_INVALID_HANDLE;
+  if (file->fAppend && host::Seek(file->fd.Get(), 0, SEEK_END, file->position) != 0) return DOSERR_INVALID_HANDLE;
   unsigned fit = 0;
   if (int err = Fit(pc, *file, count, fit)) return err;
   size_t wrote = 0;
   int err = host::Write(file->fd.Get(), buffer, fit, wrote);
+  file->position += static_cast<int64_t>(wrote);
   done = static_cast<unsigned>(wrote);
   if (err && err != -ENOSPC && err != -EDQUOT) return DOSERR_WRITE_FAULT;
   return 0;

@@ -30,6 +30,7 @@ struct Replacement {
   std::string parentRel;  // ... beneath the drive's root
   std::string tempName;   // the new file's host name; empty once it took the other's place
   std::string destPath;   // the full DOS path of the file it replaces
+  host::FileStat made;    // the new file as it was made
   int signalSlot = -1;
   Replacement() = default;
   Replacement(const Replacement &) = delete;
@@ -44,6 +45,9 @@ struct OpenFile {
   bool fRead = false;
   bool fWrite = false;
   bool fAppend = false;
+  // Where the descriptor's offset stands: only the handle moves it, so it
+  // is counted here instead of asked for.
+  int64_t position = 0;
   uint64_t dev = 0;
   uint64_t ino = 0;
   std::shared_ptr<WriterLock> lock;

@@ -45,10 +45,9 @@ int CreatorOf(const std::string &name) {
 
 // Removes what a killed run left in the directory, once per directory and
 // process: new files whose maker no longer runs.
-void RemoveStaleReplacements(int dirFd) {
+void RemoveStaleReplacements(int dirFd, const host::FileStat &dirStat) {
   static std::set<std::pair<uint64_t, uint64_t>> swept;
-  host::FileStat st;
-  if (host::Stat(dirFd, st) != 0 || !swept.insert({st.dev, st.ino}).second) return;
+  if (!swept.insert({dirStat.dev, dirStat.ino}).second) return;
   std::vector<host::DirEntry> entries;
   if (host::ReadDir(dirFd, entries) != 0) return;
   for (const host::DirEntry &entry : entries) {
@@ -69,7 +68,7 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
     return DosErrorOfHost(err, true);
   host::FileStat dirStat;
   if (host::Stat(replacement->parent.Get(), dirStat) != 0 || (dirStat.mode & 0222) == 0) return DOSERR_ACCESS_DENIED;
-  RemoveStaleReplacements(replacement->parent.Get());
+  RemoveStaleReplacements(replacement->parent.Get(), dirStat);
 
   auto file = std::make_unique<OpenFile>();
   std::string tempName = TempNameFor(target.hostName);
@@ -85,7 +84,7 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   replacement->parentRel = target.parentRel;
   replacement->destPath = target.path.Text();
   replacement->signalSlot = host::RemoveOnSignal(replacement->parent.Get(), tempName);
-  host::FileStat st;
+  host::FileStat &st = replacement->made;
   if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_ACCESS_DENIED;
   file->nDrive = target.drive->Index();
   file->disk = target.drive->DiskId();
@@ -95,8 +94,8 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   file->ino = st.ino;
   file->replacement = std::move(replacement);
   if (file->replacement->signalSlot < 0) return DOSERR_TOO_MANY_OPEN_FILES;
-  if (int share = pc.handles.ShareWriterLock(*file))
-    return share == -EACCES ? DOSERR_SHARING_VIOLATION : DOSERR_ACCESS_DENIED;
+  // No writer's lock: no DOS name reaches the new file, so nobody else can
+  // ask to share it.
   handle = pc.handles.Add(std::move(file));
   return 0;
 }
@@ -110,9 +109,8 @@ int CommitReplacement(Pc &pc, int handle, unsigned attrib, bool fDataFirst) {
   if (int err = Locate(pc, replacement.destPath.c_str(), true, target)) return err;
   if (target.parentRel != replacement.parentRel) return DOSERR_PATH_NOT_FOUND;
   if (target.IsDir() || (target.fExists && (target.entry.attrib & _A_RDONLY))) return DOSERR_ACCESS_DENIED;
-  host::FileStat st;
-  if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_INVALID_HANDLE;
-  if (int err = WriteAttrib(file->fd.Get(), st, attrib)) return DosErrorOfHost(err, false);
+  // Only this handle reaches the new file, so its mode is still the one it was made with.
+  if (int err = WriteAttrib(file->fd.Get(), replacement.made, attrib, true)) return DosErrorOfHost(err, false);
   if (fDataFirst && host::StartWriteOut(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
   if (int err =
           host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(), target.hostName))

@@ -49,16 +49,49 @@ DosDateTime DosFromUnix(int64_t seconds) {
   return DosFromUnix(seconds, stampSeconds);
 }
 
+namespace {
+
+// Days from 1970-01-01 to the first of month (1-12) of year, proleptic
+// Gregorian.
+int64_t DaysFromCivil(int64_t year, unsigned month) {
+  year -= month <= 2;
+  int64_t era = (year >= 0 ? year : year - 399) / 400;
+  int64_t yoe = year - era * 400;
+  int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+// How far local time is ahead of UTC at the moment t.
+int64_t LocalOffset(int64_t t) {
+  time_t host = static_cast<time_t>(t);
+  struct tm tm;
+  return localtime_r(&host, &tm) ? tm.tm_gmtoff : 0;
+}
+
+}  // namespace
+
 int64_t UnixFromDos(unsigned date, unsigned time) {
-  struct tm tm = {};
-  tm.tm_year = static_cast<int>((date >> 9) & 0x7F) + 80;
-  tm.tm_mon = static_cast<int>((date >> 5) & 0x0F) - 1;
-  tm.tm_mday = static_cast<int>(date & 0x1F);
-  tm.tm_hour = static_cast<int>((time >> 11) & 0x1F);
-  tm.tm_min = static_cast<int>((time >> 5) & 0x3F);
-  tm.tm_sec = static_cast<int>(time & 0x1F) * 2;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&tm));
+  // As mktime, fields out of their range carried over, but in the zone the
+  // process read once (as localtime_r keeps it) instead of asking the zone
+  // file again for every stamp.
+  int64_t month = static_cast<int64_t>((date >> 5) & 0x0F) - 1;
+  int64_t year = static_cast<int64_t>((date >> 9) & 0x7F) + 1980 + (month < 0 ? -1 : month / 12);
+  month = (month + 12) % 12;
+  int64_t days = DaysFromCivil(year, static_cast<unsigned>(month + 1)) + static_cast<int64_t>(date & 0x1F) - 1;
+  int64_t local = days * 86400 + static_cast<int64_t>((time >> 11) & 0x1F) * 3600 +
+                  static_cast<int64_t>((time >> 5) & 0x3F) * 60 + static_cast<int64_t>(time & 0x1F) * 2;
+  // The offsets in force a day before and a day after: across a change of
+  // offset the wall clock shows local at the earlier moment of two, or (in
+  // the hour that is skipped) at none, which counts with the offset before.
+  int64_t offsetBefore = LocalOffset(local - 86400);
+  int64_t offsetAfter = LocalOffset(local + 86400);
+  int64_t before = local - offsetBefore;
+  int64_t after = local - offsetAfter;
+  bool fBefore = LocalOffset(before) == offsetBefore;
+  bool fAfter = offsetAfter != offsetBefore && LocalOffset(after) == offsetAfter;
+  if (fBefore && fAfter) return before < after ? before : after;
+  return fAfter ? after : before;
 }
 
 }  // namespace win16::dos

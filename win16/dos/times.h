@@ -13,8 +13,10 @@ struct DosDateTime {
 
 DosDateTime DosFromUnix(int64_t seconds);
 // The same, and in stampSeconds the host time that the stamp reads back as
-// (as UnixFromDos of it, but without asking the zone file again).
+// (as UnixFromDos of it).
 DosDateTime DosFromUnix(int64_t seconds, int64_t &stampSeconds);
+// The host time of a DOS stamp, as mktime makes it, in the zone the process
+// read once (the zone file is not asked again for every stamp).
 int64_t UnixFromDos(unsigned date, unsigned time);
 
 }  // namespace win16::dos

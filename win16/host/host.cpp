@@ -66,7 +66,10 @@ int SetLock(int fd, short type, off_t start, off_t len) {
   return (errno == EAGAIN || errno == EACCES) ? -EACCES : Errno();
 }
 
-// -EACCES when a lock of another description conflicts with type.
+// -EACCES when a lock of another description conflicts with type.  An open
+// file description's probe sees every lock but its own: the classic locks of
+// any process and the OFD locks of every other description, which is all a
+// description opened for the asking can meet.
 int TestLock(int fd, short type, off_t start, off_t len) {
   struct flock fl = {};
   fl.l_type = type;
@@ -74,15 +77,7 @@ int TestLock(int fd, short type, off_t start, off_t len) {
   fl.l_start = start;
   fl.l_len = len;
   if (sys::fcntl(fd, F_OFD_GETLK, &fl) != 0) return Errno();
-  if (fl.l_type == F_UNLCK) {
-    // Classic process locks of other programs count too.
-    fl.l_type = type;
-    fl.l_start = start;
-    fl.l_len = len;
-    if (sys::fcntl(fd, F_GETLK, &fl) != 0) return Errno();
-    if (fl.l_type == F_UNLCK || fl.l_pid == sys::getpid()) return 0;
-  }
-  return -EACCES;
+  return fl.l_type == F_UNLCK ? 0 : -EACCES;
 }
 
 bool LocalAddress(const std::string &path, sockaddr_un &address) {
@@ -254,7 +249,14 @@ int SetMtime(int fd, int64_t seconds) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(seconds);
   times[1].tv_nsec = 0;
-  // Through the proc link, so that an O_PATH descriptor will do.
+  // The descriptor itself (an O_PATH one will do), where the kernel takes an
+  // empty path; otherwise through the proc link.
+  static bool fNoEmptyPath = false;
+  if (!fNoEmptyPath) {
+    if (sys::utimensat(fd, "", times, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != EINVAL) return Errno();
+    fNoEmptyPath = true;
+  }
   return sys::utimensat(AT_FDCWD, ProcPath(fd, nullptr).c_str(), times, 0) == 0 ? 0 : Errno();
 }
 
@@ -270,6 +272,18 @@ int Read(int fd, void *buffer, size_t count, size_t &done) {
     done += static_cast<size_t>(n);
   }
   return 0;
+}
+
+int ReadFile(int fd, void *buffer, size_t count, size_t &done) {
+  done = 0;
+  for (;;) {
+    ssize_t n = sys::read(fd, buffer, count);
+    if (n >= 0) {
+      done = static_cast<size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return Errno();
+  }
 }
 
 int Write(int fd, const void *buffer, size_t count, size_t &done) {
@@ -311,6 +325,8 @@ int LockForWriting(int fd) { return SetLock(fd, F_WRLCK, kWriterMarker, 1); }
 int CheckNoWriter(int fd) { return TestLock(fd, F_RDLCK, kWriterMarker, 1); }
 
 int CheckNoDataLocks(int fd, bool fWrite) { return TestLock(fd, fWrite ? F_WRLCK : F_RDLCK, 0, kWriterMarker); }
+
+int CheckNoLocksAgainstReading(int fd) { return TestLock(fd, F_RDLCK, 0, kWriterMarker + 1); }
 
 int StatFs(int fd, FsSpace &out) {
   struct statvfs vfs;
@@ -540,7 +556,17 @@ int64_t NowSeconds() { return static_cast<int64_t>(sys::time(nullptr)); }
 
 // ---- Processes.
 
-int ProcessId() { return sys::getpid(); }
+namespace {
+
+int g_processId = 0;  // 0: not asked yet in this process
+
+}  // namespace
+
+int ProcessId() {
+  static const bool fForgetsOnFork = pthread_atfork(nullptr, nullptr, [] { g_processId = 0; }) == 0;
+  if (g_processId == 0 || !fForgetsOnFork) g_processId = sys::getpid();
+  return g_processId;
+}
 
 uint32_t EffectiveUid() { return sys::geteuid(); }
 
@@ -777,8 +803,7 @@ int RemoveOnSignal(int dirFd, const std::string &name) {
   for (int slot = 0; slot < int(sizeof g_doomed / sizeof g_doomed[0]); ++slot) {
     DoomedFile &file = g_doomed[slot];
     if (file.fUsed) continue;
-    file.dirFd = sys::dup(dirFd);
-    if (file.dirFd < 0) return Errno();
+    file.dirFd = dirFd;
     std::memcpy(file.name, name.c_str(), name.size() + 1);
     file.fUsed = 1;
     return slot;
@@ -789,7 +814,6 @@ int RemoveOnSignal(int dirFd, const std::string &name) {
 void ForgetOnSignal(int slot) {
   if (slot < 0 || slot >= int(sizeof g_doomed / sizeof g_doomed[0]) || !g_doomed[slot].fUsed) return;
   g_doomed[slot].fUsed = 0;
-  sys::close(g_doomed[slot].dirFd);
 }
 
 // ---- Terminals.

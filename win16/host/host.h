@@ -103,7 +103,11 @@ int RenameAt(int fromDir, const std::string &from, int toDir, const std::string 
 int ChmodFd(int fd, uint32_t mode);
 int SetMtime(int fd, int64_t seconds);
 
+// Reads until count bytes came or the end.
 int Read(int fd, void *buffer, size_t count, size_t &done);
+// One read of a regular file, which returns fewer bytes than asked for only
+// at its end: no second read to learn of it.
+int ReadFile(int fd, void *buffer, size_t count, size_t &done);
 int Write(int fd, const void *buffer, size_t count, size_t &done);
 int Seek(int fd, int64_t offset, int whence, int64_t &position);
 int Truncate(int fd, uint64_t size);
@@ -123,6 +127,9 @@ int Close(int fd);
 int LockForWriting(int fd);                 // takes the marker, or -EACCES
 int CheckNoWriter(int fd);                  // -EACCES when another holder writes
 int CheckNoDataLocks(int fd, bool fWrite);  // -EACCES when a foreign lock forbids it
+// Both of a reader's checks in one: 0 when no other holder writes and no
+// foreign lock forbids reading; -EACCES when either may (the two tell which).
+int CheckNoLocksAgainstReading(int fd);
 
 struct FsSpace {
   uint64_t blockSize = 0;
@@ -277,10 +284,10 @@ int CatchSignal(int nSignal, void (*handler)(int), SignalAction *previous);
 int RestoreSignal(int nSignal, const SignalAction &previous);
 int RaiseSignal(int nSignal);
 // A file being written that a terminating signal (SIGINT, SIGHUP, SIGTERM)
-// must not leave behind: the entry name of the directory dirFd (which the
-// call duplicates) is removed by the signal's handler, before the signal goes
-// on to whoever had it before, until ForgetOnSignal(slot).  The slot, or a
-// negative errno (-EMFILE when every slot is taken).
+// must not leave behind: the entry name of the directory dirFd is removed by
+// the signal's handler, before the signal goes on to whoever had it before,
+// until ForgetOnSignal(slot), which comes before dirFd is closed.  The slot,
+// or a negative errno (-EMFILE when every slot is taken).
 int RemoveOnSignal(int dirFd, const std::string &name);
 void ForgetOnSignal(int slot);
 

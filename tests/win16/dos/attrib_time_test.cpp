@@ -136,6 +136,56 @@ TEST_F(AttribTest, DosTimesAreLocalTwoSecondStepsWithinDosYears) {
   }
 }
 
+// A stamp set on a handle lands where mktime puts that local time, also in
+// zones whose offset changes (by an hour, by half an hour), in the hour the
+// clocks skip and the hour they show twice, and with fields out of range.
+TEST_F(AttribTest, StampsSetOnAHandleAreTheLocalTimeMktimeMakes) {
+  struct Zone {
+    const char *name;
+    int year, month, day;  // a day the offset changes
+  };
+  const Zone zones[] = {{"Europe/Berlin", 2024, 3, 31},
+                        {"Europe/Berlin", 2024, 10, 27},
+                        {"Australia/Lord_Howe", 2024, 4, 7},
+                        {"Australia/Lord_Howe", 2024, 10, 6},
+                        {"America/New_York", 1999, 4, 4}};
+  const char *before = getenv("TZ");
+  std::string saved = before ? before : "";
+  for (const Zone &zone : zones) {
+    if (!std::filesystem::exists(std::string("/usr/share/zoneinfo/") + zone.name)) continue;
+    setenv("TZ", zone.name, 1);
+    tzset();
+    int fd = _creat("C:\\Z.TXT", _S_IWRITE);
+    ASSERT_GE(fd, 0);
+    for (unsigned hour = 0; hour < 5; ++hour) {
+      for (unsigned minute : {0u, 15u, 30u, 45u}) {
+        ASSERT_EQ(_dos_setftime(fd, Date(zone.year, zone.month, zone.day), Time(hour, minute, 10)), 0u);
+        struct stat st;
+        ASSERT_EQ(stat(pc.Host("C:\\Z.TXT").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, Local(zone.year, zone.month, zone.day, int(hour), int(minute), 10))
+            << zone.name << " " << zone.month << "-" << zone.day << " " << hour << ":" << minute;
+      }
+    }
+    // The 13th month, the 0th day and the 24th hour carry over.
+    const unsigned kOutOfRange[][2] = {{(44u << 9) | (13u << 5) | 1u, Time(12, 0, 0)},
+                                       {(44u << 9) | (3u << 5) | 0u, Time(12, 0, 0)},
+                                       {Date(2024, 10, 26), (24u << 11)}};
+    const time_t kCarried[] = {Local(2025, 1, 1, 12, 0, 0), Local(2024, 2, 29, 12, 0, 0), Local(2024, 10, 27, 0, 0, 0)};
+    for (size_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(_dos_setftime(fd, kOutOfRange[i][0], kOutOfRange[i][1]), 0u);
+      struct stat st;
+      ASSERT_EQ(stat(pc.Host("C:\\Z.TXT").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, kCarried[i]) << zone.name << " case " << i;
+    }
+    _close(fd);
+  }
+  if (before)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
 TEST_F(AttribTest, SetTimesStick) {
   int fd = _creat("C:\\T.TXT", _S_IWRITE);
   ASSERT_GE(fd, 0);

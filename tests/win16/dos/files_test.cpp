@@ -1,5 +1,6 @@
 // Opening, reading, writing and closing; deleting, renaming, directories.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <filesystem>
 
@@ -27,6 +28,28 @@ TEST_F(FilesTest, WritesReadsAndSeeks) {
   EXPECT_EQ(_close(fd), -1);
   EXPECT_EQ(errno, EBADF);
   EXPECT_EQ(pc.Read("C:\\F.DAT"), "hello world");
+}
+
+TEST_F(FilesTest, TheCurrentPositionFollowsReadsWritesAndAppends) {
+  pc.Write("C:\\POS.DAT", "0123456789");
+  int fd = _open("C:\\POS.DAT", _O_RDWR | _O_BINARY);
+  ASSERT_GE(fd, 0);
+  char buffer[4];
+  EXPECT_EQ(_read(fd, buffer, 4), 4);
+  EXPECT_EQ(_lseek(fd, 0, SEEK_CUR), 4);
+  EXPECT_EQ(_write(fd, "ab", 2), 2);
+  EXPECT_EQ(_lseek(fd, 1, SEEK_CUR), 7);
+  EXPECT_EQ(_read(fd, buffer, sizeof buffer), 3);  // the end: only what is left
+  EXPECT_EQ(_lseek(fd, 0, SEEK_CUR), 10);
+  EXPECT_EQ(_lseek(fd, -3, SEEK_CUR), 7);
+  _close(fd);
+  fd = _open("C:\\POS.DAT", _O_WRONLY | _O_APPEND);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(_lseek(fd, 2, SEEK_SET), 2);
+  EXPECT_EQ(_write(fd, "+", 1), 1);
+  EXPECT_EQ(_lseek(fd, 0, SEEK_CUR), 11);
+  _close(fd);
+  EXPECT_EQ(pc.Read("C:\\POS.DAT"), "0123ab6789+");
 }
 
 TEST_F(FilesTest, OpenFlagsBehaveAsTheRunTimeSays) {
@@ -159,6 +182,27 @@ TEST_F(FilesTest, ReplaceFileSwapsInOneStep) {
   EXPECT_TRUE(changed.mtimeNs != after.mtimeNs || changed.ino != after.ino);
   EXPECT_FALSE(Win16GetFileVersion("C:\\WINDOWS\\WIN.TMP", &after));
   EXPECT_EQ(errno, ENOENT);
+}
+
+// A replacement takes the attributes it is committed with, and a file
+// committed with none carries no stored attributes at all.
+TEST_F(FilesTest, AReplacementTakesTheAttributesItIsCommittedWith) {
+  const unsigned kAttribs[] = {_A_NORMAL, _A_HIDDEN | _A_ARCH, _A_RDONLY};
+  for (unsigned attrib : kAttribs) {
+    pc.Write("C:\\NEW.DAT", "old");
+    int fd = Win16CreateReplacement("C:\\NEW.DAT");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(_write(fd, "new", 3), 3);
+    ASSERT_EQ(Win16CommitReplacement(fd, attrib, FALSE), 0);
+    EXPECT_EQ(pc.Read("C:\\NEW.DAT"), "new");
+    unsigned got = 0xFF;
+    ASSERT_EQ(_dos_getfileattr("C:\\NEW.DAT", &got), 0u);
+    EXPECT_EQ(got, attrib);
+    char text[16];
+    EXPECT_EQ(getxattr(pc.Host("C:\\NEW.DAT").c_str(), "user.DOSATTRIB", text, sizeof text) < 0, attrib == _A_NORMAL)
+        << attrib;
+    _dos_setfileattr("C:\\NEW.DAT", _A_NORMAL);
+  }
 }
 
 }  // namespace
