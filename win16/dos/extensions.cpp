@@ -14,8 +14,9 @@ int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest) {
   Pc *pc = Pc::Get();
   if (!pc) return FailCrt(DOSERR_INVALID_DRIVE);
   int err = RenameEntry(*pc, tmp, dest, true);
-  Target target;
-  if (!err && (err = Locate(*pc, dest, false, target)) == 0) target.drive->NoteUnflushedWrites();
+  // The rename named dest's drive already: no second walk to find it.
+  DosPath path;
+  if (!err && (err = ParseDosPath(*pc, dest, false, path)) == 0) pc->DriveAt(path.nDrive)->NoteUnflushedWrites();
   return err ? FailCrt(err) : 0;
 }
 

@@ -33,9 +33,11 @@ int Share(Pc &pc, OpenFile &file) {
     return pc.handles.ShareWriterLock(file) == 0 ? 0 : DOSERR_SHARING_VIOLATION;
   }
   // Another process's writer holds the marker; this process's own do not count.
-  bool fOwnWriter = pc.handles.HasWriter(file.dev, file.ino);
-  if (!fOwnWriter && host::CheckNoLocksAgainstReading(file.fd.Get()) == 0) return 0;
-  if (!fOwnWriter && host::CheckNoWriter(file.fd.Get()) != 0) return DOSERR_SHARING_VIOLATION;
+  if (!pc.handles.HasWriter(file.dev, file.ino)) {
+    // One probe tells the common case, no lock at all; the two checks tell which one stands.
+    if (host::CheckNoLocksAgainstReading(file.fd.Get()) == 0) return 0;
+    if (host::CheckNoWriter(file.fd.Get()) != 0) return DOSERR_SHARING_VIOLATION;
+  }
   return host::CheckNoDataLocks(file.fd.Get(), false) == 0 ? 0 : DOSERR_LOCK_VIOLATION;
 }
 

@@ -120,8 +120,7 @@ int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
   }
   Drive *drive = pc.DriveAt(out.nDrive);
   if (!drive) return DOSERR_INVALID_DRIVE;
-  auto isSep = IsSeparator;
-  if (!rest.empty() && isSep(rest.front())) {
+  if (!rest.empty() && IsSeparator(rest.front())) {
     rest.remove_prefix(1);
   } else {
     out.parts = drive->cwd;
@@ -130,7 +129,7 @@ int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
   out.parts.reserve(out.parts.size() + 4);
   while (!rest.empty()) {
     size_t sep = 0;
-    while (sep < rest.size() && !isSep(rest[sep])) ++sep;
+    while (sep < rest.size() && !IsSeparator(rest[sep])) ++sep;
     std::string_view part = rest.substr(0, sep);
     bool fSeparator = sep < rest.size();
     rest = fSeparator ? rest.substr(sep + 1) : std::string_view();

@@ -496,7 +496,7 @@ bool WatchBell::CanTell() { return fArmed_ && ThisThread() == thread_; }
 
 bool WatchBell::MayHaveEvents() {
   uint64_t rings = g_watchRings.load();
-  if (fArmed_ && rings == rings_ && ThisThread() == thread_) return false;
+  if (CanTell() && rings == rings_) return false;
   rings_ = rings;
   return true;
 }
