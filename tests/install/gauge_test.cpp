@@ -6,6 +6,7 @@
 #include "gauge/gauge.h"
 #include "gdi/canvas.h"
 #include "install_pc.h"
+#include "support/case_names.h"
 #include "user/backend.h"
 
 namespace fendral::test {
@@ -70,7 +71,12 @@ INSTANTIATE_TEST_SUITE_P(Bars, GaugeTest,
                          ::testing::Values(BarCase{100, 0, 0, FALSE, "  0%"}, BarCase{5, 0, 3, FALSE, " 60%"},
                                            BarCase{100, 100, 0, FALSE, "100%"}, BarCase{0, 0, 0, FALSE, "  0%"},
                                            BarCase{0, 1, 0, FALSE, "100%"}, BarCase{10, 7, 5, FALSE, "100%"},
-                                           BarCase{5, 0, 3, TRUE, " 60%"}));
+                                           BarCase{5, 0, 3, TRUE, " 60%"}),
+                         [](const auto &test) {
+                           const BarCase &c = test.param;
+                           return "Range" + std::to_string(c.wRange) + "At" + std::to_string(c.wPos) + "Plus" +
+                                  std::to_string(c.nAdds) + (c.fMono ? "Mono" : "");
+                         });
 
 TEST_F(InstallPcTest, OpensNestAndEachResetsTheBar) {
   Robot robot;

@@ -9,6 +9,7 @@
 #include "gauge/gauge.h"
 #include "install_pc.h"
 #include "progdde/progdde.h"
+#include "support/case_names.h"
 
 namespace fendral::test {
 namespace {
@@ -227,7 +228,11 @@ TEST_P(ExitRequestTest, DuringTheCopy) {
   EXPECT_EQ(DdeCommands().empty(), fYes);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyOrCancel, ExitRequestTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(KeyOrCancel, ExitRequestTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto &test) {
+                           return std::string(std::get<0>(test.param) ? "F3" : "Cancel") +
+                                  (std::get<1>(test.param) ? "ThenYes" : "ThenNo");
+                         });
 
 TEST_F(SequenceTest, WithoutTheInfOnlyItsMessageShows) {
   std::filesystem::remove(pc.Host("A:\\FENDRAL.INF"));

@@ -1,7 +1,9 @@
 // The conflict dialog's texts and choices, and the rename dialog's name checks.
 #include <string>
+#include <string_view>
 
 #include "engine/engine.h"
+#include "support/case_names.h"
 #include "update_pc.h"
 
 namespace fendral::test {
@@ -180,7 +182,12 @@ INSTANTIATE_TEST_SUITE_P(Names, NameCheckTest,
                                            NameCase{kLongName.c_str(), kLongNameMessage.c_str()},
                                            NameCase{"OLD\\NEW.TXT", nullptr}, NameCase{"TOOLONGDIR\\NEW.TXT", nullptr},
                                            NameCase{"A.B.C", nullptr}, NameCase{"MY FILE.TXT", nullptr},
-                                           NameCase{"REPORT2.TXT", nullptr}));
+                                           NameCase{"REPORT2.TXT", nullptr}),
+                         [](const auto &test) {
+                           std::string_view typed = test.param.typed;
+                           return typed.size() > 20 ? std::to_string(typed.size()) + "Characters"
+                                                    : fendral::test::CaseName(typed);
+                         });
 
 }  // namespace
 }  // namespace fendral::test

@@ -12,6 +12,7 @@
 #include "compressed.h"
 #include "engine/engine.h"
 #include "expand/expand.h"
+#include "support/case_names.h"
 #include "transfer/transfer.h"
 #include "update_pc.h"
 #include "win16/faults.h"
@@ -211,7 +212,8 @@ TEST_P(ExpandSizeTest, OutputAroundTheBufferSizeIsWrittenWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ExpandSizeTest,
                          ::testing::Values(1, EXPAND_BUF_SIZE - 1, EXPAND_BUF_SIZE, EXPAND_BUF_SIZE + 1,
-                                           2 * EXPAND_BUF_SIZE, 2 * EXPAND_BUF_SIZE + 1));
+                                           2 * EXPAND_BUF_SIZE, 2 * EXPAND_BUF_SIZE + 1),
+                         [](const auto &test) { return std::to_string(test.param) + "Bytes"; });
 
 TEST_F(ExpandTest, LongerDestinationEndsAtTheExpandedLength) {
   std::string data = TextData(5000, 5);
@@ -305,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"truncated", "C:\\DATA\\X.DAT", {kDamaged}, FALSE},
                       StopCase{"baddictionary", "C:\\DATA\\X.DAT", {kDamaged}, FALSE},
                       StopCase{"badmode", "C:\\DATA\\X.DAT", {kDamaged}, FALSE}),
-    [](const ::testing::TestParamInfo<StopCase> &p) { return std::string(p.param.name); });
+    fendral::test::ByItsName);
 
 TEST_F(ExpandTest, DamagedStreamMessageIsCaptionedAsAFileError) {
   std::string member = Compressed(TextData(9000, 9));
@@ -490,7 +492,8 @@ TEST_P(ExpandSplitTest, MemberIsFollowedAcrossTheDisks) {
   EXPECT_EQ(SplitTable[0].nNextDisk, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, ExpandSplitTest, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(Disks, ExpandSplitTest, ::testing::Values(2, 3),
+                         [](const auto &test) { return std::to_string(test.param) + "Disks"; });
 
 TEST_F(ExpandTest, CancelAtTheNextDiskPromptAsksFirst) {
   std::string member = Compressed(RandomData(50000, 15));
@@ -571,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "media, no longer exists on this disk. The file has been deleted from the "
                                     "destination."}},
                       NextDiskCase{"sharing", {"A Sharing Violation has occurred opening A:\\DATA\\BIG.DAT"}}),
-    [](const ::testing::TestParamInfo<NextDiskCase> &p) { return std::string(p.param.name); });
+    fendral::test::ByItsName);
 
 }  // namespace
 }  // namespace fendral::test

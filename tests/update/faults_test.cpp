@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/pass.h"
 #include "host/system_calls.h"
+#include "support/case_names.h"
 #include "sync/sync.h"
 #include "update_pc.h"
 #include "win16/faults.h"
@@ -330,7 +331,7 @@ TEST_F(SyncFaultMatrix, ALedgerThatCannotBeReadAgainEndsThePass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario> &p) { return std::string(p.param.name); });
+                         fendral::test::ByItsName);
 
 }  // namespace
 }  // namespace fendral::test

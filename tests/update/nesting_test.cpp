@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/case_names.h"
 #include "support/dialog_cells.h"
 #include "update_pc.h"
 #include "win16/boot.h"
@@ -83,7 +84,8 @@ TEST_P(NestingTest, ConflictRenameAndSynchronizeOverTheProgressDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NestingTest,
-                         ::testing::Values(Screen{640, 480}, Screen{800, 544}, Screen{1056, 688}));
+                         ::testing::Values(Screen{640, 480}, Screen{800, 544}, Screen{1056, 688}),
+                         [](const auto &test) { return std::to_string(test.param.cx) + "x" + std::to_string(test.param.cy); });
 
 }  // namespace
 }  // namespace fendral::test

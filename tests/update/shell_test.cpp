@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "update_pc.h"
@@ -95,7 +96,13 @@ TEST_P(SavedChoiceTest, IsSelectedWhenItsDriveIsListed) {
 INSTANTIATE_TEST_SUITE_P(Settings, SavedChoiceTest,
                          ::testing::Values(SavedChoice{"A:", "D:", "A:", "D:"}, SavedChoice{"B:", "C:", "B:", "C:"},
                                            // C: is not removable; there is no Q:
-                                           SavedChoice{"C:", "Q:", "", ""}, SavedChoice{"QQ:", "", "", ""}));
+                                           SavedChoice{"C:", "Q:", "", ""}, SavedChoice{"QQ:", "", "", ""}),
+                         [](const auto &test) {
+                           auto letters = [](std::string_view drive) {
+                             return drive.empty() ? std::string("Nothing") : std::string(drive.substr(0, drive.find(':')));
+                           };
+                           return "From" + letters(test.param.from) + "To" + letters(test.param.to);
+                         });
 
 TEST_F(ShellTest, LongSavedValueSelectsNothing) {
   pc.Write("C:\\FENDRAL\\FENDRAL.INI", "[update.settings]\r\nFrom=A:" + std::string(300, 'x') + "\r\n");

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "support/case_names.h"
 #include "win16/dcl.h"
 #include "win16/dcl/samples.h"
 
@@ -170,7 +171,7 @@ TEST_P(ExplodeHand, GivesTheWorkedOutBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ExplodeHand, testing::ValuesIn(kHandStreams),
-                         [](const testing::TestParamInfo<HandStream> &test) { return std::string(test.param.name); });
+                         fendral::test::ByItsName);
 
 TEST(Explode, ReadsAStreamLongerThanOneReadBufferInManyDeliveries) {
   for (unsigned mode : kModes) {

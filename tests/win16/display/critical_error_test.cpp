@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include "support/case_names.h"
 #include "support/pc.h"
 #include "win16.h"
 #include "win16/robot.h"
@@ -84,6 +85,6 @@ INSTANTIATE_TEST_SUITE_P(EmptyDrive, CriticalErrorBox,
                                            CriticalCase{"RetryThenCancel", 0, {IDRETRY, IDCANCEL}, -1, false},
                                            CriticalCase{
                                                "ErrorModeOneFailsWithoutABox", SEM_FAILCRITICALERRORS, {}, -1, false}),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         fendral::test::ByItsName);
 
 }  // namespace

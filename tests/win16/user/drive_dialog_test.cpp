@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "support/case_names.h"
 #include "user/backend.h"
 
 #include "win16/robot.h"
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"RightWrapsToTheOnlyTitle", {VK_F10, VK_RIGHT, VK_RETURN, VK_UP, VK_RETURN}, {{kIdHelp, false}}},
         // The dialog's controls take Alt+letter before the menu.
         MenuCase{"AltLetterIsTheButtons", {'H'}, {{kIdHelp, true}}}),
-    [](const auto &param) { return std::string(param.param.name); });
+    fendral::test::ByItsName);
 
 TEST(DrivesMenu, RobotMenuGoesThroughF10) {
   win16::Robot robot;
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Drives, DroppedList,
                                                     [](win16::Robot &r) { r.Key(VK_UP, false, true); }},
                                            DropCase{"F4AndEscape", PressF4, [](win16::Robot &r) { r.Key(VK_ESCAPE); }},
                                            DropCase{"ArrowClickedTwice", ClickToArrow, ClickToArrow}),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         fendral::test::ByItsName);
 
 }  // namespace
 
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Drives, ArrowClick,
                                            ArrowCase{"To", kIdTo, "v        |", "D:", 40},
                                            ArrowCase{"FromOffTheCells", kIdFrom, "v ", "B:", 130},
                                            ArrowCase{"ToOffTheCells", kIdTo, "v        |", "D:", 130}),
-                         [](const auto &param) { return std::string(param.param.name); });
+                         fendral::test::ByItsName);
 
 }  // namespace
 
