@@ -4,6 +4,7 @@
 // and the help association.
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gauge/gauge.h"
@@ -205,7 +206,7 @@ TEST_F(SequenceTest, RootDestinationDoublesTheBackslash) {
 class ExitRequestTest : public SequenceTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(ExitRequestTest, DuringTheCopy) {
-  auto [fByKey, fYes] = GetParam();
+  bool fByKey = std::get<0>(GetParam()), fYes = std::get<1>(GetParam());
   int rc = robot.RunProgram(&InstallModule, WinMain, [&](Robot &r) {
     r.ExpectDialog("Test Setup");
     r.Click(IDOK);
