@@ -20,11 +20,11 @@ void SetTransferArea(FINDDATA *pfd) {
 
 }  // namespace
 
-int DOSFINDFIRST(FINDDATA *pfd, LPCSTR lpszSpec, WORD wAttrib) {
+int DOSFINDFIRST(FINDDATA *pfd, LPCSTR lpszPattern, WORD wAttrib) {
   SetTransferArea(pfd);
   DOSREGS regs = NewRegs(0x4E);
   regs.cx = wAttrib;
-  regs.ds = const_cast<LPSTR>(lpszSpec);
+  regs.ds = const_cast<LPSTR>(lpszPattern);
   DOS3Call(&regs);
   return regs.cflag ? 0 : 1;
 }

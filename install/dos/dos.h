@@ -16,8 +16,9 @@ typedef struct tagFINDDATA {
 // The found entry's name in a search block.
 #define FINDDATA_NAME(pfd) ((LPSTR)(pfd)->ab + FIND_NAME_OFFSET)
 
-// 1 when a file was found, 0 otherwise.
-int DOSFINDFIRST(FINDDATA *pfd, LPCSTR lpszSpec, WORD wAttrib);
+// 1 when a file matching the pattern (wildcards allowed) and the attribute
+// mask was found, 0 otherwise.
+int DOSFINDFIRST(FINDDATA *pfd, LPCSTR lpszPattern, WORD wAttrib);
 int DOSFINDNEXT(FINDDATA *pfd);
 // 0, or the extended error code.
 int DOSMKDIR(LPCSTR lpszPath);

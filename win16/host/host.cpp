@@ -739,10 +739,6 @@ int LockExclusive(int fd) {
   return rc == 0 ? 0 : Errno();
 }
 
-int Chmod(int dirFd, const std::string &name, uint32_t mode) {
-  return sys::fchmodat(dirFd, name.c_str(), static_cast<mode_t>(mode & 07777), 0) == 0 ? 0 : Errno();
-}
-
 // ---- Signals.
 
 int CatchSignal(int nSignal, void (*handler)(int), SignalAction *previous) {

@@ -259,7 +259,6 @@ int PeerUid(int fd, uint32_t &uid);
 int SetSocketTimeouts(int fd, int nSeconds);
 // An exclusive advisory lock on the whole file, waited for.
 int LockExclusive(int fd);
-int Chmod(int dirFd, const std::string &name, uint32_t mode);
 
 // ---- Signals.
 // The numbers of Linux's signals that end a program.

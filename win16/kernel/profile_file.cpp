@@ -144,8 +144,6 @@ std::string_view ProfileFile::Unquote(std::string_view value) {
   return value;
 }
 
-bool ProfileFile::HasSection(std::string_view section) const { return index_.count(section) != 0; }
-
 bool ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   auto s = index_.find(section);
   Sections::iterator it;

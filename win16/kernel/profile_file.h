@@ -35,7 +35,6 @@ class ProfileFile {
   // '"' or both '\'', that delimit it.  Only the first and the last character
   // go, so a doubled pair keeps one pair and a lone mark or marks inside stay.
   static std::string_view Unquote(std::string_view value);
-  bool HasSection(std::string_view section) const;
 
   template <typename F>
   void ForEachSection(F &&f) const {
