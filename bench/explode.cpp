@@ -16,8 +16,8 @@ extern "C" {  // the header declares C functions without saying so
 #include <string>
 #include <vector>
 
+#include "samples.h"
 #include "win16/dcl.h"
-#include "win16/dcl/samples.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include "child.h"
 #include "expand/expand.h"
 #include "resources/resources.h"
+#include "samples.h"
 #include "win16.h"
-#include "win16/dcl/samples.h"
 #include "win16/robot.h"
 
 namespace fs = std::filesystem;

@@ -9,9 +9,9 @@
 #include <string>
 #include <tuple>
 
+#include "samples.h"
 #include "support/case_names.h"
 #include "win16/dcl.h"
-#include "win16/dcl/samples.h"
 
 namespace {
 

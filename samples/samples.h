@@ -1,5 +1,6 @@
-// Sample data and compressed streams for the explode tests and benchmark.
-// Streams are made by libstorm's implode, an encoder independent of ours.
+// samples.h - sample data and compressed streams for the tests and the
+// benchmarks (CMake target fendral_samples).  Streams are made by libstorm's
+// implode, an encoder independent of ours.
 #pragma once
 
 #include <algorithm>
