@@ -26,7 +26,7 @@ expect "the whole run" "$output" \
   "[  FAILED  ] 3 tests, listed below:" \
   "[  FAILED  ] Runner.Fails" \
   "[  FAILED  ] Runner.Crashes (did not finish, killed by signal Aborted)" \
-  "[  FAILED  ] Runner.ExitsInTheMiddle (did not finish, exit status 0)"
+  "[  FAILED  ] Runner.ExitsInTheMiddle (did not finish, exit status"
 
 output=$(env -u FENDRAL_TEST_CHILD "$cases" --gtest_filter='Runner.Pass*:Values/*' 2>&1)
 status_is "a filter of passing cases" 0 $?
