@@ -120,7 +120,9 @@ TEST_P(ProgmanWindowTest, WithoutGroupsOnlyTheWindowSettingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(Screens, ProgmanWindowTest,
                          ::testing::Values(ScreenCase{640, 480, "64 48 576 384 1"},
                                            ScreenCase{1024, 768, "102 76 922 616 1"}),
-                         [](const auto &test) { return std::to_string(test.param.cx) + "x" + std::to_string(test.param.cy); });
+                         [](const auto &test) {
+                           return std::to_string(test.param.cx) + "x" + std::to_string(test.param.cy);
+                         });
 
 }  // namespace
 }  // namespace fendral::test

@@ -138,8 +138,7 @@ Outcome Report(const std::string &name, const ChildRun &run) {
     std::cout << "[ RUN      ] " << name << "\n" << run.output;
   else
     std::cout << std::string_view(run.output).substr(start);
-  std::cout << "[  FAILED  ] " << name << " (" << (fRan ? "" : "did not finish, ") << HowItEnded(run)
-            << ")\n";
+  std::cout << "[  FAILED  ] " << name << " (" << (fRan ? "" : "did not finish, ") << HowItEnded(run) << ")\n";
   return Outcome::kFailed;
 }
 
@@ -198,8 +197,7 @@ int RunEachInItsOwnProcess(const std::vector<std::string> &args) {
 int main(int argc, char **argv) {
   std::vector<std::string> args(argv, argv + argc);
   testing::InitGoogleTest(&argc, argv);
-  if (std::getenv(kChildMarker) != nullptr || GTEST_FLAG_GET(list_tests) ||
-      NamesOneCase(GTEST_FLAG_GET(filter)))
+  if (std::getenv(kChildMarker) != nullptr || GTEST_FLAG_GET(list_tests) || NamesOneCase(GTEST_FLAG_GET(filter)))
     return RUN_ALL_TESTS();
   setenv(kChildMarker, "1", 1);
   return RunEachInItsOwnProcess(args);

@@ -330,8 +330,7 @@ TEST_F(SyncFaultMatrix, ALedgerThatCannotBeReadAgainEndsThePass) {
   ExpectInvariants();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kScenarios),
-                         fendral::test::ByItsName);
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kScenarios), fendral::test::ByItsName);
 
 }  // namespace
 }  // namespace fendral::test

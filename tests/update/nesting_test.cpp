@@ -83,9 +83,10 @@ TEST_P(NestingTest, ConflictRenameAndSynchronizeOverTheProgressDialog) {
   EXPECT_EQ(pc.Read("D:" + dir + "\\NEWBUDGT.XLS"), "transfer");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, NestingTest,
-                         ::testing::Values(Screen{640, 480}, Screen{800, 544}, Screen{1056, 688}),
-                         [](const auto &test) { return std::to_string(test.param.cx) + "x" + std::to_string(test.param.cy); });
+INSTANTIATE_TEST_SUITE_P(Screens, NestingTest, ::testing::Values(Screen{640, 480}, Screen{800, 544}, Screen{1056, 688}),
+                         [](const auto &test) {
+                           return std::to_string(test.param.cx) + "x" + std::to_string(test.param.cy);
+                         });
 
 }  // namespace
 }  // namespace fendral::test

@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, SavedChoiceTest,
                                            SavedChoice{"C:", "Q:", "", ""}, SavedChoice{"QQ:", "", "", ""}),
                          [](const auto &test) {
                            auto letters = [](std::string_view drive) {
-                             return drive.empty() ? std::string("Nothing") : std::string(drive.substr(0, drive.find(':')));
+                             return drive.empty() ? std::string("Nothing")
+                                                  : std::string(drive.substr(0, drive.find(':')));
                            };
                            return "From" + letters(test.param.from) + "To" + letters(test.param.to);
                          });

@@ -170,8 +170,7 @@ TEST_P(ExplodeHand, GivesTheWorkedOutBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ExplodeHand, testing::ValuesIn(kHandStreams),
-                         fendral::test::ByItsName);
+INSTANTIATE_TEST_SUITE_P(Streams, ExplodeHand, testing::ValuesIn(kHandStreams), fendral::test::ByItsName);
 
 TEST(Explode, ReadsAStreamLongerThanOneReadBufferInManyDeliveries) {
   for (unsigned mode : kModes) {
