@@ -11,6 +11,7 @@
 #include "shell/progman_commands.h"
 #include "shell/progman_desktop.h"
 #include "shell/progman_groups.h"
+#include "shell/progman_grp.h"
 #include "win16/kernel.h"
 
 namespace win16::shell {
@@ -76,6 +77,7 @@ bool AddItem(const std::vector<std::string> &args) {
     if (!IsNumber(args[3])) return false;
     item.iconIndex = std::stoi(args[3]);
   }
+  item.image = StandInIcon();
   item.x = int16_t(kIconSpacing * int(pGroup->items.size() % kIconsPerRow) + kIconSpacing / 2);
   item.y = int16_t(kIconSpacing * int(pGroup->items.size() / kIconsPerRow) + kIconSpacing / 2);
   pGroup->items.push_back(std::move(item));

@@ -113,9 +113,10 @@ bool ReadTags(std::string_view bytes, size_t cb, const std::vector<int> &itemOfS
   return true;
 }
 
-// Item data and icons of the icon the stand-in draws: a frame with a bar
-// of a window's caption.
-ProgmanIcon DefaultIcon() {
+}  // namespace
+
+// A frame with the bar of a window's caption.
+ProgmanIcon StandInIcon() {
   ProgmanIcon icon;
   icon.header.assign(kIconHeaderBytes, '\0');
   PutWord(icon.header, 4, kIconSide);
@@ -134,6 +135,8 @@ ProgmanIcon DefaultIcon() {
   icon.cbResource = uint16_t(icon.header.size() + icon.andPlane.size() + icon.xorPlane.size());
   return icon;
 }
+
+namespace {
 
 uint16_t AppendString(std::string &bytes, const std::string &text) {
   auto at = uint16_t(bytes.size());
@@ -216,10 +219,9 @@ std::string FormatGroupFile(const ProgmanGroup &group) {
   bytes[28] = static_cast<char>(group.bitsPerPixel);
   bytes[29] = static_cast<char>(group.planes);
   PutWord(bytes, 32, uint16_t(group.items.size()));
-  ProgmanIcon defaultIcon = DefaultIcon();
   for (size_t i = 0; i < group.items.size(); ++i) {
     const ProgmanItem &item = group.items[i];
-    const ProgmanIcon &icon = item.image.cbResource == 0 && item.image.header.empty() ? defaultIcon : item.image;
+    const ProgmanIcon &icon = item.image;
     if (bytes.size() % 2 != 0) bytes.push_back('\0');
     size_t at = bytes.size();
     if (at + kItemBytes > kMaxGroupFileBytes) return {};

@@ -20,7 +20,11 @@ constexpr size_t kMaxGroupFileBytes = 0xFFFF;
 // when they are not a whole, sound group file.
 bool ParseGroupFile(std::string_view bytes, ProgmanGroup &group, std::string &error);
 
-// The group file's bytes; "" when the group does not fit in one.
+// The icon an item the stand-in adds gets: 32 by 32, one plane of one bit.
+ProgmanIcon StandInIcon();
+
+// The group file's bytes; "" when the group does not fit in one.  Each
+// item's icon is written as the item has it (none when it has none).
 std::string FormatGroupFile(const ProgmanGroup &group);
 
 }  // namespace win16::shell
