@@ -97,8 +97,8 @@ bool ReadTags(std::string_view bytes, size_t cb, const std::vector<int> &itemOfS
     if (cbTag < kTagBytes || at + cbTag > bytes.size()) return false;
     std::string_view data = bytes.substr(at + kTagBytes, cbTag - kTagBytes);
     at += cbTag;
-    if (wId == kTagFirst || wItem == kNoItem) continue;
-    if (wItem >= itemOfSlot.size() || itemOfSlot[wItem] < 0) return false;
+    // A tag of the group, or of an item that is not there, is not kept.
+    if (wId == kTagFirst || wItem >= itemOfSlot.size() || itemOfSlot[wItem] < 0) continue;
     ProgmanItem &item = group.items[size_t(itemOfSlot[wItem])];
     if (wId == kTagDirectory) {
       item.directory.assign(data.substr(0, data.find('\0')));
