@@ -78,6 +78,19 @@ GroupFile NamedGroup(const std::string &name, std::vector<GroupItem> items) {
   return group;
 }
 
+// A group file as Windows 3.0 wrote it: no tags, cbGroup the file's size,
+// the checksum over it all.
+std::string Windows30File(std::string bytes) {
+  auto word = [&bytes](size_t at) { return unsigned(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  bytes.resize(word(6));
+  bytes[4] = bytes[5] = '\0';
+  unsigned sum = 0;
+  for (size_t at = 0; at < bytes.size(); at += 2) sum += word(at);
+  bytes[4] = char((0x10000 - (sum & 0xFFFF)) & 0xFF);
+  bytes[5] = char(((0x10000 - (sum & 0xFFFF)) >> 8) & 0xFF);
+  return bytes;
+}
+
 // The PC of a test lies under a directory whose name is not ASCII, as a
 // user's home may be.
 struct UnderNonAsciiName {
@@ -321,17 +334,19 @@ TEST_F(Progman, KeepsTheGroupsOfAnotherProgramManager) {
   const std::string accessoriesBytes = WriteGroupFile(accessories);
   pc.Write("C:\\WINDOWS\\MAIN.GRP", mainBytes);
   pc.Write("C:\\WINDOWS\\ACCESSOR.GRP", accessoriesBytes);
+  pc.Write("C:\\WINDOWS\\GAMES.GRP", Windows30File(WriteGroupFile(NamedGroup("Games", {Item("Solitaire", "SOL.EXE")}))));
   pc.Write("C:\\WINDOWS\\PROGMAN.INI",
-           "[Settings]\r\nOrder= 2 1\r\n[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n"
-           "Group2=C:\\WINDOWS\\ACCESSOR.GRP\r\n");
+           "[Settings]\r\nOrder= 2 1 9\r\n[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n"
+           "Group2=C:\\WINDOWS\\ACCESSOR.GRP\r\nGroup9=C:\\WINDOWS\\GAMES.GRP\r\n");
   HWND hwndServer = Start();
+  EXPECT_TRUE(Exec(hwndServer, "[showgroup(Games,1)]")) << "a file of Windows 3.0, without tags";
   ASSERT_FALSE(Exec(hwndServer, "[creategroup(Main)][creategroup(Nowhere)][deletegroup(Main)][bogus]"));
   // The stand-in knows both: it finds them by name and shows one.
   EXPECT_TRUE(Exec(hwndServer, "[showgroup(accessories,1)][showgroup(Accessories,2)][creategroup(main)]"));
   ASSERT_TRUE(Exec(hwndServer, "[creategroup(Fendral)][additem(C:\\FENDRAL\\UPDATE.EXE,Update,,0)]"));
   Win16FlushProfiles();
   EXPECT_EQ(Profile("Groups", "Group3", "PROGMAN.INI"), "C:\\WINDOWS\\FENDRAL.GRP");
-  EXPECT_EQ(Profile("Settings", "Order", "PROGMAN.INI"), "2 1 3");
+  EXPECT_EQ(Profile("Settings", "Order", "PROGMAN.INI"), "2 1 9 3");
   EXPECT_EQ(pc.Read("C:\\WINDOWS\\MAIN.GRP"), mainBytes) << "a group it did not change is not rewritten";
 
   // What it wrote back of a group it changed keeps everything the group had.
@@ -350,7 +365,7 @@ TEST_F(Progman, KeepsTheGroupsOfAnotherProgramManager) {
   // Deleting its own group leaves the others and their places in Order=.
   ASSERT_TRUE(Exec(hwndServer, "[deletegroup(Fendral)]"));
   Win16FlushProfiles();
-  EXPECT_EQ(Profile("Settings", "Order", "PROGMAN.INI"), "2 1");
+  EXPECT_EQ(Profile("Settings", "Order", "PROGMAN.INI"), "2 1 9");
   EXPECT_TRUE(pc.Exists("C:\\WINDOWS\\MAIN.GRP"));
 }
 
