@@ -119,6 +119,12 @@ ProgmanGroup *ProgmanGroups::Find(const std::string &name) {
 ProgmanGroup *ProgmanGroups::Add(const std::string &name) {
   ProgmanGroup group;
   group.name = name;
+  // A window of its own in Program Manager's, each a little below the last.
+  auto nOffset = int16_t(20 * (groups_.size() % 8));
+  group.rcNormal[0] = int16_t(20 + nOffset);
+  group.rcNormal[1] = int16_t(20 + nOffset);
+  group.rcNormal[2] = int16_t(340 + nOffset);
+  group.rcNormal[3] = int16_t(220 + nOffset);
   group.key = FreeKey();
   group.file = FreeFileName(name);
   if (!Save(group)) return nullptr;
