@@ -1,6 +1,7 @@
 # The Debian packages that building, testing and benchmarking need.
 FENDRAL_PACKAGES="cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-libstorm-dev libdynamite-dev tmux clang libclang-rt-14-dev attr desktop-file-utils rsync"
+libstorm-dev libdynamite-dev tmux clang libclang-rt-14-dev attr desktop-file-utils rsync
+python3-xdg python3-gi gir1.2-gmenu-3.0"
 
 # Installs the missing ones with apt-get when run as root; otherwise names them.
 fendral_install_packages() {

@@ -20,6 +20,10 @@ wait_gone "Go pressed"
 keys M-n
 keys -l "abc"
 wait_for "Name:    ABC"
+# Typed UTF-8 reaches the program in Windows-1252 (upper-cased as its
+# letters are) and shows as itself again.
+keys -l "é€"
+wait_for "Name:    ABCÉ€"
 
 # Alt+D to the combo box, Alt+Down opens its list, F4 closes it.
 keys M-d M-Down

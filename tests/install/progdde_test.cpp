@@ -7,6 +7,7 @@
 
 #include "gauge/gauge.h"
 #include "install_pc.h"
+#include "support/group_file.h"
 #include "progdde/progdde.h"
 #include "support/case_names.h"
 
@@ -45,10 +46,11 @@ TEST_F(ProgddeTest, TextsThatWouldEndACommandStayArguments) {
   EXPECT_EQ(commands[1], "[creategroup(\"Evil)][deletegroup(Main)][creategroup(X\")]");
   char szFile[128], sz[128];
   GetPrivateProfileString("Groups", "Group1", "", szFile, sizeof szFile, "progman.ini");
-  GetPrivateProfileString("Group", "Name", "", sz, sizeof sz, szFile);
-  EXPECT_STREQ(sz, "Evil)][deletegroup(Main)][creategroup(X");
-  GetPrivateProfileString("Group", "Items", "", sz, sizeof sz, szFile);
-  EXPECT_STREQ(sz, "1");
+  GroupFile group;
+  std::string why;
+  ASSERT_TRUE(ReadGroupFile(pc.Read(szFile), group, why)) << why;
+  EXPECT_EQ(group.name, "Evil)][deletegroup(Main)][creategroup(X");
+  EXPECT_EQ(group.items.size(), 1u);
   GetPrivateProfileString("Groups", "Group2", "(none)", sz, sizeof sz, "progman.ini");
   EXPECT_STREQ(sz, "(none)");
 }

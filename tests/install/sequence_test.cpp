@@ -9,6 +9,7 @@
 
 #include "gauge/gauge.h"
 #include "install_pc.h"
+#include "support/group_file.h"
 #include "progdde/progdde.h"
 #include "support/case_names.h"
 
@@ -159,18 +160,26 @@ TEST_F(SequenceTest, InstallsFilesGroupsAndTheHelpAssociation) {
   GetPrivateProfileString("Settings", "Window", "", szWindow, sizeof szWindow, "progman.ini");
   EXPECT_STREQ(szWindow, "64 48 576 384 1");
   EXPECT_EQ(WinIni("hlp"), "winhelp.exe ^.hlp");
-  // The stand-in keeps both groups, the extras minimised.
-  auto groupValue = [](const char *group, const char *section, const char *key) {
-    char szFile[128], sz[128];
-    GetPrivateProfileString("Groups", group, "", szFile, sizeof szFile, "progman.ini");
-    GetPrivateProfileString(section, key, "", sz, sizeof sz, szFile);
-    return std::string(sz);
+  // The stand-in keeps both groups, the extras minimised, in group files
+  // that a reader of the format reads.
+  auto group = [this](const char *pszKey) {
+    char szFile[128];
+    GetPrivateProfileString("Groups", pszKey, "", szFile, sizeof szFile, "progman.ini");
+    GroupFile read;
+    std::string why;
+    EXPECT_TRUE(ReadGroupFile(pc.Read(szFile), read, why)) << pszKey << " " << szFile << ": " << why;
+    return read;
   };
-  EXPECT_EQ(groupValue("Group1", "Group", "Name"), "Main");
-  EXPECT_EQ(groupValue("Group1", "Item1", "Title"), "The App");
-  EXPECT_EQ(groupValue("Group1", "Item1", "IconIndex"), "2");
-  EXPECT_EQ(groupValue("Group2", "Group", "Name"), "Extras");
-  EXPECT_EQ(groupValue("Group2", "Group", "Show"), "2");
+  GroupFile main = group("Group1");
+  EXPECT_EQ(main.name, "Main");
+  ASSERT_EQ(main.items.size(), 2u);
+  EXPECT_EQ(main.items[0].title, "The App");
+  EXPECT_EQ(main.items[0].command, "C:\\FENDRAL\\APP.EXE");
+  EXPECT_EQ(main.items[0].iconPath, "C:\\FENDRAL\\APP.EXE");
+  EXPECT_EQ(main.items[0].iconIndex, 2);
+  GroupFile extras = group("Group2");
+  EXPECT_EQ(extras.name, "Extras");
+  EXPECT_EQ(extras.nCmdShow, 2);
   EXPECT_EQ(hWndProgman, 0);
   EXPECT_EQ(hwndServer, 0);
 }

@@ -3,9 +3,12 @@
 // it puts them together.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "display/terminal.h"
+#include "kernel/ansi.h"
 #include "kernel/module.h"
+#include "shell/help_viewer.h"
 #include "shell/shell.h"
 #include "user/second_instance.h"
 #include "user/system_classes.h"
@@ -43,6 +46,17 @@ void OpenDisplay() {
   win16::display::OpenTerminal(stdin, stdout);
 }
 
+// The host command line's arguments as DOS hands a program its command
+// tail: joined by blanks, in the ANSI character set.
+std::string CommandTail(int argc, char **argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail.push_back(' ');
+    tail += argv[i];
+  }
+  return win16::ansi::FromUtf8(tail);
+}
+
 // Gives the terminal back and leaves the other instances.
 void CloseDisplay() {
   win16::display::CloseTerminal();
@@ -61,7 +75,7 @@ void Win16InitWindows(void) {
   win16::shell::InstallShell();
 }
 
-int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
+int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
   if (!Win16LoadPc()) {
     return 1;
   }
@@ -72,9 +86,19 @@ int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMai
   HINSTANCE hInstance = Win16CreateInstance(pModule);
   HINSTANCE hPrevInstance = FindPreviousInstance(pModule, hInstance);
   OpenDisplay();
-  char szCmdLine[] = "";
-  int nExitCode = pfnWinMain(hInstance, hPrevInstance, szCmdLine, kShowNormal);
+  std::string cmdLine = CommandTail(argc, argv);
+  int nExitCode = pfnWinMain(hInstance, hPrevInstance, cmdLine.data(), kShowNormal);
   Win16FlushProfiles();
   CloseDisplay();
   return nExitCode;
 }
+
+namespace {
+
+const ModuleResources kHelpModule = {"WinHelp", 8192, 4096, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+
+int HelpMain(HINSTANCE, HINSTANCE, LPSTR lpszCmdLine, int) { return win16::shell::RunHelpProgram(lpszCmdLine); }
+
+}  // namespace
+
+int Win16RunHelp(int argc, char **argv) { return Win16Run(argc, argv, &kHelpModule, HelpMain); }

@@ -17,11 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "display/terminal_keys.h"
 #include "display/terminal_look.h"
 #include "host/host.h"
+#include "kernel/ansi.h"
 #include "user/backend.h"
 #include "user/metrics.h"
 #include "win16/user.h"
@@ -224,13 +226,15 @@ void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell) {
   if (look.fDim) attrs |= A_DIM;
   if (look.fReverse) attrs |= A_REVERSE;
   if (look.fUnderline) attrs |= A_UNDERLINE;
-  // Text is in the ANSI character set, whose letters are Latin-1's.
+  // Text is in the ANSI character set (Windows-1252); control characters
+  // show as blanks, and on a terminal of single bytes what is not ASCII as '?'.
   BYTE b = BYTE(cell.ch);
+  char32_t code = ansi::ToUnicode(char(b));
   wchar_t wch[2] = {L' ', L'\0'};
   if (b >= 0x20 && b < 0x7F) {
     wch[0] = wchar_t(b);
-  } else if (b >= 0xA0) {
-    wch[0] = MB_CUR_MAX > 1 ? wchar_t(b) : L'?';
+  } else if (b >= 0x80 && code != 0) {
+    wch[0] = MB_CUR_MAX > 1 ? wchar_t(code) : L'?';
   }
   cchar_t cc;
   setcchar(&cc, wch, attrs, PairOf(look.fg, look.bg), nullptr);
@@ -329,6 +333,24 @@ bool TerminalBackend::ReadClick(InputEvent *pEvent) {
   return true;
 }
 
+// The rest of a UTF-8 character whose first byte came (the terminal sends
+// it whole), as the ANSI character the programs see: '?' for one the
+// character set lacks.
+int ReadUtf8Character(int nLead) {
+  std::string bytes(1, char(nLead));
+  size_t cb = ansi::Utf8Length(BYTE(nLead));
+  while (bytes.size() < cb) {
+    int nNext = wgetch(stdscr);
+    if (nNext == ERR) break;
+    if (nNext < 0x80 || nNext > 0xBF) {
+      ungetch(nNext);
+      break;
+    }
+    bytes.push_back(char(nNext));
+  }
+  return BYTE(ansi::FromUtf8(bytes)[0]);
+}
+
 TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
   int nCode = wgetch(stdscr);
   if (nCode == ERR) {
@@ -360,6 +382,9 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
     } else if (nNext != ERR) {
       ungetch(nNext);
     }
+  }
+  if (nCode >= 0x80 && nCode <= 0xFF && MB_CUR_MAX > 1) {
+    nCode = ReadUtf8Character(nCode);
   }
   const char *pszName = TaughtKeyName(nCode);
   if (pszName == nullptr && nCode > KEY_MAX) {

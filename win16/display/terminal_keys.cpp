@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/ansi.h"
 #include "win16/user.h"
 
 namespace win16::display {
@@ -148,8 +149,8 @@ bool DecodeCharacter(int nCode, bool fAlt, InputEvent *pEvent) {
       return true;
     }
   }
-  if (nCode >= 0xA0 && nCode <= 0xFF) {
-    // A letter of the ANSI character set: no key of its own.
+  if (nCode >= 0x80 && nCode <= 0xFF && ansi::ToUnicode(ch) != 0) {
+    // A character of the ANSI character set beyond ASCII: no key of its own.
     Set(pEvent, 0, ch, false, false, fAlt);
     return true;
   }

@@ -5,12 +5,14 @@
 #include <cstdlib>
 
 #include "dos/pc.h"
+#include "dos/programs.h"
 #include "host/ascii.h"
 
 namespace win16::dos {
 namespace {
 
 constexpr size_t kMaxIniBytes = 1 << 20;
+constexpr size_t kMaxHelpProgramBytes = size_t(256) << 20;
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -74,6 +76,10 @@ std::string MakeDefaultPc(const std::string &iniPath) {
       "screen = 640x480\n"
       "colors = 16\n";
   if (host::WriteHostFile(iniPath, text) != 0) return {};
+  // Its Windows directory has the help program, as Windows had.
+  int err = 0;
+  std::string helpProgram = host::ReadHostFile(HelpProgramSource(), kMaxHelpProgramBytes, err);
+  if (err == 0 && !helpProgram.empty()) host::WriteHostFile(root + "/c/WINDOWS/" + kHelpProgramName, helpProgram);
   std::fprintf(stderr, "win16: made a default PC in %s, described by %s\n", root.c_str(), iniPath.c_str());
   return iniPath;
 }

@@ -1,16 +1,21 @@
 // Programs of this system on a PC drive: finding and starting them.
 #include "dos/programs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "dos/pc.h"
 #include "dos/resolve.h"
+#include "win16/dos.h"
 
 namespace win16::dos {
 namespace {
 
 constexpr char kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
+// A program file larger than this is not copied.
+constexpr size_t kMaxProgramBytes = size_t(256) << 20;
+constexpr unsigned kCopyChunk = 1u << 15;
 
 struct OpenProgram {
   ProgramFile names;
@@ -18,7 +23,9 @@ struct OpenProgram {
   host::UniqueFd dir;
 };
 
-int Open(const char *dosPath, OpenProgram &out) {
+// Opens the file of a DOS path and, with fProgram, makes sure that it is a
+// program of this system that the host may run.
+int Open(const char *dosPath, bool fProgram, OpenProgram &out) {
   Pc *pc = Pc::Get();
   if (pc == nullptr) return DOSERR_FILE_NOT_FOUND;
   Target target;
@@ -29,6 +36,10 @@ int Open(const char *dosPath, OpenProgram &out) {
   if (host::OpenBeneath(rootFd, target.Rel(), host::kOpenRead, 0, out.file) != 0 ||
       host::OpenBeneath(rootFd, target.parentRel, host::kOpenRead | host::kOpenDirectory, 0, out.dir) != 0)
     return DOSERR_FILE_NOT_FOUND;
+  const std::string &root = target.drive->HostDir();
+  out.names.hostDir = target.parentRel.empty() ? root : root + "/" + target.parentRel;
+  out.names.hostPath = root + "/" + target.Rel();
+  if (!fProgram) return 0;
   char magic[sizeof kElfMagic] = {};
   size_t got = 0;
   if (host::Read(out.file.Get(), magic, sizeof magic, got) != 0 || got != sizeof magic ||
@@ -37,9 +48,6 @@ int Open(const char *dosPath, OpenProgram &out) {
   host::FileStat st;
   if (host::Stat(out.file.Get(), st) != 0) return DOSERR_ACCESS_DENIED;
   if ((st.mode & 0111) == 0) host::ChmodFd(out.file.Get(), st.mode | ((st.mode & 0444) >> 2));
-  const std::string &root = target.drive->HostDir();
-  out.names.hostDir = target.parentRel.empty() ? root : root + "/" + target.parentRel;
-  out.names.hostPath = root + "/" + target.Rel();
   return 0;
 }
 
@@ -57,14 +65,21 @@ void SplitCommandLine(const std::string &line, std::string &program, std::string
 
 int FindProgramFile(const char *dosPath, ProgramFile &out) {
   OpenProgram program;
-  int err = Open(dosPath, program);
+  int err = Open(dosPath, true, program);
   if (err == 0) out = program.names;
+  return err;
+}
+
+int FindHostFile(const char *dosPath, ProgramFile &out) {
+  OpenProgram file;
+  int err = Open(dosPath, false, file);
+  if (err == 0) out = file.names;
   return err;
 }
 
 int StartProgramFile(const char *dosPath, const std::string &arguments) {
   OpenProgram program;
-  if (int err = Open(dosPath, program)) return err;
+  if (int err = Open(dosPath, true, program)) return err;
   std::vector<std::string> argv{program.names.hostPath};
   if (!arguments.empty()) argv.push_back(arguments);
   std::vector<std::string> env;
@@ -76,6 +91,37 @@ int StartProgramFile(const char *dosPath, const std::string &arguments) {
   // the drive leads the start elsewhere.
   int err = host::Spawn(ProcPath(program.file), argv, env, ProcPath(program.dir));
   return err == 0 ? 0 : err == -ENOENT ? DOSERR_FILE_NOT_FOUND : DOSERR_ACCESS_DENIED;
+}
+
+std::string HelpProgramSource() { return WIN16_HELP_PROGRAM; }
+
+int ProvideHelpProgram(std::string &dosPath) {
+  Pc *pc = Pc::Get();
+  if (pc == nullptr) return DOSERR_FILE_NOT_FOUND;
+  dosPath = pc->windowsDir;
+  if (dosPath.empty() || dosPath.back() != '\\') dosPath += '\\';
+  dosPath += kHelpProgramName;
+  ProgramFile file;
+  int err = FindProgramFile(dosPath.c_str(), file);
+  if (err != DOSERR_FILE_NOT_FOUND) return err;
+  int readErr = 0;
+  std::string bytes = host::ReadHostFile(HelpProgramSource(), kMaxProgramBytes, readErr);
+  if (readErr != 0 || bytes.empty()) return DOSERR_FILE_NOT_FOUND;
+  int fh = Win16CreateReplacement(dosPath.c_str());
+  if (fh < 0) return DOSERR_ACCESS_DENIED;
+  for (size_t at = 0; at < bytes.size();) {
+    unsigned cb = unsigned(std::min<size_t>(kCopyChunk, bytes.size() - at));
+    if (_write(fh, bytes.data() + at, cb) != int(cb)) {
+      _close(fh);
+      return DOSERR_ACCESS_DENIED;
+    }
+    at += cb;
+  }
+  if (Win16CommitReplacement(fh, _A_NORMAL, TRUE) != 0) {
+    _close(fh);
+    return DOSERR_ACCESS_DENIED;
+  }
+  return FindProgramFile(dosPath.c_str(), file);
 }
 
 }  // namespace win16::dos

@@ -26,11 +26,23 @@ struct ProgramFile {
 // kNotAProgram for a file that is not a program of this system.
 constexpr int kNotAProgram = 11;
 int FindProgramFile(const char *dosPath, ProgramFile &out);
+// The same names for any file (a document): 0 or a DOS error.
+int FindHostFile(const char *dosPath, ProgramFile &out);
 
 // Starts the program of a DOS path as a process of its own on this PC
 // (FENDRAL_PC names this PC's pc.ini), in the program's directory, with the
-// arguments as its one argument when there are any.  0 or as FindProgramFile;
+// arguments (host text, UTF-8) as its one argument when there are any.  0 or as FindProgramFile;
 // DOSERR_ACCESS_DENIED when the host refuses to run it.
 int StartProgramFile(const char *dosPath, const std::string &arguments);
+
+// The layer's help viewer as a program of its own, which a PC's Windows
+// directory holds as WINHELP.EXE (win.ini's "hlp=winhelp.exe ^.hlp"): the
+// build's winhelp executable is where a copy comes from.
+constexpr char kHelpProgramName[] = "WINHELP.EXE";
+std::string HelpProgramSource();
+// The DOS path of WINHELP.EXE in the Windows directory, copied there when
+// the directory has none.  0 when it is a program of this system, else as
+// FindProgramFile (kNotAProgram for another's WINHELP.EXE, which is kept).
+int ProvideHelpProgram(std::string &dosPath);
 
 }  // namespace win16::dos

@@ -191,6 +191,16 @@ BOOL Show(const std::string &title, std::vector<std::string> lines) {
   return TRUE;
 }
 
+// A path as DOS reads it: a run of back-slashes is one (a directory and a
+// name joined at a drive's root double the one between them).
+std::string AsDosReadsIt(const std::string &path) {
+  std::string out;
+  for (char ch : path) {
+    if (ch != '\\' || out.empty() || out.back() != '\\') out.push_back(ch);
+  }
+  return out;
+}
+
 BOOL Complain(HWND hwndMain, const std::string &text) {
   MessageBox(hwndMain, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
   return FALSE;
@@ -211,7 +221,7 @@ BOOL ShowHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) 
   if (fuCommand == HELP_HELPONHELP) {
     return Show("Using Help", std::vector<std::string>(std::begin(kHelpOnHelp), std::end(kHelpOnHelp)));
   }
-  std::string path = lpszHelpFile ? lpszHelpFile : "";
+  std::string path = AsDosReadsIt(lpszHelpFile ? lpszHelpFile : "");
   std::string text;
   if (path.empty() || !ReadHelpFile(path.c_str(), &text)) {
     return Complain(hwndMain, "Cannot open the help file " + path + ".");
@@ -227,6 +237,21 @@ BOOL ShowHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData) 
                                   : "The help file " + path + " has no topics.");
   }
   return Show(pTopic->title, pTopic->lines);
+}
+
+int RunHelpProgram(LPCSTR lpszCmdLine) {
+  std::string file = lpszCmdLine ? lpszCmdLine : "";
+  size_t start = file.find_first_not_of(' ');
+  file = start == std::string::npos ? std::string() : file.substr(start, file.find_last_not_of(' ') - start + 1);
+  if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
+  BOOL fShown = file.empty() ? ShowHelp(0, nullptr, HELP_HELPONHELP, 0) : ShowHelp(0, file.c_str(), HELP_INDEX, 0);
+  if (!fShown) return 1;
+  MSG msg;
+  while (IsWindow(g_viewer.hwnd) && GetMessage(&msg, 0, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return 0;
 }
 
 }  // namespace win16::shell

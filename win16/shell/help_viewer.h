@@ -15,4 +15,10 @@ namespace win16::shell {
 // open at a time: a new call shows its topic in it.
 BOOL ShowHelp(HWND hwndMain, LPCSTR lpszHelpFile, UINT fuCommand, DWORD dwData);
 
+// The viewer as a program of its own (WINHELP.EXE): shows the first topic
+// of the help file the command line names (blanks around it and a pair of
+// quotes taken off), or how the viewer works when it names none, and
+// returns when the viewer closes: 0, or 1 when the file could not be shown.
+int RunHelpProgram(LPCSTR lpszCmdLine);
+
 }  // namespace win16::shell

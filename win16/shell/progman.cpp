@@ -11,6 +11,7 @@
 #include "shell/progman_commands.h"
 #include "shell/progman_desktop.h"
 #include "shell/progman_groups.h"
+#include "shell/progman_grp.h"
 #include "win16/kernel.h"
 
 namespace win16::shell {
@@ -18,9 +19,13 @@ namespace {
 
 constexpr char kClass[] = "Progman";
 constexpr char kService[] = "PROGMAN";
+constexpr char kCaption[] = "Program Manager";
 constexpr WORD kAckPositive = 0x8000;
 constexpr size_t kMaxText = 255;
 constexpr size_t kMaxCommands = 64 * 1024;
+// Where a new item's icon goes in the group's window: rows of icons, in pixels.
+constexpr int kIconSpacing = 75;
+constexpr int kIconsPerRow = 4;
 
 struct Server {
   HWND hwnd = 0;
@@ -44,7 +49,8 @@ bool Fits(const std::vector<std::string> &args) {
 bool CreateGroup(const std::string &name) {
   if (name.empty()) return false;
   ProgmanGroup *pGroup = g_server.groups.Find(name);
-  if (pGroup == nullptr) pGroup = &g_server.groups.Add(name);
+  if (pGroup == nullptr) pGroup = g_server.groups.Add(name);
+  if (pGroup == nullptr) return false;
   g_server.current = pGroup->name;
   ExportGroup(*pGroup);
   return true;
@@ -71,8 +77,14 @@ bool AddItem(const std::vector<std::string> &args) {
     if (!IsNumber(args[3])) return false;
     item.iconIndex = std::stoi(args[3]);
   }
+  item.image = StandInIcon();
+  item.x = int16_t(kIconSpacing * int(pGroup->items.size() % kIconsPerRow) + kIconSpacing / 2);
+  item.y = int16_t(kIconSpacing * int(pGroup->items.size() / kIconsPerRow) + kIconSpacing / 2);
   pGroup->items.push_back(std::move(item));
-  g_server.groups.Save(*pGroup);
+  if (!g_server.groups.Save(*pGroup)) {
+    pGroup->items.pop_back();  // the file as it was: too full, or not writable
+    return false;
+  }
   ExportGroup(*pGroup);
   return true;
 }
@@ -82,8 +94,12 @@ bool ShowGroup(const std::string &name, const std::string &show) {
   if (pGroup == nullptr || !IsNumber(show)) return false;
   int nShow = std::stoi(show);
   if (nShow < 1 || nShow > 8) return false;
+  int nWas = pGroup->show;
   pGroup->show = nShow;
-  g_server.groups.Save(*pGroup);
+  if (!g_server.groups.Save(*pGroup)) {
+    pGroup->show = nWas;
+    return false;
+  }
   return true;
 }
 
@@ -171,8 +187,11 @@ HWND StartProgman() {
     if (!RegisterClass(&wc)) return 0;
   }
   g_server = Server{};
-  g_server.groups.Load();
-  g_server.hwnd = CreateWindow(kClass, "Program Manager", WS_OVERLAPPED, 0, 0, 0, 0, 0, 0, hInstance, nullptr);
+  std::vector<std::string> refused;
+  g_server.groups.Load(refused);
+  g_server.hwnd = CreateWindow(kClass, kCaption, WS_OVERLAPPED, 0, 0, 0, 0, 0, 0, hInstance, nullptr);
+  // A group file it cannot read stays as it is, and the user hears of it.
+  for (const std::string &text : refused) MessageBox(0, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
   return g_server.hwnd;
 }
 

@@ -24,8 +24,10 @@
 //                                  WM_DDE_TERMINATE goes to every client
 //
 // Names, titles, command lines and icon paths have at most 255 characters.
-// Groups are saved at once (PROGMAN-FORMAT.md) and shown on the desktop
-// (shell/progman_desktop.h).
+// Groups are saved at once, in progman.ini and Windows 3.1 group files
+// (PROGMAN-FORMAT.md), and shown on the desktop (shell/progman_desktop.h).
+// A group file of progman.ini that cannot be read is told of in a message
+// box when the stand-in starts, and kept as it is.
 #pragma once
 
 #include "win16/user.h"

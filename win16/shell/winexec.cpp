@@ -4,6 +4,7 @@
 
 #include "dos/programs.h"
 #include "host/ascii.h"
+#include "kernel/ansi.h"
 #include "shell/progman.h"
 #include "win16/dos.h"
 #include "win16/kernel.h"
@@ -31,6 +32,8 @@ UINT WinExec(LPCSTR lpszCmdLine, UINT) {
   if (OpenFile(program.c_str(), &of, OF_EXIST) == HFILE_ERROR) {
     return of.nErrCode == DOSERR_ACCESS_DENIED ? DOSERR_ACCESS_DENIED : DOSERR_FILE_NOT_FOUND;
   }
-  int err = win16::dos::StartProgramFile(of.szPathName, arguments);
+  // The command tail reaches the program as host text, which its start
+  // turns back into the ANSI character set.
+  int err = win16::dos::StartProgramFile(of.szPathName, win16::ansi::ToUtf8(arguments));
   return err == 0 ? kStarted : UINT(err);
 }

@@ -9,6 +9,7 @@
 
 #include "gdi/dc.h"
 #include "host/ascii.h"
+#include "kernel/ansi.h"
 #include "user/dialog.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
@@ -120,7 +121,7 @@ bool EditBuffer::Type(char ch, bool fUpper, size_t cchFit) {
     return false;
   }
   DeleteSelection();
-  text_.insert(start_, 1, fUpper ? char(toupper(BYTE(ch))) : ch);
+  text_.insert(start_, 1, fUpper ? ansi::ToUpper(ch) : ch);
   end_ = ++start_;
   return true;
 }

@@ -123,6 +123,7 @@ TEST_F(HelpViewer, AMissingFileOrTopicIsToldInAMessageBox) {
   const MissingCase cases[] = {
       {"no file", "C:\\FENDRAL\\NONE.HLP", 7, "Cannot open the help file C:\\FENDRAL\\NONE.HLP."},
       {"no drive", "Q:\\X.HLP", 7, "Cannot open the help file Q:\\X.HLP."},
+      {"a root joined to a name", "C:\\\\fendral.hlp", 7, "Cannot open the help file C:\\fendral.hlp."},
       {"no such topic", "C:\\FENDRAL\\FENDRAL.HLP", 8, "The help file C:\\FENDRAL\\FENDRAL.HLP has no topic 8."},
       {"no topics", "C:\\FENDRAL\\EMPTY.HLP", 7, "The help file C:\\FENDRAL\\EMPTY.HLP has no topic 7."},
   };
@@ -139,6 +140,36 @@ TEST_F(HelpViewer, AMissingFileOrTopicIsToldInAMessageBox) {
     EXPECT_EQ(box.caption, "Help") << c.what;
     EXPECT_EQ(box.text, c.pszText) << c.what;
   }
+}
+
+// WINHELP.EXE: the file its command line names, quoted or not, until Esc;
+// without one, how the viewer works; a file it cannot show ends it with 1.
+TEST_F(HelpViewer, RunsAsAProgramOfItsOwnOnTheFileOfItsCommandLine) {
+  const struct {
+    const char *pszCmdLine;
+    const char *pszCaption;
+  } cases[] = {
+      {"C:\\FENDRAL\\FENDRAL.HLP", "Help - Contents"},
+      {"  \"C:\\FENDRAL\\FENDRAL.HLP\" ", "Help - Contents"},
+      {"", "Help - Using Help"},
+  };
+  for (const auto &c : cases) {
+    win16::Robot robot;
+    int rc = robot.Run([&](HINSTANCE) { return win16::shell::RunHelpProgram(c.pszCmdLine); }, [&](win16::Robot &r) {
+      r.ExpectDialog(c.pszCaption);
+      r.Key(VK_ESCAPE);
+      r.ExpectEnd();
+    });
+    ASSERT_FALSE(robot.Failed()) << c.pszCmdLine << ": " << robot.Failure();
+    EXPECT_EQ(rc, 0) << c.pszCmdLine;
+  }
+  win16::Robot robot;
+  int rc = robot.Run([](HINSTANCE) { return win16::shell::RunHelpProgram("C:\\NONE.HLP"); }, [](win16::Robot &r) {
+    r.ExpectMessageBox().Answer(IDOK);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_EQ(rc, 1);
 }
 
 }  // namespace

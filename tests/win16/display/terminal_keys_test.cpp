@@ -77,7 +77,7 @@ struct UnknownCase {
 };
 
 const UnknownCase kUnknownCases[] = {
-    {"a C1 control character", 0x85, nullptr},
+    {"a byte that stands for no character", 0x81, nullptr},
     {"an extended key we do not know", KEY_MAX + 9, "kxIN"},
     {"a modifier digit out of range", KEY_MAX + 10, "kDN9"},
     {"a name with more after the digit", KEY_MAX + 11, "kDN33"},

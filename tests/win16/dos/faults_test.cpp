@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 
+#include "dos/programs.h"
 #include "fixture.h"
 #include "host/system_calls.h"
 
@@ -146,6 +147,8 @@ TEST(PcLoadTest, MakesADefaultPcAndSaysWhere) {
   EXPECT_STREQ(dir, "C:\\WINDOWS");
   EXPECT_EQ(GetSystemDirectory(dir, 5), 18u);  // too short: the size needed
   EXPECT_STREQ(GetDOSEnvironment(), "PATH=C:\\WINDOWS;C:\\FENDRAL");
+  win16::dos::ProgramFile help;
+  EXPECT_EQ(win16::dos::FindProgramFile("C:\\WINDOWS\\WINHELP.EXE", help), 0) << "its help program is there";
   // The second start finds the PC made by the first.
   Win16UnloadPc();
   testing::internal::CaptureStderr();

@@ -48,7 +48,7 @@ TEST(Strings, Compare) {
   } cases[] = {
       {"abc", "abc", 0, 0}, {"abc", "ABC", -1, 0},   {"ABC", "abc", 1, 0}, {"abc", "abd", -1, -1},
       {"ABD", "abc", 1, 1}, {"ab", "abc", -1, -1},   {"", "", 0, 0},       {"b", "A", 1, 1},
-      {"a", "B", -1, -1},   {"\xE9", "\xC9", -1, 0}, {"x", nullptr, 1, 1}, {nullptr, "", 0, 0},
+      {"a", "B", -1, -1},   {"\xE9", "\xC9", -1, 0}, {"\x9C", "\x8C", -1, 0}, {"x", nullptr, 1, 1}, {nullptr, "", 0, 0},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(Sign(lstrcmp(c.a, c.b)), c.cmp) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
@@ -64,8 +64,11 @@ TEST(Strings, AnsiCase) {
   } cases[] = {
       {"c:\\fendral\\x.txt", "C:\\FENDRAL\\X.TXT", "c:\\fendral\\x.txt"},
       {"Mixed 123 _-~", "MIXED 123 _-~", "mixed 123 _-~"},
-      {"\xE0\xE9\xFE\xF7\xFF\xDF", "\xC0\xC9\xDE\xF7\xFF\xDF", "\xE0\xE9\xFE\xF7\xFF\xDF"},
+      {"\xE0\xE9\xFE\xF7\xFF\xDF", "\xC0\xC9\xDE\xF7\x9F\xDF", "\xE0\xE9\xFE\xF7\xFF\xDF"},
       {"\xC0\xD7\xDE", "\xC0\xD7\xDE", "\xE0\xD7\xFE"},
+      // The letters of Windows-1252 beyond Latin-1: \x8A-\x8E and \x9A-\x9F; \x83 has no upper case.
+      {"\x9A\x9C\x9E\x83\x80\x96", "\x8A\x8C\x8E\x83\x80\x96", "\x9A\x9C\x9E\x83\x80\x96"},
+      {"\x8A\x8C\x8E\x9F", "\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF"},
   };
   for (const Case &c : cases) {
     char buf[32];

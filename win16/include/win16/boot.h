@@ -12,5 +12,13 @@ void Win16InitWindows(void);
 
 // The whole life of a program: loads the PC, makes the instance, finds a
 // previous instance of the same module, chooses the display, calls WinMain
-// and restores the terminal.  Returns WinMain's exit code.
+// and restores the terminal.  WinMain's command line is the arguments
+// (argv[1] on) joined by blanks, as DOS hands a program its command tail,
+// converted from UTF-8 to the ANSI character set.  Returns WinMain's exit
+// code.
 int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain);
+
+// WINHELP.EXE, the layer's help viewer as a program of its own: Win16Run
+// with a WinMain that shows the help file its command line names and ends
+// when the viewer closes.  0, or 1 when the file could not be shown.
+int Win16RunHelp(int argc, char **argv);

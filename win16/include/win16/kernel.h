@@ -96,7 +96,8 @@ ATOM GlobalFindAtom(LPCSTR lpszString);
 UINT GlobalGetAtomName(ATOM atom, LPSTR lpszBuffer, int cbBuffer);
 
 // ---------------------------------------------------------------------------
-// Strings.  Character classes and case follow the Windows ANSI character set.
+// Strings.  Character classes and case follow the Windows ANSI character set
+// (Windows-1252: the Latin-1 letters, and Š Œ Ž š œ ž Ÿ in 0x80-0x9F).
 // A null string reads as an empty one.
 
 LPSTR lstrcpy(LPSTR lpszString1, LPCSTR lpszString2);
