@@ -3,6 +3,7 @@
 // it puts them together.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/terminal.h"
 #include "kernel/module.h"
@@ -17,6 +18,15 @@
 namespace {
 
 constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
+// A program started without a terminal it can draw on ends with this, as
+// a command used the wrong way does.
+constexpr int kExitNoTerminal = 2;
+
+void SayNoTerminal(const char *pszCommand) {
+  const char *pszName = strrchr(pszCommand, '/');
+  pszName = pszName ? pszName + 1 : pszCommand;
+  fprintf(stderr, "%s needs a terminal; run it in one, e.g. x-terminal-emulator -e %s\n", pszName, pszCommand);
+}
 
 // The previous instance of the module, when one runs in another process
 // for this user on this PC: its handle is ours, as every instance of a
@@ -25,9 +35,8 @@ HINSTANCE FindPreviousInstance(const ModuleResources *pModule, HINSTANCE hInstan
   return win16::user::JoinInstances(pModule->pszModuleName) ? hInstance : 0;
 }
 
-// The screen of pc.ini ("640x480", colors 16 or 2), the window system, and
-// the terminal when the program runs on one (headless otherwise).
-void OpenDisplay() {
+// The screen of pc.ini ("640x480", colors 16 or 2) and the window system.
+void OpenScreen() {
   char szScreen[32];
   char szColors[16];
   Win16GetPcSetting("screen", "640x480", szScreen, sizeof szScreen);
@@ -38,9 +47,11 @@ void OpenDisplay() {
     cx = 640;
     cy = 480;
   }
-  Win16SetScreen(cx, cy, atoi(szColors));
+  // NO_COLOR asks for a screen without colours, as a two-colour PC has.
+  const char *pszNoColor = getenv("NO_COLOR");
+  int nColors = pszNoColor && pszNoColor[0] ? 2 : atoi(szColors);
+  Win16SetScreen(cx, cy, nColors);
   Win16InitWindows();
-  win16::display::OpenTerminal(stdin, stdout);
 }
 
 // Gives the terminal back and leaves the other instances.
@@ -61,7 +72,15 @@ void Win16InitWindows(void) {
   win16::shell::InstallShell();
 }
 
-int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
+namespace {
+
+// The life of a program, on the terminal or headless.
+int RunProgram(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain, bool fTerminal) {
+  const char *pszCommand = argc > 0 ? argv[0] : pModule->pszModuleName;
+  if (fTerminal && !win16::display::CanOpenTerminal(stdin, stdout)) {
+    SayNoTerminal(pszCommand);
+    exit(kExitNoTerminal);
+  }
   if (!Win16LoadPc()) {
     return 1;
   }
@@ -71,10 +90,25 @@ int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMai
   }
   HINSTANCE hInstance = Win16CreateInstance(pModule);
   HINSTANCE hPrevInstance = FindPreviousInstance(pModule, hInstance);
-  OpenDisplay();
+  OpenScreen();
+  if (fTerminal && !win16::display::OpenTerminal(stdin, stdout)) {
+    win16::user::LeaveInstances();
+    SayNoTerminal(pszCommand);
+    exit(kExitNoTerminal);
+  }
   char szCmdLine[] = "";
   int nExitCode = pfnWinMain(hInstance, hPrevInstance, szCmdLine, kShowNormal);
   Win16FlushProfiles();
   CloseDisplay();
   return nExitCode;
+}
+
+}  // namespace
+
+int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
+  return RunProgram(argc, argv, pModule, pfnWinMain, true);
+}
+
+int Win16RunHeadless(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
+  return RunProgram(argc, argv, pModule, pfnWinMain, false);
 }

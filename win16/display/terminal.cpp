@@ -39,23 +39,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kInputPollMs = 2;
-// How long an Esc waits for the key that makes it Alt+key.
+// How long curses gives the rest of a key's sequence that began with Esc
+// and has not come whole: a terminal sends a key in one write, so this is
+// only the time a lone Esc takes to be the Esc key.
 constexpr int kEscapeDelayMs = 25;
 constexpr char kBusyMark[] = "(busy)";
 
 // What puts the terminal back after a crash or a terminating signal: only
 // async-signal-safe calls, on data made ready when the terminal opened.
 struct CrashRestore {
-  int fd = -1;
+  volatile int fd = -1;
   host::TerminalModes saved{};
   char szReset[256] = "";
   size_t cchReset = 0;
 };
 CrashRestore g_crash;
-
-constexpr int kRestoreSignals[] = {host::kSigInt, host::kSigTerm, host::kSigHup, host::kSigQuit, host::kSigSegv,
-                                   host::kSigBus, host::kSigFpe,  host::kSigIll, host::kSigAbrt};
-host::SignalAction g_previousActions[sizeof kRestoreSignals / sizeof kRestoreSignals[0]];
 
 void AppendReset(const char *psz) {
   if (psz == nullptr || psz == reinterpret_cast<const char *>(-1)) {
@@ -68,19 +66,13 @@ void AppendReset(const char *psz) {
   }
 }
 
-void RestoreAfterSignal(int nSignal) {
-  if (g_crash.fd >= 0) {
-    host::WriteOnce(g_crash.fd, g_crash.szReset, g_crash.cchReset);
-    host::SetTerminalModes(g_crash.fd, g_crash.saved);
+void RestoreAfterSignal() {
+  int fd = g_crash.fd;
+  if (fd >= 0) {
     g_crash.fd = -1;
+    host::WriteOnce(fd, g_crash.szReset, g_crash.cchReset);
+    host::SetTerminalModes(fd, g_crash.saved);
   }
-  // The signal goes on to whoever had it before (the default ends us).
-  for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
-    if (kRestoreSignals[i] == nSignal) {
-      host::RestoreSignal(nSignal, g_previousActions[i]);
-    }
-  }
-  host::RaiseSignal(nSignal);
 }
 
 class TerminalBackend final : public Backend {
@@ -144,11 +136,11 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
     return false;
   }
   setlocale(LC_CTYPE, "");
+  // Ours before curses starts: it then leaves SIGINT and SIGTERM alone
+  // instead of ending the program with its own status.
+  host::SetSignalCleanup(RestoreAfterSignal);
   screen_ = newterm(nullptr, out, in);
   if (screen_ == nullptr) {
-    const char *pszTerm = getenv("TERM");
-    fprintf(stderr, "win16: cannot draw on this terminal (TERM=%s); the program runs without a screen\n",
-            pszTerm ? pszTerm : "");
     return false;
   }
   set_term(screen_);
@@ -164,7 +156,10 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
   TeachXtermKeys();
   curs_set(0);
   fCursorShown_ = false;
-  mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+  // Every press and release, and the wheel: curses reports each at once.
+  // An event it was not asked for would make it read on for one it was,
+  // and wait in the terminal's read (a click's release after its press).
+  mousemask(ALL_MOUSE_EVENTS, nullptr);
   mouseinterval(0);
   depth_ = ColourDepth::kTwoColour;
   bool fTwoColourPc = user::ScreenColors() <= 2;
@@ -177,9 +172,6 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
     AppendReset(tigetstr(pszCapability));
   }
   g_crash.fd = fdOut;
-  for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
-    host::CatchSignal(kRestoreSignals[i], RestoreAfterSignal, &g_previousActions[i]);
-  }
   fDirty_ = true;
   return true;
 }
@@ -188,10 +180,8 @@ void TerminalBackend::Close() {
   if (screen_ == nullptr) {
     return;
   }
-  for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
-    host::RestoreSignal(kRestoreSignals[i], g_previousActions[i]);
-  }
   g_crash.fd = -1;
+  host::SetSignalCleanup(nullptr);
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
@@ -315,7 +305,9 @@ void TerminalBackend::SetBusy(bool fBusy) {
 
 bool TerminalBackend::ReadClick(InputEvent *pEvent) {
   MEVENT mouse;
-  if (getmouse(&mouse) != OK || (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) {
+  // The press is the click; its release, the other buttons and the wheel
+  // do nothing.
+  if (getmouse(&mouse) != OK || (mouse.bstate & BUTTON1_PRESSED) == 0) {
     return false;
   }
   int col = mouse.x + origin_.col;
@@ -349,10 +341,8 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
   bool fAlt = false;
   if (nCode == 27) {
     // Alt+key arrives as Esc and the key (a character, or an arrow as
-    // some terminals send Alt+Down); a lone Esc is the Esc key.
-    wtimeout(stdscr, kEscapeDelayMs);
+    // some terminals send Alt+Down) in one write; a lone Esc is the Esc key.
     int nNext = wgetch(stdscr);
-    nodelay(stdscr, TRUE);
     bool fAltable = (nNext >= 0 && nNext <= 0xFF && nNext != 27) || nNext == KEY_UP || nNext == KEY_DOWN;
     if (fAltable) {
       nCode = nNext;

@@ -11,6 +11,11 @@
 void Win16InitWindows(void);
 
 // The whole life of a program: loads the PC, makes the instance, finds a
-// previous instance of the same module, chooses the display, calls WinMain
-// and restores the terminal.  Returns WinMain's exit code.
+// previous instance of the same module, opens the terminal, calls WinMain
+// and restores the terminal.  Returns WinMain's exit code.  Without a
+// terminal that can show the screen (none on stdin and stdout, TERM=dumb)
+// it says so in one line on stderr and ends the process with status 2.
 int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain);
+// The same on the headless back end, with no terminal asked for: for tests
+// and tools that start a program's WinMain as a real start does.
+int Win16RunHeadless(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain);
