@@ -50,13 +50,13 @@ INI
 }
 
 # The command line that runs a program on the PC in a pane (with
-# TERM=$E2E_TERM when that is set); when it ends,
+# TERM=$E2E_TERM when that is set, and the variables of $E2E_ENV); when it ends,
 # the pane shows its exit code and whether the terminal is back in its
 # ordinary mode, then waits.  The pane's shell outlives a Ctrl+C or Ctrl+\
 # that ends the program, as an interactive shell does.
 program_line() {
-  printf 'trap : INT QUIT; cd %q && env -u XDG_RUNTIME_DIR FENDRAL_PC=%q %s %q; echo "EXIT=$?"; ' \
-    "$E2E_PC/c/FENDRAL" "$E2E_PC/pc.ini" "${E2E_TERM:+TERM=$E2E_TERM}" "$1"
+  printf 'trap : INT QUIT; cd %q && env -u XDG_RUNTIME_DIR FENDRAL_PC=%q %s %s %q; echo "EXIT=$?"; ' \
+    "$E2E_PC/c/FENDRAL" "$E2E_PC/pc.ini" "${E2E_TERM:+TERM=$E2E_TERM}" "${E2E_ENV:-}" "$1"
   printf 'stty -a | grep -q -- " icanon" && stty -a | grep -q -- " echo " && echo TERMINAL=restored; exec sleep 600'
 }
 
