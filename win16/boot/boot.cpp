@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "display/terminal.h"
 #include "kernel/module.h"
@@ -99,7 +100,16 @@ int RunProgram(int argc, char **argv, const ModuleResources *pModule, WINMAINPRO
   char szCmdLine[] = "";
   int nExitCode = pfnWinMain(hInstance, hPrevInstance, szCmdLine, kShowNormal);
   Win16FlushProfiles();
+  int nFirstPid = 0;
+  std::string firstName;
+  bool fFirstInFront = hPrevInstance != 0 && win16::user::BringFirstInstanceForward(&nFirstPid, &firstName);
   CloseDisplay();
+  if (fFirstInFront) {
+    // The first instance does the work: this start did what it was for.
+    fprintf(stderr, "%s is already running on this PC (pid %d); it was brought to the front.\n",
+            firstName.empty() ? pModule->pszModuleName : firstName.c_str(), nFirstPid);
+    exit(EXIT_SUCCESS);
+  }
   return nExitCode;
 }
 

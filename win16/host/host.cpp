@@ -709,11 +709,12 @@ int AcceptLocal(int listenFd, UniqueFd &out) {
   return 0;
 }
 
-int PeerUid(int fd, uint32_t &uid) {
+int PeerCredentials(int fd, uint32_t &uid, int &pid) {
   struct ucred cred {};
   socklen_t cb = sizeof cred;
   if (sys::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cb) != 0) return Errno();
   uid = cred.uid;
+  pid = cred.pid;
   return 0;
 }
 

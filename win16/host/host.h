@@ -253,8 +253,9 @@ int ConnectLocal(const std::string &path, UniqueFd &out);
 int ListenLocal(int dirFd, const std::string &name, const std::string &path, int backlog, UniqueFd &out);
 // A connection that waits, or -EAGAIN when none does.
 int AcceptLocal(int listenFd, UniqueFd &out);
-// The user id of the process at the other end.
-int PeerUid(int fd, uint32_t &uid);
+// The user and process ids of the process at the other end (of a
+// connection not yet accepted: the listener's).
+int PeerCredentials(int fd, uint32_t &uid, int &pid);
 // Reads and writes on the socket give up after that long.
 int SetSocketTimeouts(int fd, int nSeconds);
 // An exclusive advisory lock on the whole file, waited for.

@@ -14,7 +14,10 @@ void Win16InitWindows(void);
 // previous instance of the same module, opens the terminal, calls WinMain
 // and restores the terminal.  Returns WinMain's exit code.  Without a
 // terminal that can show the screen (none on stdin and stdout, TERM=dumb)
-// it says so in one line on stderr and ends the process with status 2.
+// it says so in one line on stderr and ends the process with status 2.  A
+// later start while the program runs brings the first one to the front
+// (whatever its WinMain did), says so in one line on stderr and ends the
+// process with status 0.
 int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain);
 // The same on the headless back end, with no terminal asked for: for tests
 // and tools that start a program's WinMain as a real start does.
