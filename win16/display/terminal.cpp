@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "display/terminal_keys.h"
@@ -75,6 +76,28 @@ void RestoreAfterSignal() {
   }
 }
 
+// The status line as the terminal shows it: a blank, the keys, a blank,
+// cut to the terminal's width; nothing when there is nothing to say.
+std::string StatusLine(int nCols) {
+  std::string text = user::StatusLineText();
+  if (text.empty()) {
+    return "";
+  }
+  std::string line = " " + text + " ";
+  line.resize(std::min(line.size(), size_t(std::max(nCols, 0))));
+  return line;
+}
+
+// Light text on black, so that it stands out of any desktop (reversed on a
+// terminal without colours).
+gdi::Cell StatusCell(char ch) {
+  gdi::Cell cell;
+  cell.ch = ch;
+  cell.fg = 15;
+  cell.bg = 0;
+  return cell;
+}
+
 class TerminalBackend final : public Backend {
  public:
   bool Open(FILE *in, FILE *out);
@@ -115,15 +138,15 @@ class TerminalBackend final : public Backend {
   long nRedraws_ = 0;
 };
 
-// The screen is at least the PC's (cxPc x cyPc) and as big as the terminal:
-// a bigger terminal shows more, also after a resize.  Windows made later
-// see it (GetSystemMetrics).
+// The screen is at least the PC's (cxPc x cyPc) and as big as the terminal
+// less its bottom row, the status line's: a bigger terminal shows more,
+// also after a resize.  Windows made later see it (GetSystemMetrics).
 void FollowTerminalSize(int cxPc, int cyPc) {
   int nRows = 0;
   int nCols = 0;
   getmaxyx(stdscr, nRows, nCols);
   int cx = std::max(cxPc, nCols * gdi::kCellWidth);
-  int cy = std::max(cyPc, nRows * gdi::kCellHeight);
+  int cy = std::max(cyPc, (nRows - 1) * gdi::kCellHeight);
   if (cx != user::ScreenWidth() || cy != user::ScreenHeight()) {
     Win16SetScreen(cx, cy, user::ScreenColors());
   }
@@ -236,12 +259,18 @@ void TerminalBackend::Draw() {
   GetWindowRect(GetActiveWindow(), &rcActiveWindow);
   gdi::CellRect rcActive = gdi::CellsOf(rcActiveWindow);
   origin_ = PlaceView(screen.Cols(), screen.Rows(), nCols, nRows, rcActive, origin_);
+  // The status line on the bottom row: below the screen, or over the
+  // desktop where the screen reaches that row (windows stay above it).
+  std::string status = StatusLine(nCols);
   for (int row = 0; row < nRows; ++row) {
     for (int col = 0; col < nCols; ++col) {
       int sc = col + origin_.col;
       int sr = row + origin_.row;
       bool fInside = sc < screen.Cols() && sr < screen.Rows();
-      if (fInside) {
+      bool fStatus = row == nRows - 1 && col < int(status.size()) && !(fInside && user::CellShowsWindow(sc, sr));
+      if (fStatus) {
+        PutCell(row, col, StatusCell(status[size_t(col)]));
+      } else if (fInside) {
         PutCell(row, col, screen.At(sc, sr));
       } else {
         // Past the screen's edge: the terminal's own blank.
