@@ -28,6 +28,9 @@ start_program 80 30 "$update"
 wait_for_match "A:    v.*C:    v"
 click_button Start
 wait_for "Please insert disk #1 into drive A:."
+# The status line, over the desktop's bottom row of an 80x30 terminal.
+[[ $(screen | tail -n 1) == " F12: change the disk in A:  Enter OK  Esc Cancel"* ]] ||
+  fail "the status line at the disk prompt: $(screen | tail -n 1)"
 click_button OK
 wait_for "Please insert disk #2 into drive A:."
 cmp -s "$pc/c/BIG.DAT" "$pc/disks/one/BIG.DAT" || fail "BIG.DAT was not copied whole"

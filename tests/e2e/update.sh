@@ -8,6 +8,9 @@ start_program 100 34 "$1"
 wait_for "Fendral Update Utility"
 wait_for "From"
 wait_for "Help"
+# The status line, on the row below the screen.
+wait_for_match "^ F1 Help  F10 Menu  F12 Drives  Enter Start"
+[[ $(row_of " F1 Help  F10 Menu") == 33 ]] || fail "the status line is not on the bottom row"
 
 # F10 and Enter open the menu bar's Help popup; Enter chooses About.
 keys F10 Enter
