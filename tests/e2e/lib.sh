@@ -72,7 +72,14 @@ start_window() {
 
 keys() { "${E2E_TMUX[@]}" send-keys -t "${E2E_TARGET:-e2e:0}" "$@"; }
 
-screen() { "${E2E_TMUX[@]}" capture-pane -p -t "${E2E_TARGET:-e2e:0}"; }
+# The screen as text, its line characters read back as the ASCII look has
+# them ('-', '|', '+', '='), so that a test reads both looks alike.
+ascii_lines() {
+  sed -e 's/─/-/g; s/│/|/g; s/═/=/g' -e 's/┌/+/g; s/┐/+/g; s/└/+/g; s/┘/+/g' \
+    -e 's/├/+/g; s/┤/+/g; s/┬/+/g; s/┴/+/g; s/┼/+/g'
+}
+raw_screen() { "${E2E_TMUX[@]}" capture-pane -p -t "${E2E_TARGET:-e2e:0}"; }
+screen() { raw_screen | ascii_lines; }
 
 fail() {
   echo "FAILED: $*" >&2
@@ -150,7 +157,7 @@ styled_line_with() {
   local row
   row=$(row_of "$1")
   [[ -n "$row" ]] || fail "no screen line holds \"$1\""
-  "${E2E_TMUX[@]}" capture-pane -p -e -t "${E2E_TARGET:-e2e:0}" | sed -n "$((row + 1))p"
+  "${E2E_TMUX[@]}" capture-pane -p -e -t "${E2E_TARGET:-e2e:0}" | ascii_lines | sed -n "$((row + 1))p"
 }
 
 # Where the terminal's cursor is: "COL ROW" (from 0), or "hidden".

@@ -76,6 +76,72 @@ void RestoreAfterSignal() {
   }
 }
 
+// Curses' line character for a line cell (its alternate character set
+// letter: 'q' for a horizontal line, ...); 0 for none.
+char LineLetter(LineGlyph glyph) {
+  switch (glyph) {
+    case LineGlyph::kNone:
+      return 0;
+    case LineGlyph::kHorizontal:
+    case LineGlyph::kDoubleHorizontal:
+      return 'q';
+    case LineGlyph::kVertical:
+      return 'x';
+    case LineGlyph::kTopLeft:
+      return 'l';
+    case LineGlyph::kTopRight:
+      return 'k';
+    case LineGlyph::kBottomLeft:
+      return 'm';
+    case LineGlyph::kBottomRight:
+      return 'j';
+    case LineGlyph::kTeeRight:
+      return 't';
+    case LineGlyph::kTeeLeft:
+      return 'u';
+    case LineGlyph::kTeeDown:
+      return 'w';
+    case LineGlyph::kTeeUp:
+      return 'v';
+    case LineGlyph::kCross:
+      return 'n';
+  }
+  return 0;
+}
+
+// The same as a character of a UTF-8 locale.
+wchar_t LineCodePoint(LineGlyph glyph) {
+  switch (glyph) {
+    case LineGlyph::kNone:
+      return 0;
+    case LineGlyph::kHorizontal:
+      return L'\u2500';
+    case LineGlyph::kDoubleHorizontal:
+      return L'\u2550';
+    case LineGlyph::kVertical:
+      return L'\u2502';
+    case LineGlyph::kTopLeft:
+      return L'\u250C';
+    case LineGlyph::kTopRight:
+      return L'\u2510';
+    case LineGlyph::kBottomLeft:
+      return L'\u2514';
+    case LineGlyph::kBottomRight:
+      return L'\u2518';
+    case LineGlyph::kTeeRight:
+      return L'\u251C';
+    case LineGlyph::kTeeLeft:
+      return L'\u2524';
+    case LineGlyph::kTeeDown:
+      return L'\u252C';
+    case LineGlyph::kTeeUp:
+      return L'\u2534';
+    case LineGlyph::kCross:
+      return L'\u253C';
+  }
+  return 0;
+}
+
 // The status line as the terminal shows it: a blank, the keys, a blank,
 // cut to the terminal's width; nothing when there is nothing to say.
 std::string StatusLine(int nCols) {
@@ -119,7 +185,7 @@ class TerminalBackend final : public Backend {
   void Draw();
   void DrawIfDue();
   void ShowCursor(int nCols, int nRows);
-  void PutCell(int row, int col, const gdi::Cell &cell);
+  void PutCell(int row, int col, const gdi::Cell &cell, LineGlyph glyph = LineGlyph::kNone);
   short PairOf(short fg, short bg);
   bool WaitForInput(const std::vector<host::PollFd> &wakeOn);
 
@@ -230,7 +296,7 @@ short TerminalBackend::PairOf(short fg, short bg) {
   return short(nPair);
 }
 
-void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell) {
+void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell, LineGlyph glyph) {
   CellLook look = LookOf(cell, depth_);
   attr_t attrs = A_NORMAL;
   if (look.fBold) attrs |= A_BOLD;
@@ -245,8 +311,17 @@ void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell) {
   } else if (b >= 0xA0) {
     wch[0] = MB_CUR_MAX > 1 ? wchar_t(b) : L'?';
   }
+  short nPair = PairOf(look.fg, look.bg);
+  if (glyph != LineGlyph::kNone && MB_CUR_MAX > 1) {
+    wch[0] = LineCodePoint(glyph);
+  } else if (glyph != LineGlyph::kNone) {
+    // The terminal's alternate character set; curses draws the ASCII look
+    // where the terminal has none.
+    mvaddch(row, col, NCURSES_ACS(LineLetter(glyph)) | attrs | COLOR_PAIR(nPair));
+    return;
+  }
   cchar_t cc;
-  setcchar(&cc, wch, attrs, PairOf(look.fg, look.bg), nullptr);
+  setcchar(&cc, wch, attrs, nPair, nullptr);
   mvadd_wch(row, col, &cc);
 }
 
@@ -271,7 +346,7 @@ void TerminalBackend::Draw() {
       if (fStatus) {
         PutCell(row, col, StatusCell(status[size_t(col)]));
       } else if (fInside) {
-        PutCell(row, col, screen.At(sc, sr));
+        PutCell(row, col, screen.At(sc, sr), LineGlyphAt(screen, sc, sr));
       } else {
         // Past the screen's edge: the terminal's own blank.
         mvaddch(row, col, ' ' | A_NORMAL);
