@@ -76,70 +76,21 @@ void RestoreAfterSignal() {
   }
 }
 
-// Curses' line character for a line cell (its alternate character set
-// letter: 'q' for a horizontal line, ...); 0 for none.
-char LineLetter(LineGlyph glyph) {
-  switch (glyph) {
-    case LineGlyph::kNone:
-      return 0;
-    case LineGlyph::kHorizontal:
-    case LineGlyph::kDoubleHorizontal:
-      return 'q';
-    case LineGlyph::kVertical:
-      return 'x';
-    case LineGlyph::kTopLeft:
-      return 'l';
-    case LineGlyph::kTopRight:
-      return 'k';
-    case LineGlyph::kBottomLeft:
-      return 'm';
-    case LineGlyph::kBottomRight:
-      return 'j';
-    case LineGlyph::kTeeRight:
-      return 't';
-    case LineGlyph::kTeeLeft:
-      return 'u';
-    case LineGlyph::kTeeDown:
-      return 'w';
-    case LineGlyph::kTeeUp:
-      return 'v';
-    case LineGlyph::kCross:
-      return 'n';
-  }
-  return 0;
-}
+// How a line cell is drawn: the letter of the terminal's alternate
+// character set, and the character of a UTF-8 locale.
+struct LineCharacter {
+  char chAlternate;
+  wchar_t wchUnicode;
+};
+// In LineGlyph's order, from kHorizontal on.
+constexpr LineCharacter kLineCharacters[] = {
+    {'q', L'\u2500'}, {'q', L'\u2550'}, {'x', L'\u2502'}, {'l', L'\u250C'}, {'k', L'\u2510'}, {'m', L'\u2514'},
+    {'j', L'\u2518'}, {'t', L'\u251C'}, {'u', L'\u2524'}, {'w', L'\u252C'}, {'v', L'\u2534'}, {'n', L'\u253C'},
+};
+static_assert(sizeof kLineCharacters / sizeof kLineCharacters[0] == size_t(LineGlyph::kCross));
 
-// The same as a character of a UTF-8 locale.
-wchar_t LineCodePoint(LineGlyph glyph) {
-  switch (glyph) {
-    case LineGlyph::kNone:
-      return 0;
-    case LineGlyph::kHorizontal:
-      return L'\u2500';
-    case LineGlyph::kDoubleHorizontal:
-      return L'\u2550';
-    case LineGlyph::kVertical:
-      return L'\u2502';
-    case LineGlyph::kTopLeft:
-      return L'\u250C';
-    case LineGlyph::kTopRight:
-      return L'\u2510';
-    case LineGlyph::kBottomLeft:
-      return L'\u2514';
-    case LineGlyph::kBottomRight:
-      return L'\u2518';
-    case LineGlyph::kTeeRight:
-      return L'\u251C';
-    case LineGlyph::kTeeLeft:
-      return L'\u2524';
-    case LineGlyph::kTeeDown:
-      return L'\u252C';
-    case LineGlyph::kTeeUp:
-      return L'\u2534';
-    case LineGlyph::kCross:
-      return L'\u253C';
-  }
-  return 0;
+const LineCharacter *LineCharacterOf(LineGlyph glyph) {
+  return glyph == LineGlyph::kNone ? nullptr : &kLineCharacters[int(glyph) - 1];
 }
 
 // The status line as the terminal shows it: a blank, the keys, a blank,
@@ -312,13 +263,14 @@ void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell, LineGlyph
     wch[0] = MB_CUR_MAX > 1 ? wchar_t(b) : L'?';
   }
   short nPair = PairOf(look.fg, look.bg);
-  if (glyph != LineGlyph::kNone && MB_CUR_MAX > 1) {
-    wch[0] = LineCodePoint(glyph);
-  } else if (glyph != LineGlyph::kNone) {
-    // The terminal's alternate character set; curses draws the ASCII look
-    // where the terminal has none.
-    mvaddch(row, col, NCURSES_ACS(LineLetter(glyph)) | attrs | COLOR_PAIR(nPair));
-    return;
+  if (const LineCharacter *pLine = LineCharacterOf(glyph)) {
+    if (MB_CUR_MAX == 1) {
+      // The terminal's alternate character set; curses draws the ASCII
+      // look where the terminal has none.
+      mvaddch(row, col, NCURSES_ACS(pLine->chAlternate) | attrs | COLOR_PAIR(nPair));
+      return;
+    }
+    wch[0] = pLine->wchUnicode;
   }
   cchar_t cc;
   setcchar(&cc, wch, attrs, nPair, nullptr);
