@@ -728,10 +728,10 @@ int SetSocketTimeouts(int fd, int nSeconds) {
   return 0;
 }
 
-int LockExclusive(int fd) {
+int LockExclusive(int fd, bool fWait) {
   int rc;
   do {
-    rc = sys::flock(fd, LOCK_EX);
+    rc = sys::flock(fd, fWait ? LOCK_EX : LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   return rc == 0 ? 0 : Errno();
 }

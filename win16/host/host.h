@@ -258,8 +258,9 @@ int AcceptLocal(int listenFd, UniqueFd &out);
 int PeerCredentials(int fd, uint32_t &uid, int &pid);
 // Reads and writes on the socket give up after that long.
 int SetSocketTimeouts(int fd, int nSeconds);
-// An exclusive advisory lock on the whole file, waited for.
-int LockExclusive(int fd);
+// An exclusive advisory lock on the whole file, waited for (or, without
+// fWait, -EWOULDBLOCK when another holds it).
+int LockExclusive(int fd, bool fWait = true);
 int Chmod(int dirFd, const std::string &name, uint32_t mode);
 
 // ---- Signals.

@@ -194,6 +194,31 @@ int Listen(const std::string &path) {
   return fd.Release();
 }
 
+std::string LockName() { return g_instances.name + ".lock"; }
+
+// The lock that makes joining one step.  Whoever removes the lock file
+// holds it, so the lock is good only while its file still stands at the
+// name: else it is taken again on the file that stands there now.
+bool TakeJoinLock(bool fWait, host::UniqueFd *pLock) {
+  constexpr int kTries = 8;
+  for (int i = 0; i < kTries; ++i) {
+    host::UniqueFd lock;
+    host::FileStat locked;
+    host::FileStat named;
+    if (host::OpenBeneath(g_instances.dirFd, LockName(),
+                          host::kOpenReadWrite | host::kOpenCreate | host::kOpenNoFollow, 0600, lock) != 0 ||
+        host::LockExclusive(lock.Get(), fWait) != 0 || host::Stat(lock.Get(), locked) != 0) {
+      return false;
+    }
+    if (host::StatAt(g_instances.dirFd, LockName(), named) == 0 && named.dev == locked.dev &&
+        named.ino == locked.ino) {
+      *pLock = std::move(lock);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether the socket at the name is still the one this instance made (a
 // later one may have taken the name over from a first one it gave up on).
 bool SocketStillOurs() {
@@ -241,11 +266,8 @@ bool JoinInstances(LPCSTR lpszModule) {
   if (!SocketPath(&path)) {
     return false;
   }
-  std::string lockName = g_instances.name + ".lock";
   host::UniqueFd lock;
-  if (host::OpenBeneath(g_instances.dirFd, lockName, host::kOpenReadWrite | host::kOpenCreate | host::kOpenNoFollow,
-                        0600, lock) != 0 ||
-      host::LockExclusive(lock.Get()) != 0) {
+  if (!TakeJoinLock(true, &lock)) {
     return false;
   }
   bool fTakeOver = false;
@@ -277,6 +299,12 @@ void LeaveInstances() {
     host::Close(g_instances.listenFd);
     if (g_instances.owner == host::ProcessId() && SocketStillOurs()) {
       host::UnlinkAt(g_instances.dirFd, g_instances.name, false);
+      // The lock file goes with it, unless a later instance is joining
+      // now (it then stays for the next one).
+      host::UniqueFd lock;
+      if (TakeJoinLock(false, &lock)) {
+        host::UnlinkAt(g_instances.dirFd, LockName(), false);
+      }
     }
     g_instances.listenFd = -1;
   }

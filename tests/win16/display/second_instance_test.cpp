@@ -109,12 +109,19 @@ TEST_F(SecondInstance, LaterInstanceBringsTheFirstForward) {
 
 TEST_F(SecondInstance, OtherModulesAndOtherPcsDoNotMeet) {
   ASSERT_FALSE(JoinInstances(kModule));
-  EXPECT_EQ(RunLaterInstance([] { return JoinInstances("Other") ? 1 : 0; }), 0);
+  EXPECT_EQ(RunLaterInstance([] {
+              bool fLinked = JoinInstances("Other");
+              LeaveInstances();
+              return fLinked ? 1 : 0;
+            }),
+            0);
   std::string firstPath = InstanceSocketPath(kModule);
   EXPECT_EQ(RunLaterInstance([&] {
               TestPc other;
               other.Load();
-              return InstanceSocketPath(kModule) != firstPath && !JoinInstances(kModule) ? 0 : 1;
+              bool fApart = InstanceSocketPath(kModule) != firstPath && !JoinInstances(kModule);
+              LeaveInstances();
+              return fApart ? 0 : 1;
             }),
             0);
 }
@@ -252,10 +259,13 @@ TEST_F(SecondInstance, AFirstThatDoesNotAnswerIsWaitedForThenALaterOneStartsOnIt
     kill(first, SIGKILL);
     reaper.join();
     LeaveInstances();
+    // What the killed one left.
+    unlink(InstanceSocketPath(kModule).c_str());
+    unlink((InstanceSocketPath(kModule) + ".lock").c_str());
   }
 }
 
-TEST_F(SecondInstance, TheFirstRemovesItsSocketWhenItEnds) {
+TEST_F(SecondInstance, TheFirstRemovesItsSocketAndLockWhenItEnds) {
   ASSERT_FALSE(JoinInstances(kModule));
   // A child forked from the first leaves the socket alone.
   EXPECT_EQ(RunLaterInstance([] {
@@ -264,9 +274,17 @@ TEST_F(SecondInstance, TheFirstRemovesItsSocketWhenItEnds) {
             }),
             0);
   struct stat st;
+  std::string lockPath = InstanceSocketPath(kModule) + ".lock";
   EXPECT_EQ(stat(InstanceSocketPath(kModule).c_str(), &st), 0);
+  EXPECT_EQ(stat(lockPath.c_str(), &st), 0);
   LeaveInstances();
+  // Both go: nothing piles up in the directory.
   EXPECT_NE(stat(InstanceSocketPath(kModule).c_str(), &st), 0);
+  EXPECT_NE(stat(lockPath.c_str(), &st), 0);
+  // A new first instance makes them again.
+  EXPECT_FALSE(JoinInstances(kModule));
+  EXPECT_TRUE(ServesInstances());
+  EXPECT_EQ(stat(lockPath.c_str(), &st), 0);
 }
 
 }  // namespace
