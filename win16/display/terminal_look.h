@@ -40,7 +40,7 @@ enum class LineGlyph {
   kBottomRight,
   kTeeRight,  // a vertical line with a branch to the right
   kTeeLeft,
-  kTeeDown,   // a horizontal line with a branch down
+  kTeeDown,  // a horizontal line with a branch down
   kTeeUp,
   kCross,
 };

@@ -224,7 +224,8 @@ bool ServeInstanceCall(int fd, std::string *describe) {
         ShowWindow(request.hwnd, request.nArg);
       }
       reply.wResult = fLocal;
-      line = "ShowWindow \"" + std::string(szTitle) + "\" " + std::to_string(request.nArg) + Forwarded(request.hwnd, hwndForward);
+      line = "ShowWindow \"" + std::string(szTitle) + "\" " + std::to_string(request.nArg) +
+             Forwarded(request.hwnd, hwndForward);
       break;
     }
     case Op::kSetActiveWindow: {

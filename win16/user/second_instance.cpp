@@ -205,13 +205,12 @@ bool TakeJoinLock(bool fWait, host::UniqueFd *pLock) {
     host::UniqueFd lock;
     host::FileStat locked;
     host::FileStat named;
-    if (host::OpenBeneath(g_instances.dirFd, LockName(),
-                          host::kOpenReadWrite | host::kOpenCreate | host::kOpenNoFollow, 0600, lock) != 0 ||
+    if (host::OpenBeneath(g_instances.dirFd, LockName(), host::kOpenReadWrite | host::kOpenCreate | host::kOpenNoFollow,
+                          0600, lock) != 0 ||
         host::LockExclusive(lock.Get(), fWait) != 0 || host::Stat(lock.Get(), locked) != 0) {
       return false;
     }
-    if (host::StatAt(g_instances.dirFd, LockName(), named) == 0 && named.dev == locked.dev &&
-        named.ino == locked.ino) {
+    if (host::StatAt(g_instances.dirFd, LockName(), named) == 0 && named.dev == locked.dev && named.ino == locked.ino) {
       *pLock = std::move(lock);
       return true;
     }

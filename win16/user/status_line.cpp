@@ -58,7 +58,8 @@ bool HasMnemonic(const std::string &text) {
 
 bool IsPushButton(const Window *pWindow) {
   DWORD kind = pWindow->style & 0x0F;
-  return pWindow->pClass && Lower(pWindow->pClass->name) == "button" && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+  return pWindow->pClass && Lower(pWindow->pClass->name) == "button" &&
+         (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
 }
 
 // The controls of a window that the user can reach, in z-order.
@@ -85,8 +86,8 @@ int RemovableDriveNamed(const std::string &text) {
       continue;
     }
     bool fColon = i + 1 < text.size() && text[i + 1] == ':';
-    bool fAfterDrive = i >= 6 && Lower(text.substr(i - 6, 6)) == "drive " &&
-                       (i + 1 == text.size() || !isalnum(BYTE(text[i + 1])));
+    bool fAfterDrive =
+        i >= 6 && Lower(text.substr(i - 6, 6)) == "drive " && (i + 1 == text.size() || !isalnum(BYTE(text[i + 1])));
     if ((fColon || fAfterDrive) && IsRemovable(ch - 'A')) {
       return ch - 'A';
     }

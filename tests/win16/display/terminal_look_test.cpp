@@ -164,15 +164,16 @@ TEST(LineGlyphs, CornersJointsAndEdgesFollowTheLinesAround) {
     int col, row;
     LineGlyph glyph;
   } cases[] = {
-      {0, 0, LineGlyph::kTopLeft},     {11, 0, LineGlyph::kTopRight},        {0, 2, LineGlyph::kVertical},
-      {1, 1, LineGlyph::kTopLeft},     {3, 1, LineGlyph::kTeeDown},          {6, 1, LineGlyph::kTopRight},
-      {2, 1, LineGlyph::kHorizontal},  {1, 3, LineGlyph::kBottomLeft},       {3, 3, LineGlyph::kTeeUp},
-      {6, 3, LineGlyph::kBottomRight}, {8, 3, LineGlyph::kTopLeft},          {9, 3, LineGlyph::kDoubleHorizontal},
-      {10, 3, LineGlyph::kTopRight},   {0, 5, LineGlyph::kBottomLeft},       {8, 5, LineGlyph::kTeeUp},
+      {0, 0, LineGlyph::kTopLeft},      {11, 0, LineGlyph::kTopRight},  {0, 2, LineGlyph::kVertical},
+      {1, 1, LineGlyph::kTopLeft},      {3, 1, LineGlyph::kTeeDown},    {6, 1, LineGlyph::kTopRight},
+      {2, 1, LineGlyph::kHorizontal},   {1, 3, LineGlyph::kBottomLeft}, {3, 3, LineGlyph::kTeeUp},
+      {6, 3, LineGlyph::kBottomRight},  {8, 3, LineGlyph::kTopLeft},    {9, 3, LineGlyph::kDoubleHorizontal},
+      {10, 3, LineGlyph::kTopRight},    {0, 5, LineGlyph::kBottomLeft}, {8, 5, LineGlyph::kTeeUp},
       {11, 5, LineGlyph::kBottomRight},
-      {9, 1, LineGlyph::kNone},  // a '+' of text
-      {4, 0, LineGlyph::kNone},  // the caption
   };
+  // A '+' of text, and the caption.
+  EXPECT_EQ(LineGlyphAt(canvas, 9, 1), LineGlyph::kNone);
+  EXPECT_EQ(LineGlyphAt(canvas, 4, 0), LineGlyph::kNone);
   for (const Case &c : cases) {
     EXPECT_EQ(LineGlyphAt(canvas, c.col, c.row), c.glyph) << c.col << "," << c.row;
   }

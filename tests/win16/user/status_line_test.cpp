@@ -25,7 +25,8 @@ TEST(StatusLine, NamesTheKeysOfEachMessageBoxAndTheDiskOneAsksFor) {
   pc.Removable('A').Fixed('C').Load();
   const BoxCase cases[] = {
       {"a plain box", "To drive not specified", MB_OK, "F12 Drives  Enter OK"},
-      {"a question", "Do you want to delete it?", MB_YESNOCANCEL, "F12 Drives  Enter Yes  Esc Cancel  Alt+letter buttons"},
+      {"a question", "Do you want to delete it?", MB_YESNOCANCEL,
+       "F12 Drives  Enter Yes  Esc Cancel  Alt+letter buttons"},
       {"a disk asked for in a drive", "Please insert disk #2 into drive A:.", MB_OKCANCEL,
        "F12: change the disk in A:  Enter OK  Esc Cancel"},
       {"the wrong disk", "The disk in drive A: is not disk number 2. Please replace this with disk number 2",
@@ -115,8 +116,9 @@ TEST(StatusLine, FollowsTheDialogsButtonsAndFocus) {
       {"Help", 11, "button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 60, 10, 40, 14},
       {"OK", IDOK, "button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 110, 10, 40, 14},
   };
-  const DialogResource dialog = {{"MAIN", 0}, WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 160, 40, "Main", nullptr, 8,
-                                 "Helv", items, W16_COUNTOF(items)};
+  const DialogResource dialog = {
+      {"MAIN", 0},       WS_POPUP | WS_VISIBLE | WS_CAPTION, 10, 10, 160, 40, "Main", nullptr, 8, "Helv", items,
+      W16_COUNTOF(items)};
   const ModuleResources module = {"Status", 4096, 1024, &dialog, 1, nullptr, 0, nullptr, 0, nullptr, 0};
   std::string first;
   std::string focusedHelp;
