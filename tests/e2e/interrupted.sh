@@ -1,8 +1,9 @@
-# A 200 MB member interrupted on a real terminal: by Ctrl+C, and by the
-# terminal closing under the program (the tmux server killed: SIGHUP).  Each
-# time the old version is whole and no new file is left beside it.  After a
-# kill -9 the old version is whole too; the next run removes the new file
-# that was left, and updates the file without a conflict.
+# A 200 MB member interrupted on a real terminal: by Ctrl+C, SIGTERM and
+# SIGQUIT (ending with 130, 143 and 131), and by the terminal closing under
+# the program (the tmux server killed: SIGHUP).  Each time the old version
+# is whole and no new file is left beside it.  After a kill -9 the old
+# version is whole too; the next run removes the new file that was left,
+# and updates the file without a conflict.
 source "$(dirname "$0")/lib.sh"
 program=$1
 make_pc
@@ -60,8 +61,23 @@ wait_for "Updating"
 keys C-c
 wait_for "EXIT="
 wait_for "TERMINAL=restored"
+[[ $(line_with "EXIT=") == EXIT=130 ]] || fail "Ctrl+C ended the run with $(line_with "EXIT=")"
 expect_old_version "Ctrl+C"
 "${E2E_TMUX[@]}" kill-session -t e2e
+
+# SIGTERM and SIGQUIT in the middle of the copy: the same clean-up.
+for case in TERM:143 QUIT:131; do
+  start_run
+  wait_for "Updating"
+  pid=$(program_pid)
+  [[ -n $pid ]] || fail "no program in the pane"
+  kill -s "${case%:*}" "$pid"
+  wait_for "EXIT="
+  wait_for "TERMINAL=restored"
+  [[ $(line_with "EXIT=") == "EXIT=${case#*:}" ]] || fail "SIG${case%:*} ended the run with $(line_with "EXIT=")"
+  expect_old_version "SIG${case%:*}"
+  "${E2E_TMUX[@]}" kill-session -t e2e
+done
 
 # The terminal closed in the middle of the copy.
 start_run

@@ -50,12 +50,13 @@ INI
 }
 
 # The command line that runs a program on the PC in a pane (with
-# TERM=$E2E_TERM when that is set); when it ends,
+# TERM=$E2E_TERM when that is set, and the variables of $E2E_ENV); when it ends,
 # the pane shows its exit code and whether the terminal is back in its
-# ordinary mode, then waits.
+# ordinary mode, then waits.  The pane's shell outlives a Ctrl+C or Ctrl+\
+# that ends the program, as an interactive shell does.
 program_line() {
-  printf 'cd %q && env -u XDG_RUNTIME_DIR FENDRAL_PC=%q %s %q; echo "EXIT=$?"; ' \
-    "$E2E_PC/c/FENDRAL" "$E2E_PC/pc.ini" "${E2E_TERM:+TERM=$E2E_TERM}" "$1"
+  printf 'trap : INT QUIT; cd %q && env -u XDG_RUNTIME_DIR FENDRAL_PC=%q %s %s %q; echo "EXIT=$?"; ' \
+    "$E2E_PC/c/FENDRAL" "$E2E_PC/pc.ini" "${E2E_TERM:+TERM=$E2E_TERM}" "${E2E_ENV:-}" "$1"
   printf 'stty -a | grep -q -- " icanon" && stty -a | grep -q -- " echo " && echo TERMINAL=restored; exec sleep 600'
 }
 
@@ -71,7 +72,14 @@ start_window() {
 
 keys() { "${E2E_TMUX[@]}" send-keys -t "${E2E_TARGET:-e2e:0}" "$@"; }
 
-screen() { "${E2E_TMUX[@]}" capture-pane -p -t "${E2E_TARGET:-e2e:0}"; }
+# The screen as text, its line characters read back as the ASCII look has
+# them ('-', '|', '+', '='), so that a test reads both looks alike.
+ascii_lines() {
+  sed -e 's/─/-/g; s/│/|/g; s/═/=/g' -e 's/┌/+/g; s/┐/+/g; s/└/+/g; s/┘/+/g' \
+    -e 's/├/+/g; s/┤/+/g; s/┬/+/g; s/┴/+/g; s/┼/+/g'
+}
+raw_screen() { "${E2E_TMUX[@]}" capture-pane -p -t "${E2E_TARGET:-e2e:0}"; }
+screen() { raw_screen | ascii_lines; }
 
 fail() {
   echo "FAILED: $*" >&2
@@ -120,12 +128,22 @@ wait_gone() {
 line_with() { screen | grep -F -- "$1" | head -n 1; }
 
 # click COL ROW: a left click at a cell of the pane (from 0), sent as the
-# terminal sends it (X10 mouse encoding).
+# terminal sends it: the press, then a moment later the release, in the
+# SGR encoding where the terminal's description asks for it (xterm), else
+# in the X10 encoding.
 click() {
+  local term=${E2E_TERM:-$E2E_DEFAULT_TERM}
+  if infocmp "$term" 2>/dev/null | grep -qF 'kmous=\E[<'; then
+    keys -l "$(printf '\033[<0;%d;%dM' $(($1 + 1)) $(($2 + 1)))"
+    sleep 0.05
+    keys -l "$(printf '\033[<0;%d;%dm' $(($1 + 1)) $(($2 + 1)))"
+    return
+  fi
   local cb
   for cb in 32 35; do
     keys -l "$(printf '\033[M%b%b%b' "\\x$(printf %x "$cb")" "\\x$(printf %x $((33 + $1)))" \
       "\\x$(printf %x $((33 + $2)))")"
+    sleep 0.05
   done
 }
 
@@ -139,7 +157,7 @@ styled_line_with() {
   local row
   row=$(row_of "$1")
   [[ -n "$row" ]] || fail "no screen line holds \"$1\""
-  "${E2E_TMUX[@]}" capture-pane -p -e -t "${E2E_TARGET:-e2e:0}" | sed -n "$((row + 1))p"
+  "${E2E_TMUX[@]}" capture-pane -p -e -t "${E2E_TARGET:-e2e:0}" | ascii_lines | sed -n "$((row + 1))p"
 }
 
 # Where the terminal's cursor is: "COL ROW" (from 0), or "hidden".

@@ -30,6 +30,13 @@ keys M-d M-Down
 wait_for "B:"
 keys F4
 wait_gone "B:"
+# A key whose sequence comes in two writes (as a slow line may cut it) is
+# still that key: Alt+Down as Esc, then the rest.
+keys -l $'\e'
+keys -l '[1;3B'
+wait_for "B:"
+keys F4
+wait_gone "B:"
 
 # The same with the mouse: a click on the arrow opens the list, one on an
 # item picks it.

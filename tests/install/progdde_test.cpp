@@ -7,9 +7,9 @@
 
 #include "gauge/gauge.h"
 #include "install_pc.h"
-#include "support/group_file.h"
 #include "progdde/progdde.h"
 #include "support/case_names.h"
+#include "support/group_file.h"
 
 namespace fendral::test {
 namespace {

@@ -21,9 +21,7 @@ struct Out {
   }
 };
 
-uint16_t In(std::string_view b, size_t offset) {
-  return uint16_t(uint8_t(b[offset]) | (uint8_t(b[offset + 1]) << 8));
-}
+uint16_t In(std::string_view b, size_t offset) { return uint16_t(uint8_t(b[offset]) | (uint8_t(b[offset + 1]) << 8)); }
 
 bool Str(std::string_view b, size_t limit, uint16_t offset, std::string &out) {
   if (offset == 0 || offset >= limit) return false;

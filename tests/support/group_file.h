@@ -26,7 +26,7 @@ struct GroupItem {
   uint16_t iconIndex = 0;
   int16_t x = 0;
   int16_t y = 0;
-  std::string workDir;  // tag 0x8101
+  std::string workDir;      // tag 0x8101
   bool fMinimized = false;  // tag 0x8103
   uint16_t cbAnd = 128;     // the sizes of the icon's masks it writes
   uint16_t cbXor = 128;

@@ -217,10 +217,11 @@ TEST_F(ShellTest, StartWithoutDrivesSaysWhichIsMissing) {
 TEST_F(ShellTest, SecondStartBringsTheFirstForwardAndEnds) {
   robot.AllowSecondInstance();
   Run([&](Robot &r) {
-    HWND hDlg = r.ExpectDialog(kMainCaption);
+    r.ExpectDialog(kMainCaption);
     EXPECT_EQ(r.StartSecondInstance(), 0);
-    r.ExpectDialog("Fendral Update");  // the hidden main window, shown and active
-    SetActiveWindow(hDlg);
+    // The main dialog in front; the hidden main window stays hidden.
+    EXPECT_EQ(r.Caption(), kMainCaption);
+    EXPECT_FALSE(IsWindowVisible(hwndUpdate));
     r.Click(IDC_OK);
     r.ExpectEnd();
   });

@@ -3,6 +3,7 @@
 // it puts them together.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "display/terminal.h"
@@ -20,6 +21,15 @@
 namespace {
 
 constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
+// A program started without a terminal it can draw on ends with this, as
+// a command used the wrong way does.
+constexpr int kExitNoTerminal = 2;
+
+void SayNoTerminal(const char *pszCommand) {
+  const char *pszName = strrchr(pszCommand, '/');
+  pszName = pszName ? pszName + 1 : pszCommand;
+  fprintf(stderr, "%s needs a terminal; run it in one, e.g. x-terminal-emulator -e %s\n", pszName, pszCommand);
+}
 
 // The previous instance of the module, when one runs in another process
 // for this user on this PC: its handle is ours, as every instance of a
@@ -28,9 +38,8 @@ HINSTANCE FindPreviousInstance(const ModuleResources *pModule, HINSTANCE hInstan
   return win16::user::JoinInstances(pModule->pszModuleName) ? hInstance : 0;
 }
 
-// The screen of pc.ini ("640x480", colors 16 or 2), the window system, and
-// the terminal when the program runs on one (headless otherwise).
-void OpenDisplay() {
+// The screen of pc.ini ("640x480", colors 16 or 2) and the window system.
+void OpenScreen() {
   char szScreen[32];
   char szColors[16];
   Win16GetPcSetting("screen", "640x480", szScreen, sizeof szScreen);
@@ -41,9 +50,11 @@ void OpenDisplay() {
     cx = 640;
     cy = 480;
   }
-  Win16SetScreen(cx, cy, atoi(szColors));
+  // NO_COLOR asks for a screen without colours, as a two-colour PC has.
+  const char *pszNoColor = getenv("NO_COLOR");
+  int nColors = pszNoColor && pszNoColor[0] ? 2 : atoi(szColors);
+  Win16SetScreen(cx, cy, nColors);
   Win16InitWindows();
-  win16::display::OpenTerminal(stdin, stdout);
 }
 
 // The host command line's arguments as DOS hands a program its command
@@ -75,7 +86,15 @@ void Win16InitWindows(void) {
   win16::shell::InstallShell();
 }
 
-int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
+namespace {
+
+// The life of a program, on the terminal or headless.
+int RunProgram(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain, bool fTerminal) {
+  const char *pszCommand = argc > 0 ? argv[0] : pModule->pszModuleName;
+  if (fTerminal && !win16::display::CanOpenTerminal(stdin, stdout)) {
+    SayNoTerminal(pszCommand);
+    exit(kExitNoTerminal);
+  }
   if (!Win16LoadPc()) {
     return 1;
   }
@@ -85,12 +104,36 @@ int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC 
   }
   HINSTANCE hInstance = Win16CreateInstance(pModule);
   HINSTANCE hPrevInstance = FindPreviousInstance(pModule, hInstance);
-  OpenDisplay();
+  OpenScreen();
+  if (fTerminal && !win16::display::OpenTerminal(stdin, stdout)) {
+    win16::user::LeaveInstances();
+    SayNoTerminal(pszCommand);
+    exit(kExitNoTerminal);
+  }
   std::string cmdLine = CommandTail(argc, argv);
   int nExitCode = pfnWinMain(hInstance, hPrevInstance, cmdLine.data(), kShowNormal);
   Win16FlushProfiles();
+  int nFirstPid = 0;
+  std::string firstName;
+  bool fFirstInFront = hPrevInstance != 0 && win16::user::BringFirstInstanceForward(&nFirstPid, &firstName);
   CloseDisplay();
+  if (fFirstInFront) {
+    // The first instance does the work: this start did what it was for.
+    fprintf(stderr, "%s is already running on this PC (pid %d); it was brought to the front.\n",
+            firstName.empty() ? pModule->pszModuleName : firstName.c_str(), nFirstPid);
+    exit(EXIT_SUCCESS);
+  }
   return nExitCode;
+}
+
+}  // namespace
+
+int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
+  return RunProgram(argc, argv, pModule, pfnWinMain, true);
+}
+
+int Win16RunHeadless(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
+  return RunProgram(argc, argv, pModule, pfnWinMain, false);
 }
 
 namespace {

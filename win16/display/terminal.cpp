@@ -41,23 +41,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kInputPollMs = 2;
-// How long an Esc waits for the key that makes it Alt+key.
+// How long curses gives the rest of a key's sequence that began with Esc
+// and has not come whole: a terminal sends a key in one write, so this is
+// only the time a lone Esc takes to be the Esc key.
 constexpr int kEscapeDelayMs = 25;
 constexpr char kBusyMark[] = "(busy)";
 
 // What puts the terminal back after a crash or a terminating signal: only
 // async-signal-safe calls, on data made ready when the terminal opened.
 struct CrashRestore {
-  int fd = -1;
+  volatile int fd = -1;
   host::TerminalModes saved{};
   char szReset[256] = "";
   size_t cchReset = 0;
 };
 CrashRestore g_crash;
-
-constexpr int kRestoreSignals[] = {host::kSigInt, host::kSigTerm, host::kSigHup, host::kSigQuit, host::kSigSegv,
-                                   host::kSigBus, host::kSigFpe,  host::kSigIll, host::kSigAbrt};
-host::SignalAction g_previousActions[sizeof kRestoreSignals / sizeof kRestoreSignals[0]];
 
 void AppendReset(const char *psz) {
   if (psz == nullptr || psz == reinterpret_cast<const char *>(-1)) {
@@ -70,19 +68,52 @@ void AppendReset(const char *psz) {
   }
 }
 
-void RestoreAfterSignal(int nSignal) {
-  if (g_crash.fd >= 0) {
-    host::WriteOnce(g_crash.fd, g_crash.szReset, g_crash.cchReset);
-    host::SetTerminalModes(g_crash.fd, g_crash.saved);
+void RestoreAfterSignal() {
+  int fd = g_crash.fd;
+  if (fd >= 0) {
     g_crash.fd = -1;
+    host::WriteOnce(fd, g_crash.szReset, g_crash.cchReset);
+    host::SetTerminalModes(fd, g_crash.saved);
   }
-  // The signal goes on to whoever had it before (the default ends us).
-  for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
-    if (kRestoreSignals[i] == nSignal) {
-      host::RestoreSignal(nSignal, g_previousActions[i]);
-    }
+}
+
+// How a line cell is drawn: the letter of the terminal's alternate
+// character set, and the character of a UTF-8 locale.
+struct LineCharacter {
+  char chAlternate;
+  wchar_t wchUnicode;
+};
+// In LineGlyph's order, from kHorizontal on.
+constexpr LineCharacter kLineCharacters[] = {
+    {'q', L'\u2500'}, {'q', L'\u2550'}, {'x', L'\u2502'}, {'l', L'\u250C'}, {'k', L'\u2510'}, {'m', L'\u2514'},
+    {'j', L'\u2518'}, {'t', L'\u251C'}, {'u', L'\u2524'}, {'w', L'\u252C'}, {'v', L'\u2534'}, {'n', L'\u253C'},
+};
+static_assert(sizeof kLineCharacters / sizeof kLineCharacters[0] == size_t(LineGlyph::kCross));
+
+const LineCharacter *LineCharacterOf(LineGlyph glyph) {
+  return glyph == LineGlyph::kNone ? nullptr : &kLineCharacters[int(glyph) - 1];
+}
+
+// The status line as the terminal shows it: a blank, the keys, a blank,
+// cut to the terminal's width; nothing when there is nothing to say.
+std::string StatusLine(int nCols) {
+  std::string text = user::StatusLineText();
+  if (text.empty()) {
+    return "";
   }
-  host::RaiseSignal(nSignal);
+  std::string line = " " + text + " ";
+  line.resize(std::min(line.size(), size_t(std::max(nCols, 0))));
+  return line;
+}
+
+// Light text on black, so that it stands out of any desktop (reversed on a
+// terminal without colours).
+gdi::Cell StatusCell(char ch) {
+  gdi::Cell cell;
+  cell.ch = ch;
+  cell.fg = 15;
+  cell.bg = 0;
+  return cell;
 }
 
 class TerminalBackend final : public Backend {
@@ -106,7 +137,7 @@ class TerminalBackend final : public Backend {
   void Draw();
   void DrawIfDue();
   void ShowCursor(int nCols, int nRows);
-  void PutCell(int row, int col, const gdi::Cell &cell);
+  void PutCell(int row, int col, const gdi::Cell &cell, LineGlyph glyph = LineGlyph::kNone);
   short PairOf(short fg, short bg);
   bool WaitForInput(const std::vector<host::PollFd> &wakeOn);
 
@@ -125,15 +156,15 @@ class TerminalBackend final : public Backend {
   long nRedraws_ = 0;
 };
 
-// The screen is at least the PC's (cxPc x cyPc) and as big as the terminal:
-// a bigger terminal shows more, also after a resize.  Windows made later
-// see it (GetSystemMetrics).
+// The screen is at least the PC's (cxPc x cyPc) and as big as the terminal
+// less its bottom row, the status line's: a bigger terminal shows more,
+// also after a resize.  Windows made later see it (GetSystemMetrics).
 void FollowTerminalSize(int cxPc, int cyPc) {
   int nRows = 0;
   int nCols = 0;
   getmaxyx(stdscr, nRows, nCols);
   int cx = std::max(cxPc, nCols * gdi::kCellWidth);
-  int cy = std::max(cyPc, nRows * gdi::kCellHeight);
+  int cy = std::max(cyPc, (nRows - 1) * gdi::kCellHeight);
   if (cx != user::ScreenWidth() || cy != user::ScreenHeight()) {
     Win16SetScreen(cx, cy, user::ScreenColors());
   }
@@ -146,11 +177,11 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
     return false;
   }
   setlocale(LC_CTYPE, "");
+  // Ours before curses starts: it then leaves SIGINT and SIGTERM alone
+  // instead of ending the program with its own status.
+  host::SetSignalCleanup(RestoreAfterSignal);
   screen_ = newterm(nullptr, out, in);
   if (screen_ == nullptr) {
-    const char *pszTerm = getenv("TERM");
-    fprintf(stderr, "win16: cannot draw on this terminal (TERM=%s); the program runs without a screen\n",
-            pszTerm ? pszTerm : "");
     return false;
   }
   set_term(screen_);
@@ -166,7 +197,10 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
   TeachXtermKeys();
   curs_set(0);
   fCursorShown_ = false;
-  mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+  // Every press and release, and the wheel: curses reports each at once.
+  // An event it was not asked for would make it read on for one it was,
+  // and wait in the terminal's read (a click's release after its press).
+  mousemask(ALL_MOUSE_EVENTS, nullptr);
   mouseinterval(0);
   depth_ = ColourDepth::kTwoColour;
   bool fTwoColourPc = user::ScreenColors() <= 2;
@@ -179,9 +213,6 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
     AppendReset(tigetstr(pszCapability));
   }
   g_crash.fd = fdOut;
-  for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
-    host::CatchSignal(kRestoreSignals[i], RestoreAfterSignal, &g_previousActions[i]);
-  }
   fDirty_ = true;
   return true;
 }
@@ -190,10 +221,8 @@ void TerminalBackend::Close() {
   if (screen_ == nullptr) {
     return;
   }
-  for (size_t i = 0; i < sizeof kRestoreSignals / sizeof kRestoreSignals[0]; ++i) {
-    host::RestoreSignal(kRestoreSignals[i], g_previousActions[i]);
-  }
   g_crash.fd = -1;
+  host::SetSignalCleanup(nullptr);
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
@@ -219,7 +248,7 @@ short TerminalBackend::PairOf(short fg, short bg) {
   return short(nPair);
 }
 
-void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell) {
+void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell, LineGlyph glyph) {
   CellLook look = LookOf(cell, depth_);
   attr_t attrs = A_NORMAL;
   if (look.fBold) attrs |= A_BOLD;
@@ -236,8 +265,18 @@ void TerminalBackend::PutCell(int row, int col, const gdi::Cell &cell) {
   } else if (b >= 0x80 && code != 0) {
     wch[0] = MB_CUR_MAX > 1 ? wchar_t(code) : L'?';
   }
+  short nPair = PairOf(look.fg, look.bg);
+  if (const LineCharacter *pLine = LineCharacterOf(glyph)) {
+    if (MB_CUR_MAX == 1) {
+      // The terminal's alternate character set; curses draws the ASCII
+      // look where the terminal has none.
+      mvaddch(row, col, NCURSES_ACS(pLine->chAlternate) | attrs | COLOR_PAIR(nPair));
+      return;
+    }
+    wch[0] = pLine->wchUnicode;
+  }
   cchar_t cc;
-  setcchar(&cc, wch, attrs, PairOf(look.fg, look.bg), nullptr);
+  setcchar(&cc, wch, attrs, nPair, nullptr);
   mvadd_wch(row, col, &cc);
 }
 
@@ -250,13 +289,19 @@ void TerminalBackend::Draw() {
   GetWindowRect(GetActiveWindow(), &rcActiveWindow);
   gdi::CellRect rcActive = gdi::CellsOf(rcActiveWindow);
   origin_ = PlaceView(screen.Cols(), screen.Rows(), nCols, nRows, rcActive, origin_);
+  // The status line on the bottom row: below the screen, or over the
+  // desktop where the screen reaches that row (windows stay above it).
+  std::string status = StatusLine(nCols);
   for (int row = 0; row < nRows; ++row) {
     for (int col = 0; col < nCols; ++col) {
       int sc = col + origin_.col;
       int sr = row + origin_.row;
       bool fInside = sc < screen.Cols() && sr < screen.Rows();
-      if (fInside) {
-        PutCell(row, col, screen.At(sc, sr));
+      bool fStatus = row == nRows - 1 && col < int(status.size()) && !(fInside && user::CellShowsWindow(sc, sr));
+      if (fStatus) {
+        PutCell(row, col, StatusCell(status[size_t(col)]));
+      } else if (fInside) {
+        PutCell(row, col, screen.At(sc, sr), LineGlyphAt(screen, sc, sr));
       } else {
         // Past the screen's edge: the terminal's own blank.
         mvaddch(row, col, ' ' | A_NORMAL);
@@ -319,7 +364,9 @@ void TerminalBackend::SetBusy(bool fBusy) {
 
 bool TerminalBackend::ReadClick(InputEvent *pEvent) {
   MEVENT mouse;
-  if (getmouse(&mouse) != OK || (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) {
+  // The press is the click; its release, the other buttons and the wheel
+  // do nothing.
+  if (getmouse(&mouse) != OK || (mouse.bstate & BUTTON1_PRESSED) == 0) {
     return false;
   }
   int col = mouse.x + origin_.col;
@@ -371,10 +418,8 @@ TerminalBackend::Read TerminalBackend::ReadKey(InputEvent *pEvent) {
   bool fAlt = false;
   if (nCode == 27) {
     // Alt+key arrives as Esc and the key (a character, or an arrow as
-    // some terminals send Alt+Down); a lone Esc is the Esc key.
-    wtimeout(stdscr, kEscapeDelayMs);
+    // some terminals send Alt+Down) in one write; a lone Esc is the Esc key.
     int nNext = wgetch(stdscr);
-    nodelay(stdscr, TRUE);
     bool fAltable = (nNext >= 0 && nNext <= 0xFF && nNext != 27) || nNext == KEY_UP || nNext == KEY_DOWN;
     if (fAltable) {
       nCode = nNext;

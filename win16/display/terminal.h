@@ -6,6 +6,9 @@
 
 namespace win16::display {
 
+// Whether in and out are a terminal that can show the screen: one whose
+// cursor can be sent to any cell (not TERM=dumb).
+bool CanOpenTerminal(FILE *in, FILE *out);
 // Opens the terminal on in/out and makes it the current back end.  False
 // when it is no terminal curses can drive (the back end stays as it was).
 bool OpenTerminal(FILE *in, FILE *out);

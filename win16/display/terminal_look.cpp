@@ -2,6 +2,7 @@
 #include "display/terminal_look.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace win16::display {
 
@@ -76,6 +77,58 @@ CellLook LookOf(const gdi::Cell &cell, ColourDepth depth) {
     }
   }
   return look;
+}
+
+namespace {
+
+bool IsLine(const gdi::Cell &cell, const char *pszChars) {
+  return (cell.attr & gdi::kAttrLine) != 0 && cell.ch != '\0' && strchr(pszChars, cell.ch) != nullptr;
+}
+
+}  // namespace
+
+LineGlyph LineGlyphAt(const gdi::Canvas &screen, int col, int row) {
+  gdi::Cell cell = screen.At(col, row);
+  if ((cell.attr & gdi::kAttrLine) == 0) {
+    return LineGlyph::kNone;
+  }
+  switch (cell.ch) {
+    case '-':
+      return LineGlyph::kHorizontal;
+    case '=':
+      return LineGlyph::kDoubleHorizontal;
+    case '|':
+      return LineGlyph::kVertical;
+    case '+':
+      break;
+    default:
+      return LineGlyph::kNone;
+  }
+  bool fLeft = (cell.attr & gdi::kAttrJoinLeft) || IsLine(screen.At(col - 1, row), "-=+");
+  bool fRight = (cell.attr & gdi::kAttrJoinRight) || IsLine(screen.At(col + 1, row), "-=+");
+  bool fUp = IsLine(screen.At(col, row - 1), "|+");
+  bool fDown = IsLine(screen.At(col, row + 1), "|+");
+  bool fAcross = fLeft || fRight;
+  bool fAlong = fUp || fDown;
+  if (fAcross && !fAlong) {
+    return LineGlyph::kHorizontal;
+  }
+  if (fAlong && !fAcross) {
+    return LineGlyph::kVertical;
+  }
+  if (fLeft && fRight) {
+    return fUp && fDown ? LineGlyph::kCross : fDown ? LineGlyph::kTeeDown : LineGlyph::kTeeUp;
+  }
+  if (fUp && fDown) {
+    return fRight ? LineGlyph::kTeeRight : fLeft ? LineGlyph::kTeeLeft : LineGlyph::kNone;
+  }
+  if (fRight) {
+    return fDown ? LineGlyph::kTopLeft : fUp ? LineGlyph::kBottomLeft : LineGlyph::kNone;
+  }
+  if (fLeft) {
+    return fDown ? LineGlyph::kTopRight : fUp ? LineGlyph::kBottomRight : LineGlyph::kNone;
+  }
+  return LineGlyph::kNone;
 }
 
 ViewOrigin PlaceView(int nScreenCols, int nScreenRows, int nTermCols, int nTermRows, const gdi::CellRect &rcActive,

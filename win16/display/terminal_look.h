@@ -25,6 +25,27 @@ struct CellLook {
 
 CellLook LookOf(const gdi::Cell &cell, ColourDepth depth);
 
+// The line character a line cell of the screen (kAttrLine) is drawn with:
+// its own for '-', '=' and '|'; for a '+', the corner, joint or crossing
+// that the line cells around it (and its join marks) make.  kNone for a
+// cell that is no line, or a '+' that joins nothing.
+enum class LineGlyph {
+  kNone,
+  kHorizontal,
+  kDoubleHorizontal,
+  kVertical,
+  kTopLeft,
+  kTopRight,
+  kBottomLeft,
+  kBottomRight,
+  kTeeRight,  // a vertical line with a branch to the right
+  kTeeLeft,
+  kTeeDown,  // a horizontal line with a branch down
+  kTeeUp,
+  kCross,
+};
+LineGlyph LineGlyphAt(const gdi::Canvas &screen, int col, int row);
+
 // The screen cell at the terminal's top-left corner.
 struct ViewOrigin {
   int col = 0;

@@ -72,6 +72,9 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
 
   auto file = std::make_unique<OpenFile>();
   std::string tempName = TempNameFor(target.hostName);
+  // Marked before it exists: a signal at any moment removes the file.
+  replacement->signalSlot = host::RemoveOnSignal(replacement->parent.Get(), tempName);
+  if (replacement->signalSlot < 0) return DOSERR_TOO_MANY_OPEN_FILES;
   int flags = host::kOpenWrite | host::kOpenCreate | host::kOpenExclusive;
   int err = host::OpenBeneath(replacement->parent.Get(), tempName, flags, 0666, file->fd);
   if (err == -EEXIST) {
@@ -83,7 +86,6 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   replacement->tempName = tempName;
   replacement->parentRel = target.parentRel;
   replacement->destPath = target.path.Text();
-  replacement->signalSlot = host::RemoveOnSignal(replacement->parent.Get(), tempName);
   host::FileStat &st = replacement->made;
   if (host::Stat(file->fd.Get(), st) != 0) return DOSERR_ACCESS_DENIED;
   file->nDrive = target.drive->Index();
@@ -93,7 +95,6 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   file->dev = st.dev;
   file->ino = st.ino;
   file->replacement = std::move(replacement);
-  if (file->replacement->signalSlot < 0) return DOSERR_TOO_MANY_OPEN_FILES;
   // No writer's lock: no DOS name reaches the new file, so nobody else can
   // ask to share it.
   handle = pc.handles.Add(std::move(file));

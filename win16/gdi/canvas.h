@@ -16,6 +16,13 @@ constexpr int kCellHeight = 16;
 constexpr BYTE kAttrUnderline = 0x01;  // a mnemonic letter
 constexpr BYTE kAttrReverse = 0x02;    // selection, focus
 constexpr BYTE kAttrField = 0x04;      // a field where the user types
+// A cell of a drawn line: a frame's '-', '|', '+' (a corner or a joint)
+// or '=' (a double line), which a terminal that can draws as a line.
+constexpr BYTE kAttrLine = 0x08;
+// A line cell that joins the row on its left or right although no line
+// cell stands there (a frame's corner beside the caption bar).
+constexpr BYTE kAttrJoinLeft = 0x10;
+constexpr BYTE kAttrJoinRight = 0x20;
 
 struct Cell {
   char ch = ' ';

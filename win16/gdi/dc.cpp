@@ -344,7 +344,7 @@ int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
       Cell cell = pCanvas->At(col, row);
       cell.ch = ch;
       cell.fg = fg;
-      cell.attr = 0;
+      cell.attr = kAttrLine;
       pCanvas->Put(col, row, cell);
     }
   };

@@ -18,12 +18,8 @@ constexpr char kAttribName[] = "user.DOSATTRIB";
 // The lock marking "open for writing" sits far beyond any data.
 constexpr off_t kWriterMarker = LLONG_MAX - 1;
 
-static_assert(kSigHup == SIGHUP && kSigInt == SIGINT && kSigQuit == SIGQUIT && kSigIll == SIGILL &&
-              kSigAbrt == SIGABRT && kSigBus == SIGBUS && kSigFpe == SIGFPE && kSigKill == SIGKILL &&
-              kSigSegv == SIGSEGV && kSigTerm == SIGTERM);
 static_assert(kPollIn == POLLIN && kPollErr == POLLERR && kPollHup == POLLHUP);
 static_assert(kFromStart == SEEK_SET && kFromCurrent == SEEK_CUR && kFromEnd == SEEK_END);
-static_assert(sizeof(SignalAction::bytes) >= sizeof(struct sigaction));
 static_assert(sizeof(TerminalModes::bytes) >= sizeof(struct termios));
 static_assert(kMaxSocketPathChars + 1 == sizeof(sockaddr_un::sun_path));
 
@@ -713,11 +709,12 @@ int AcceptLocal(int listenFd, UniqueFd &out) {
   return 0;
 }
 
-int PeerUid(int fd, uint32_t &uid) {
+int PeerCredentials(int fd, uint32_t &uid, int &pid) {
   struct ucred cred {};
   socklen_t cb = sizeof cred;
   if (sys::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cb) != 0) return Errno();
   uid = cred.uid;
+  pid = cred.pid;
   return 0;
 }
 
@@ -731,35 +728,25 @@ int SetSocketTimeouts(int fd, int nSeconds) {
   return 0;
 }
 
-int LockExclusive(int fd) {
+int LockExclusive(int fd, bool fWait) {
   int rc;
   do {
-    rc = sys::flock(fd, LOCK_EX);
+    rc = sys::flock(fd, fWait ? LOCK_EX : LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   return rc == 0 ? 0 : Errno();
 }
 
+int Chmod(int dirFd, const std::string &name, uint32_t mode) {
+  return sys::fchmodat(dirFd, name.c_str(), static_cast<mode_t>(mode & 07777), 0) == 0 ? 0 : Errno();
+}
+
 // ---- Signals.
 
-int CatchSignal(int nSignal, void (*handler)(int), SignalAction *previous) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  struct sigaction old {};
-  if (sys::sigaction(nSignal, &action, &old) != 0) return Errno();
-  if (previous) std::memcpy(previous->bytes, &old, sizeof old);
-  return 0;
-}
-
-int RestoreSignal(int nSignal, const SignalAction &previous) {
-  struct sigaction old;
-  std::memcpy(&old, previous.bytes, sizeof old);
-  return sys::sigaction(nSignal, &old, nullptr) == 0 ? 0 : Errno();
-}
-
-int RaiseSignal(int nSignal) { return sys::raise(nSignal) == 0 ? 0 : Errno(); }
-
 namespace {
+
+// The signals that end a program: those a user or the system sends to stop
+// it, and those of a crash.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // The files a terminating signal removes; only async-signal-safe work on
 // them in the handler.
@@ -769,38 +756,59 @@ struct DoomedFile {
   char name[256];
 };
 DoomedFile g_doomed[8];
-constexpr int kDoomSignals[] = {SIGINT, SIGHUP, SIGTERM};
-struct sigaction g_beforeDoom[sizeof kDoomSignals / sizeof kDoomSignals[0]];
-bool g_doomCaught = false;
+void (*volatile g_pfnSignalCleanup)() = nullptr;
+bool g_fEndingCaught = false;
 
-void RemoveDoomed(int nSignal) {
+void EndBySignal(int nSignal) {
   for (DoomedFile &file : g_doomed) {
     if (file.fUsed) sys::unlinkat(file.dirFd, file.name, 0);
   }
-  for (size_t i = 0; i < sizeof kDoomSignals / sizeof kDoomSignals[0]; ++i) {
-    if (kDoomSignals[i] == nSignal) sys::sigaction(nSignal, &g_beforeDoom[i], nullptr);
-  }
+  if (void (*pfn)() = g_pfnSignalCleanup) pfn();
+  // The signal's own action ends the process, so that whoever started it
+  // sees it ended by the signal (a shell: 128 + the number; a core for
+  // SIGQUIT and the crashes).  Raised here it waits until this handler
+  // returns; a crash's fault simply strikes again.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sys::sigaction(nSignal, &action, nullptr);
   sys::raise(nSignal);
+}
+
+// Once; a signal the program was started with ignored (nohup) stays so.
+int CatchEndingSignals() {
+  if (g_fEndingCaught) return 0;
+  for (int nSignal : kEndingSignals) {
+    struct sigaction old {};
+    if (sys::sigaction(nSignal, nullptr, &old) != 0) return Errno();
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = EndBySignal;
+    sigemptyset(&action.sa_mask);
+    for (int nOther : kEndingSignals) sigaddset(&action.sa_mask, nOther);
+    if (sys::sigaction(nSignal, &action, nullptr) != 0) return Errno();
+  }
+  g_fEndingCaught = true;
+  return 0;
 }
 
 }  // namespace
 
+int SetSignalCleanup(void (*pfnCleanup)()) {
+  g_pfnSignalCleanup = pfnCleanup;
+  return pfnCleanup ? CatchEndingSignals() : 0;
+}
+
 int RemoveOnSignal(int dirFd, const std::string &name) {
   if (name.size() >= sizeof g_doomed[0].name) return -ENAMETOOLONG;
-  if (!g_doomCaught) {
-    for (size_t i = 0; i < sizeof kDoomSignals / sizeof kDoomSignals[0]; ++i) {
-      struct sigaction action {};
-      action.sa_handler = RemoveDoomed;
-      sigemptyset(&action.sa_mask);
-      if (sys::sigaction(kDoomSignals[i], &action, &g_beforeDoom[i]) != 0) return Errno();
-    }
-    g_doomCaught = true;
-  }
+  if (int err = CatchEndingSignals()) return err;
   for (int slot = 0; slot < int(sizeof g_doomed / sizeof g_doomed[0]); ++slot) {
     DoomedFile &file = g_doomed[slot];
     if (file.fUsed) continue;
     file.dirFd = dirFd;
     std::memcpy(file.name, name.c_str(), name.size() + 1);
+    // The handler runs on this thread: the name is whole before it is used.
+    std::atomic_signal_fence(std::memory_order_release);
     file.fUsed = 1;
     return slot;
   }
@@ -810,6 +818,7 @@ int RemoveOnSignal(int dirFd, const std::string &name) {
 void ForgetOnSignal(int slot) {
   if (slot < 0 || slot >= int(sizeof g_doomed / sizeof g_doomed[0]) || !g_doomed[slot].fUsed) return;
   g_doomed[slot].fUsed = 0;
+  std::atomic_signal_fence(std::memory_order_release);
 }
 
 // ---- Terminals.

@@ -253,40 +253,33 @@ int ConnectLocal(const std::string &path, UniqueFd &out);
 int ListenLocal(int dirFd, const std::string &name, const std::string &path, int backlog, UniqueFd &out);
 // A connection that waits, or -EAGAIN when none does.
 int AcceptLocal(int listenFd, UniqueFd &out);
-// The user id of the process at the other end.
-int PeerUid(int fd, uint32_t &uid);
+// The user and process ids of the process at the other end (of a
+// connection not yet accepted: the listener's).
+int PeerCredentials(int fd, uint32_t &uid, int &pid);
 // Reads and writes on the socket give up after that long.
 int SetSocketTimeouts(int fd, int nSeconds);
-// An exclusive advisory lock on the whole file, waited for.
-int LockExclusive(int fd);
+// An exclusive advisory lock on the whole file, waited for (or, without
+// fWait, -EWOULDBLOCK when another holds it).
+int LockExclusive(int fd, bool fWait = true);
+int Chmod(int dirFd, const std::string &name, uint32_t mode);
 
 // ---- Signals.
-// The numbers of Linux's signals that end a program.
-enum Signal : int {
-  kSigHup = 1,
-  kSigInt = 2,
-  kSigQuit = 3,
-  kSigIll = 4,
-  kSigAbrt = 6,
-  kSigBus = 7,
-  kSigFpe = 8,
-  kSigKill = 9,
-  kSigSegv = 11,
-  kSigTerm = 15,
-};
-// What a signal did before it was caught (opaque).
-struct SignalAction {
-  alignas(16) unsigned char bytes[160];
-};
-// Runs handler on nSignal; previous receives what it did before.
-int CatchSignal(int nSignal, void (*handler)(int), SignalAction *previous);
-int RestoreSignal(int nSignal, const SignalAction &previous);
-int RaiseSignal(int nSignal);
-// A file being written that a terminating signal (SIGINT, SIGHUP, SIGTERM)
-// must not leave behind: the entry name of the directory dirFd is removed by
-// the signal's handler, before the signal goes on to whoever had it before,
-// until ForgetOnSignal(slot), which comes before dirFd is closed.  The slot,
-// or a negative errno (-EMFILE when every slot is taken).
+// The signals that end a program (SIGHUP, SIGINT, SIGQUIT, SIGTERM, and those
+// of a crash: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are caught by one
+// handler, once either call below is made: it removes the files of
+// RemoveOnSignal, runs the clean-up, and then the signal's own action ends
+// the process, so that the shell sees it ended by that signal (130 for
+// SIGINT, 143 for SIGTERM, 129, 131 with a core for SIGQUIT).  A signal that
+// was ignored when the program started stays ignored.
+//
+// The clean-up does only async-signal-safe work (it puts the terminal
+// back); null takes it away.
+int SetSignalCleanup(void (*pfnCleanup)());
+// A file being written that an ending signal must not leave behind: the
+// entry name of the directory dirFd is removed by the signal's handler
+// until ForgetOnSignal(slot), which comes before dirFd is closed.  Made
+// before the file, so that no moment leaves it unmarked.  The slot, or a
+// negative errno (-EMFILE when every slot is taken).
 int RemoveOnSignal(int dirFd, const std::string &name);
 void ForgetOnSignal(int slot);
 

@@ -78,6 +78,8 @@ std::string Robot::TranscriptText() const {
 
 std::string Robot::Screen() const { return user::ComposeScreen().Text(); }
 
+std::string Robot::StatusLine() const { return user::StatusLineText(); }
+
 std::string Robot::Report(const std::string &why) const {
   return "robot: " + why + "\n--- screen ---\n" + Screen() + "--- transcript ---\n" + TranscriptText();
 }

@@ -36,6 +36,12 @@ void SecondInstance::Fork(const std::string &module, const std::function<int(HIN
     HINSTANCE hPrevInstance = user::JoinInstances(module.c_str()) ? HINSTANCE(0x0100) : HINSTANCE(0);
     user::SetBackend(nullptr);
     int rc = program(hPrevInstance);
+    // As a real start ends: the first brought forward, the work done.
+    int nFirstPid = 0;
+    std::string firstName;
+    if (hPrevInstance != 0 && user::BringFirstInstanceForward(&nFirstPid, &firstName)) {
+      rc = 0;
+    }
     user::LeaveInstances();
     host::ExitNow(rc & 0xFF);
   }

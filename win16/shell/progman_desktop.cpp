@@ -240,8 +240,8 @@ bool ResolveItem(const ProgmanItem &item, Launch &launch) {
   std::string opener;
   dos::ProgramFile openerFile;
   bool fOpener = AssociatedProgram(extension, opener, openerFile);
-  if (!fOpener && extension == "HLP") fOpener = dos::ProvideHelpProgram(opener) == 0 &&
-                                                dos::FindProgramFile(opener.c_str(), openerFile) == 0;
+  if (!fOpener && extension == "HLP")
+    fOpener = dos::ProvideHelpProgram(opener) == 0 && dos::FindProgramFile(opener.c_str(), openerFile) == 0;
   if (fOpener) {
     launch = RunOnPc(openerFile, opener, of.szPathName, file.hostDir);
     if (launch.icon != kHelpIcon) launch.icon = DocumentIcon(extension);
@@ -265,12 +265,23 @@ std::string ItemEntry(const ProgmanItem &item, const Launch &launch) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Version=1.0\n"
-         "Name=" + EscapeValue(ansi::ToUtf8(title)) + "\n"
-         "Icon=" + launch.icon + "\n"
-         "Exec=" + EscapeValue(exec) + "\n"
-         "Path=" + EscapeValue(launch.dir) + "\n"
-         "Terminal=" + (launch.fTerminal ? "true" : "false") + "\n"
-         "X-Fendral-Command=" + EscapeValue(ansi::ToUtf8(launch.command)) + "\n";
+         "Name=" +
+         EscapeValue(ansi::ToUtf8(title)) +
+         "\n"
+         "Icon=" +
+         launch.icon +
+         "\n"
+         "Exec=" +
+         EscapeValue(exec) +
+         "\n"
+         "Path=" +
+         EscapeValue(launch.dir) +
+         "\n"
+         "Terminal=" +
+         (launch.fTerminal ? "true" : "false") +
+         "\n"
+         "X-Fendral-Command=" +
+         EscapeValue(ansi::ToUtf8(launch.command)) + "\n";
 }
 
 // Desktops whose menu prefix is gnome- or kde- (or $XDG_MENU_PREFIX) merge
@@ -364,8 +375,8 @@ void ExportGroup(const ProgmanGroup &group) {
     Replace(applications + "/" + entry, ItemEntry(item, launch));
     entries.push_back(entry);
   }
-  Replace(directories + "/" + id + ".directory",
-          "[Desktop Entry]\nType=Directory\nVersion=1.0\nName=" + EscapeValue(ansi::ToUtf8(group.name)) + "\nIcon=folder\n");
+  Replace(directories + "/" + id + ".directory", "[Desktop Entry]\nType=Directory\nVersion=1.0\nName=" +
+                                                     EscapeValue(ansi::ToUtf8(group.name)) + "\nIcon=folder\n");
   Replace(menus + "/" + id + ".menu", MenuFile(id, entries));
   LinkMergedMenus(menus);
 }

@@ -47,7 +47,8 @@ bool SameName(const std::string &a, const std::string &b) { return lstrcmpi(a.c_
 // N of a key GroupN, 0 for another key.
 int GroupNumber(const std::string &key) {
   constexpr size_t cchPrefix = sizeof kKeyPrefix - 1;
-  if (key.size() <= cchPrefix || key.size() > cchPrefix + 5 || lstrcmpi(key.substr(0, cchPrefix).c_str(), kKeyPrefix) != 0)
+  if (key.size() <= cchPrefix || key.size() > cchPrefix + 5 ||
+      lstrcmpi(key.substr(0, cchPrefix).c_str(), kKeyPrefix) != 0)
     return 0;
   for (size_t i = cchPrefix; i < key.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(key[i]))) return 0;

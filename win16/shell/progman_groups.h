@@ -41,9 +41,9 @@ struct ProgmanItem {
 
 struct ProgmanGroup {
   std::string name;
-  std::string key;   // its key in [Groups] ("Group3")
-  std::string file;  // its group file, a full DOS path
-  int show = 1;      // the show command it was last given (1 = normal, 2 = minimised, ...)
+  std::string key;                     // its key in [Groups] ("Group3")
+  std::string file;                    // its group file, a full DOS path
+  int show = 1;                        // the show command it was last given (1 = normal, 2 = minimised, ...)
   int16_t rcNormal[4] = {0, 0, 0, 0};  // its window: left, top, right, bottom
   int16_t ptMin[2] = {0, 0};           // its icon when minimised
   uint16_t logPixelsX = 96;            // the display its icons were made for

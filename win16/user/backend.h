@@ -69,6 +69,13 @@ gdi::Canvas ComposeScreen();
 gdi::Canvas ComposePainted();
 int ScreenColumns();
 int ScreenRows();
+// The status line: the keys that work now in the active window ("F1 Help
+// F12 Drives  Enter OK  Esc Cancel ..."), or the key that changes the disk
+// while one is asked for ("F12: change the disk in A:  ...").  "" when no
+// window is active.
+std::string StatusLineText();
+// Whether a screen cell shows a window (else the desktop).
+bool CellShowsWindow(int col, int row);
 // The screen cell where the terminal's cursor stands: on the focused
 // control (an edit field's caret, a button's text), while the control shows
 // and no window covers the cell.  False for none.

@@ -27,10 +27,15 @@ void DrawNonClient(Window *pWindow) {
   gdi::Cell frame;
   frame.fg = gdi::NearestPaletteIndex(GetSysColor(COLOR_WINDOWFRAME));
   frame.bg = gdi::NearestPaletteIndex(GetSysColor(COLOR_WINDOW));
+  frame.attr = gdi::kAttrLine;
   if (fFramed) {
     for (int col = 0; col < cols; ++col) {
       frame.ch = (col == 0 || col == cols - 1) ? '+' : '-';
+      // The top corners join the caption bar between them.
+      BYTE join = col == 0 ? gdi::kAttrJoinRight : col == cols - 1 ? gdi::kAttrJoinLeft : 0;
+      frame.attr = BYTE(gdi::kAttrLine | join);
       canvas.Put(col, 0, frame);
+      frame.attr = gdi::kAttrLine;
       canvas.Put(col, rows - 1, frame);
     }
     frame.ch = '|';

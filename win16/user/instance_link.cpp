@@ -5,13 +5,14 @@
 
 #include "host/host.h"
 #include "user/window.h"
+#include "win16/gdi.h"
 #include "win16/user.h"
 
 namespace win16::user {
 
 namespace {
 
-enum class Op : BYTE { kFindWindow = 1, kShowWindow = 2, kSetActiveWindow = 3 };
+enum class Op : BYTE { kFindWindow = 1, kShowWindow = 2, kSetActiveWindow = 3, kGreet = 4, kBringForward = 5 };
 
 struct Request {
   Op op;
@@ -30,6 +31,7 @@ struct Reply {
 };
 
 int g_link = -1;
+bool g_fBroughtForward = false;  // a call of this instance brought the previous one forward
 
 // Moves a whole record through a stream, or false when the stream ends
 // or fails first.
@@ -55,9 +57,99 @@ bool Call(const Request &request, Reply *pReply) {
 
 std::string Quote(const char *psz, bool fPresent) { return fPresent ? std::string("\"") + psz + "\"" : "null"; }
 
+bool IsLocal(const Window *pWindow) { return pWindow && pWindow->hwndRemote == 0; }
+
+// For the transcript: the window brought forward instead of the one asked.
+std::string Forwarded(HWND hwndAsked, HWND hwndForward) {
+  if (hwndForward == hwndAsked) {
+    return "";
+  }
+  char szTitle[128] = "";
+  GetWindowText(hwndForward, szTitle, sizeof szTitle);
+  return std::string(" (\"") + szTitle + "\" brought forward)";
+}
+
+bool CanWorkIn(const Window *pWindow) {
+  return IsLocal(pWindow) && !pWindow->fNoActivate && IsShown(pWindow) && IsReachable(pWindow);
+}
+
+// The window that a later instance's call brings forward: the asked one
+// when the user can work in it, else the one the user works in (the
+// active window, or the topmost shown and enabled one), so that a hidden
+// main window is not shown over the dialog that runs the program and a
+// window a modal dialog disables gives way to that dialog.  The asked one
+// when nothing else is up.
+HWND WorkingWindow(HWND hwndAsked) {
+  if (CanWorkIn(Lookup(hwndAsked))) {
+    return hwndAsked;
+  }
+  if (CanWorkIn(Lookup(GetActiveWindow()))) {
+    return GetActiveWindow();
+  }
+  const std::vector<HWND> &topLevels = TopLevelWindows();
+  for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
+    if (CanWorkIn(Lookup(*it))) {
+      return *it;
+    }
+  }
+  return hwndAsked;
+}
+
+// Activates the window and has it painted anew, whole.
+void BringForward(HWND hwnd) {
+  SetActiveWindow(hwnd);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// What a user calls the program: the title of its main window (the first
+// of its own top-level windows that has one), else the active window's.
+std::string ProgramName() {
+  HWND hwndMain = 0;
+  for (HWND hwnd : TopLevelWindows()) {
+    const Window *pWindow = Lookup(hwnd);
+    if (IsLocal(pWindow) && pWindow->pClass && !pWindow->pClass->fSystem && !pWindow->text.empty() &&
+        (hwndMain == 0 || hwnd < hwndMain)) {
+      hwndMain = hwnd;
+    }
+  }
+  const Window *pMain = Lookup(hwndMain ? hwndMain : GetActiveWindow());
+  return pMain ? pMain->text : std::string();
+}
+
+// A show command that puts a window in front of the user.
+bool ShowsInFront(int nCmdShow) {
+  return nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE && nCmdShow != SW_SHOWMINIMIZED &&
+         nCmdShow != SW_SHOWMINNOACTIVE;
+}
+
 }  // namespace
 
-void SetPreviousInstanceLink(int fd) { g_link = fd; }
+void SetPreviousInstanceLink(int fd) {
+  g_link = fd;
+  g_fBroughtForward = false;
+}
+
+bool GreetPreviousInstance(std::string *pName) {
+  Request request{};
+  request.op = Op::kGreet;
+  Reply reply{};
+  if (!Call(request, &reply) || reply.wResult == 0) {
+    return false;
+  }
+  reply.szTitle[sizeof reply.szTitle - 1] = '\0';
+  *pName = reply.szTitle;
+  return true;
+}
+
+bool BringPreviousInstanceForward() {
+  if (!g_fBroughtForward) {
+    Request request{};
+    request.op = Op::kBringForward;
+    Reply reply{};
+    g_fBroughtForward = Call(request, &reply) && reply.wResult != 0;
+  }
+  return g_fBroughtForward;
+}
 
 HWND RemoteFindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
   if (g_link < 0 || (lpClassName && IS_INTRESOURCE(lpClassName))) {
@@ -83,7 +175,9 @@ BOOL RemoteShowWindow(HWND hwndRemote, int nCmdShow) {
   request.hwnd = hwndRemote;
   request.nArg = int16_t(nCmdShow);
   Reply reply{};
-  return Call(request, &reply) && reply.wResult != 0;
+  bool fDone = Call(request, &reply) && reply.wResult != 0;
+  g_fBroughtForward = g_fBroughtForward || (fDone && ShowsInFront(nCmdShow));
+  return fDone;
 }
 
 BOOL RemoteSetActiveWindow(HWND hwndRemote) {
@@ -91,7 +185,9 @@ BOOL RemoteSetActiveWindow(HWND hwndRemote) {
   request.op = Op::kSetActiveWindow;
   request.hwnd = hwndRemote;
   Reply reply{};
-  return Call(request, &reply) && reply.wResult != 0;
+  bool fDone = Call(request, &reply) && reply.wResult != 0;
+  g_fBroughtForward = g_fBroughtForward || fDone;
+  return fDone;
 }
 
 bool ServeInstanceCall(int fd, std::string *describe) {
@@ -120,23 +216,41 @@ bool ServeInstanceCall(int fd, std::string *describe) {
       break;
     }
     case Op::kShowWindow: {
-      Window *pWindow = Lookup(request.hwnd);
-      bool fLocal = pWindow && pWindow->hwndRemote == 0;
-      if (fLocal) {
+      bool fLocal = IsLocal(Lookup(request.hwnd));
+      HWND hwndForward = fLocal && ShowsInFront(request.nArg) ? WorkingWindow(request.hwnd) : request.hwnd;
+      if (fLocal && hwndForward != request.hwnd) {
+        BringForward(hwndForward);
+      } else if (fLocal) {
         ShowWindow(request.hwnd, request.nArg);
       }
       reply.wResult = fLocal;
-      line = "ShowWindow \"" + std::string(szTitle) + "\" " + std::to_string(request.nArg);
+      line = "ShowWindow \"" + std::string(szTitle) + "\" " + std::to_string(request.nArg) +
+             Forwarded(request.hwnd, hwndForward);
       break;
     }
     case Op::kSetActiveWindow: {
-      Window *pWindow = Lookup(request.hwnd);
-      bool fLocal = pWindow && pWindow->hwndRemote == 0;
+      bool fLocal = IsLocal(Lookup(request.hwnd));
+      HWND hwndForward = fLocal ? WorkingWindow(request.hwnd) : request.hwnd;
       if (fLocal) {
-        SetActiveWindow(request.hwnd);
+        BringForward(hwndForward);
       }
       reply.wResult = fLocal;
-      line = "SetActiveWindow \"" + std::string(szTitle) + "\"";
+      line = "SetActiveWindow \"" + std::string(szTitle) + "\"" + Forwarded(request.hwnd, hwndForward);
+      break;
+    }
+    case Op::kGreet: {
+      reply.wResult = 1;
+      CopyBounded(reply.szTitle, sizeof reply.szTitle, ProgramName().c_str());
+      line = "greeted";
+      break;
+    }
+    case Op::kBringForward: {
+      HWND hwndForward = WorkingWindow(0);
+      if (hwndForward) {
+        BringForward(hwndForward);
+      }
+      reply.wResult = hwndForward != 0;
+      line = "brought forward" + Forwarded(0, hwndForward);
       break;
     }
     default:

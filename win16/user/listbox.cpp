@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gdi/canvas.h"
+#include "gdi/dc.h"
 #include "user/controls.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
@@ -47,11 +48,11 @@ void DrawFrame(HDC hdc, const RECT &rc, bool fFocus) {
   SetTextColor(hdc, GetSysColor(COLOR_WINDOWFRAME));
   std::string edge(size_t(cols), fFocus ? '=' : '-');
   edge.front() = edge.back() = '+';
-  TextOut(hdc, 0, 0, edge.c_str(), int(edge.size()));
-  TextOut(hdc, 0, (rows - 1) * gdi::kCellHeight, edge.c_str(), int(edge.size()));
+  gdi::DrawAttributedText(hdc, 0, 0, edge, gdi::kAttrLine);
+  gdi::DrawAttributedText(hdc, 0, (rows - 1) * gdi::kCellHeight, edge, gdi::kAttrLine);
   for (int row = 1; row < rows - 1; ++row) {
-    TextOut(hdc, 0, row * gdi::kCellHeight, "|", 1);
-    TextOut(hdc, (cols - 1) * gdi::kCellWidth, row * gdi::kCellHeight, "|", 1);
+    gdi::DrawAttributedText(hdc, 0, row * gdi::kCellHeight, "|", gdi::kAttrLine);
+    gdi::DrawAttributedText(hdc, (cols - 1) * gdi::kCellWidth, row * gdi::kCellHeight, "|", gdi::kAttrLine);
   }
 }
 

@@ -99,7 +99,7 @@ LRESULT PopupProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         ExtTextOut(hdc, 0, rc.top, ETO_OPAQUE, &rc, "", 0, nullptr);
         if (pMenu->items[i].wFlags & MF_SEPARATOR) {
           std::string line(size_t(rc.right / gdi::kCellWidth), '-');
-          TextOut(hdc, 0, rc.top, line.c_str(), int(line.size()));
+          gdi::DrawAttributedText(hdc, 0, rc.top, line, gdi::kAttrLine);
         } else {
           gdi::DrawMnemonicText(hdc, gdi::kCellWidth, rc.top, pMenu->items[i].text.c_str(), true);
         }

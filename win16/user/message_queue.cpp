@@ -353,6 +353,10 @@ void PaintHeld() {
 
 void SetPcMenuProc(PcMenuProc pfn) { g_pfnPcMenu = pfn; }
 
+bool PcMenuAvailable() { return g_pfnPcMenu != nullptr; }
+
+bool PcMenuIsOpen() { return g_fPcMenuOpen; }
+
 void ScreenDirty() { g_fScreenDirty = true; }
 
 void Notice(const std::string &line) { CurrentBackend().Notice(line); }

@@ -23,5 +23,8 @@ BOOL RunModalLoop(Window *pModal, const bool &fDone);
 void ScreenDirty();
 // Tells the back end what a user would notice.
 void Notice(const std::string &line);
+// The PC's menu (F12): whether there is one, and whether it is open now.
+bool PcMenuAvailable();
+bool PcMenuIsOpen();
 
 }  // namespace win16::user

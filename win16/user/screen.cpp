@@ -33,6 +33,16 @@ gdi::Canvas ComposePainted() {
   return screen;
 }
 
+bool CellShowsWindow(int col, int row) {
+  for (HWND hwnd : TopLevelWindows()) {
+    const Window *pWindow = Lookup(hwnd);
+    if (pWindow && IsShown(pWindow) && !pWindow->fMinimized && pWindow->cellsWindow.Contains(col, row)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CursorCell(int *pCol, int *pRow) {
   Window *pFocus = Lookup(GetFocus());
   if (pFocus == nullptr || !pFocus->fCursor || !IsShown(pFocus) || pFocus->hwndRemote) {

@@ -2,14 +2,19 @@
 //
 // The socket is named after the user, the PC (a hash of its directory) and
 // the module, so that programs on different PCs, or of different users,
-// never meet.  A lock file beside it makes "find the first instance, else
-// become it" one step, and a socket left by a first instance that died is
-// taken over.
+// never meet.  It lives in the user's runtime directory, else in a private
+// directory of the user's in the temporary directory, never beside the
+// PC.  A lock file beside it makes "find the first instance, else become
+// it" one step, and a socket left by a first instance that died is taken
+// over.  A first instance that does not answer (it is ending, or stuck) is
+// waited for a while, and then a later one starts on its own.
 #include "user/second_instance.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "host/host.h"
 #include "user/instance_link.h"
@@ -20,11 +25,17 @@ namespace win16::user {
 
 namespace {
 
-// How long a later instance waits for the first one's answer (the first
-// may be busy), and how long the first waits for the rest of a call that
-// has begun to arrive (a later instance sends it whole at once).
+// How long a later instance waits for the first one's greeting (a first
+// one that pumps its messages answers at once), for the answers to its
+// calls once greeted, and how long the first waits for the rest of a call
+// that has begun to arrive (a later instance sends it whole at once).
+constexpr int kGreetingTimeoutSeconds = 1;
 constexpr int kAnswerTimeoutSeconds = 10;
 constexpr int kCallTimeoutSeconds = 1;
+// How long a later instance waits for a first one that did not answer to
+// end, before it starts on its own.
+constexpr auto kEndingWait = std::chrono::seconds(3);
+constexpr auto kEndingLook = std::chrono::milliseconds(20);
 constexpr size_t kMaxModuleChars = 16;
 constexpr int kListenBacklog = 8;
 
@@ -34,7 +45,10 @@ struct Instances {
   std::string directory;
   std::string name;
   int listenFd = -1;
+  host::FileStat socketStat;  // the socket's file as it was made
   int linkFd = -1;
+  int firstPid = 0;
+  std::string firstName;
   std::vector<int> clients;
 };
 Instances g_instances;
@@ -45,7 +59,35 @@ std::string PcDirectory() {
   return cch > 0 && cch < sizeof szPc ? std::string(szPc) : std::string();
 }
 
-// The user's runtime directory when it is really theirs, else the PC's.
+bool IsPrivateDirectory(const host::FileStat &st) {
+  return st.IsDir() && st.uid == host::EffectiveUid() && (st.mode & 077) == 0;
+}
+
+// "fendral-UID" in the temporary directory, made the user's own (mode
+// 0700) when it is not there; "" when what stands there is not that.
+std::string PrivateTempDirectory() {
+  const char *pszTemp = getenv("TMPDIR");
+  std::string temp = pszTemp && pszTemp[0] == '/' ? pszTemp : "/tmp";
+  std::string name = "fendral-" + std::to_string(host::EffectiveUid());
+  host::UniqueFd tempDir;
+  if (host::OpenHost(temp, host::kOpenPath | host::kOpenDirectory, tempDir) != 0) {
+    return "";
+  }
+  if (host::MkdirAt(tempDir.Get(), name) == 0) {
+    host::Chmod(tempDir.Get(), name, 0700);
+  }
+  host::UniqueFd dir;
+  host::FileStat st;
+  if (host::OpenBeneath(tempDir.Get(), name, host::kOpenPath | host::kOpenDirectory | host::kOpenNoFollow, 0, dir) !=
+          0 ||
+      host::Stat(dir.Get(), st) != 0 || !IsPrivateDirectory(st)) {
+    return "";
+  }
+  return temp + "/" + name;
+}
+
+// The user's runtime directory when it is really theirs, else a private
+// one in the temporary directory.
 std::string SocketDirectory() {
   const char *pszRuntime = getenv("XDG_RUNTIME_DIR");
   host::FileStat st;
@@ -53,7 +95,7 @@ std::string SocketDirectory() {
       st.uid == host::EffectiveUid()) {
     return pszRuntime;
   }
-  return PcDirectory();
+  return PrivateTempDirectory();
 }
 
 std::string SocketName(LPCSTR lpszModule) {
@@ -81,25 +123,107 @@ bool SocketPath(std::string *pPath) {
   return pPath->size() <= host::kMaxSocketPathChars;
 }
 
-bool PeerIsUs(int fd) {
+bool PeerIsUs(int fd, int *pPid = nullptr) {
   uint32_t uid = 0;
-  return host::PeerUid(fd, uid) == 0 && uid == host::EffectiveUid();
+  int pid = 0;
+  if (host::PeerCredentials(fd, uid, pid) != 0 || uid != host::EffectiveUid()) {
+    return false;
+  }
+  if (pPid) {
+    *pPid = pid;
+  }
+  return true;
 }
 
 // The first instance, if one listens and runs as this user; else -1.
-int ConnectToFirst(const std::string &path) {
+int ConnectToFirst(const std::string &path, int *pPid) {
   host::UniqueFd fd;
-  if (host::ConnectLocal(path, fd) != 0 || !PeerIsUs(fd.Get())) {
+  if (host::ConnectLocal(path, fd) != 0 || !PeerIsUs(fd.Get(), pPid)) {
     return -1;
   }
-  host::SetSocketTimeouts(fd.Get(), kAnswerTimeoutSeconds);
   return fd.Release();
+}
+
+// Waits until the process has ended, kEndingWait at most; whether it has.
+bool WaitForEnd(int pid) {
+  auto deadline = std::chrono::steady_clock::now() + kEndingWait;
+  while (pid > 0 && host::ProcessExists(pid)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(kEndingLook);
+  }
+  return true;
+}
+
+// Links to the first instance when it answers: true.  A first one that
+// does not (it is ending, or stuck) is waited for; when it has ended this
+// one takes its place (*pfTakeOver), else it runs on its own.
+bool LinkToFirst(const std::string &path, bool *pfTakeOver) {
+  int pid = 0;
+  host::UniqueFd link(ConnectToFirst(path, &pid));
+  *pfTakeOver = true;
+  if (!link.Valid()) {
+    return false;
+  }
+  host::SetSocketTimeouts(link.Get(), kGreetingTimeoutSeconds);
+  SetPreviousInstanceLink(link.Get());
+  std::string name;
+  bool fGreeted = GreetPreviousInstance(&name);
+  SetPreviousInstanceLink(-1);
+  if (!fGreeted) {
+    link.Reset();
+    *pfTakeOver = WaitForEnd(pid);
+    return false;
+  }
+  host::SetSocketTimeouts(link.Get(), kAnswerTimeoutSeconds);
+  g_instances.linkFd = link.Release();
+  g_instances.firstPid = pid;
+  g_instances.firstName = name;
+  SetPreviousInstanceLink(g_instances.linkFd);
+  return true;
 }
 
 int Listen(const std::string &path) {
   // What stands at the name is a socket whose instance is gone.
   host::UniqueFd fd;
-  return host::ListenLocal(g_instances.dirFd, g_instances.name, path, kListenBacklog, fd) == 0 ? fd.Release() : -1;
+  if (host::ListenLocal(g_instances.dirFd, g_instances.name, path, kListenBacklog, fd) != 0 ||
+      host::StatAt(g_instances.dirFd, g_instances.name, g_instances.socketStat) != 0) {
+    return -1;
+  }
+  return fd.Release();
+}
+
+std::string LockName() { return g_instances.name + ".lock"; }
+
+// The lock that makes joining one step.  Whoever removes the lock file
+// holds it, so the lock is good only while its file still stands at the
+// name: else it is taken again on the file that stands there now.
+bool TakeJoinLock(bool fWait, host::UniqueFd *pLock) {
+  constexpr int kTries = 8;
+  for (int i = 0; i < kTries; ++i) {
+    host::UniqueFd lock;
+    host::FileStat locked;
+    host::FileStat named;
+    if (host::OpenBeneath(g_instances.dirFd, LockName(), host::kOpenReadWrite | host::kOpenCreate | host::kOpenNoFollow,
+                          0600, lock) != 0 ||
+        host::LockExclusive(lock.Get(), fWait) != 0 || host::Stat(lock.Get(), locked) != 0) {
+      return false;
+    }
+    if (host::StatAt(g_instances.dirFd, LockName(), named) == 0 && named.dev == locked.dev && named.ino == locked.ino) {
+      *pLock = std::move(lock);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the socket at the name is still the one this instance made (a
+// later one may have taken the name over from a first one it gave up on).
+bool SocketStillOurs() {
+  host::FileStat st;
+  return host::StatAt(g_instances.dirFd, g_instances.name, st) == 0 && st.dev == g_instances.socketStat.dev &&
+         st.ino == g_instances.socketStat.ino;
 }
 
 void CloseClient(size_t i) {
@@ -141,21 +265,28 @@ bool JoinInstances(LPCSTR lpszModule) {
   if (!SocketPath(&path)) {
     return false;
   }
-  std::string lockName = g_instances.name + ".lock";
   host::UniqueFd lock;
-  if (host::OpenBeneath(g_instances.dirFd, lockName, host::kOpenReadWrite | host::kOpenCreate | host::kOpenNoFollow,
-                        0600, lock) != 0 ||
-      host::LockExclusive(lock.Get()) != 0) {
+  if (!TakeJoinLock(true, &lock)) {
     return false;
   }
-  g_instances.linkFd = ConnectToFirst(path);
-  if (g_instances.linkFd >= 0) {
-    SetPreviousInstanceLink(g_instances.linkFd);
-  } else {
+  bool fTakeOver = false;
+  if (LinkToFirst(path, &fTakeOver)) {
+    return true;
+  }
+  if (fTakeOver) {
     g_instances.listenFd = Listen(path);
     g_instances.owner = host::ProcessId();
   }
-  return g_instances.linkFd >= 0;
+  return false;
+}
+
+bool BringFirstInstanceForward(int *pPid, std::string *pName) {
+  if (g_instances.linkFd < 0 || !BringPreviousInstanceForward()) {
+    return false;
+  }
+  *pPid = g_instances.firstPid;
+  *pName = g_instances.firstName;
+  return true;
 }
 
 void LeaveInstances() {
@@ -165,8 +296,14 @@ void LeaveInstances() {
   g_instances.clients.clear();
   if (g_instances.listenFd >= 0) {
     host::Close(g_instances.listenFd);
-    if (g_instances.owner == host::ProcessId()) {
+    if (g_instances.owner == host::ProcessId() && SocketStillOurs()) {
       host::UnlinkAt(g_instances.dirFd, g_instances.name, false);
+      // The lock file goes with it, unless a later instance is joining
+      // now (it then stays for the next one).
+      host::UniqueFd lock;
+      if (TakeJoinLock(false, &lock)) {
+        host::UnlinkAt(g_instances.dirFd, LockName(), false);
+      }
     }
     g_instances.listenFd = -1;
   }
@@ -174,6 +311,8 @@ void LeaveInstances() {
     SetPreviousInstanceLink(-1);
     host::Close(g_instances.linkFd);
     g_instances.linkFd = -1;
+    g_instances.firstPid = 0;
+    g_instances.firstName.clear();
   }
   if (g_instances.dirFd >= 0) {
     host::Close(g_instances.dirFd);

@@ -1,9 +1,12 @@
 // Instances of a program across processes.  The first instance of a module
 // on a PC listens on a private socket of the user's (mode 0600, in
-// $XDG_RUNTIME_DIR, else in the PC's directory); a later one finds it there
-// and links to it, so that its FindWindow, ShowWindow and SetActiveWindow
-// on the first instance's windows reach that process (user/instance_link.h).
-// Both ends check that the other runs as the same user.
+// $XDG_RUNTIME_DIR, else in $TMPDIR/fendral-UID, a directory of mode 0700);
+// a later one finds it there and links to it, so that its FindWindow,
+// ShowWindow and SetActiveWindow on the first instance's windows reach that
+// process (user/instance_link.h).  Both ends check that the other runs as
+// the same user.  A first instance that does not answer within a second (it
+// is ending, or stuck) is given three seconds to end; then the later one
+// starts as a first instance (in its place when it has ended).
 #pragma once
 
 #include <string>
@@ -20,6 +23,11 @@ namespace win16::user {
 bool JoinInstances(LPCSTR lpszModule);
 // Closes the socket; the first instance also removes it.
 void LeaveInstances();
+// A later instance, once its program is done: brings the first one
+// forward unless the program's calls already did.  True when it is in
+// front, with the first's process id and its name for the user (its main
+// window's title).
+bool BringFirstInstanceForward(int *pPid, std::string *pName);
 
 // Whether later instances can call this one (it listens on the socket).
 bool ServesInstances();

@@ -155,19 +155,21 @@ TEST_F(HelpViewer, RunsAsAProgramOfItsOwnOnTheFileOfItsCommandLine) {
   };
   for (const auto &c : cases) {
     win16::Robot robot;
-    int rc = robot.Run([&](HINSTANCE) { return win16::shell::RunHelpProgram(c.pszCmdLine); }, [&](win16::Robot &r) {
-      r.ExpectDialog(c.pszCaption);
-      r.Key(VK_ESCAPE);
-      r.ExpectEnd();
-    });
+    int rc = robot.Run([&](HINSTANCE) { return win16::shell::RunHelpProgram(c.pszCmdLine); },
+                       [&](win16::Robot &r) {
+                         r.ExpectDialog(c.pszCaption);
+                         r.Key(VK_ESCAPE);
+                         r.ExpectEnd();
+                       });
     ASSERT_FALSE(robot.Failed()) << c.pszCmdLine << ": " << robot.Failure();
     EXPECT_EQ(rc, 0) << c.pszCmdLine;
   }
   win16::Robot robot;
-  int rc = robot.Run([](HINSTANCE) { return win16::shell::RunHelpProgram("C:\\NONE.HLP"); }, [](win16::Robot &r) {
-    r.ExpectMessageBox().Answer(IDOK);
-    r.ExpectEnd();
-  });
+  int rc = robot.Run([](HINSTANCE) { return win16::shell::RunHelpProgram("C:\\NONE.HLP"); },
+                     [](win16::Robot &r) {
+                       r.ExpectMessageBox().Answer(IDOK);
+                       r.ExpectEnd();
+                     });
   ASSERT_FALSE(robot.Failed()) << robot.Failure();
   EXPECT_EQ(rc, 1);
 }

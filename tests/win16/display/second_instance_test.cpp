@@ -26,6 +26,7 @@ using win16::user::InstanceSocketPath;
 using win16::user::JoinInstances;
 using win16::user::LeaveInstances;
 using win16::user::ServeInstanceCalls;
+using win16::user::ServesInstances;
 
 constexpr char kModule[] = "Sample";
 
@@ -54,6 +55,7 @@ class SecondInstance : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("TMPDIR");
     pc_.Load();
     Win16InitWindows();
     WNDCLASS wc{};
@@ -75,7 +77,16 @@ TEST_F(SecondInstance, LaterInstanceBringsTheFirstForward) {
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_uid, geteuid());
-  EXPECT_EQ(InstanceSocketPath(kModule).rfind(pc_.Root(), 0), 0u);  // no runtime directory: the PC's
+  // No runtime directory: a private one of the user's in the temporary
+  // directory, and nothing beside the PC.
+  std::string privateDir = "/tmp/fendral-" + std::to_string(geteuid());
+  EXPECT_EQ(InstanceSocketPath(kModule).rfind(privateDir + "/", 0), 0u);
+  ASSERT_EQ(lstat(privateDir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(pc_.Root())) {
+    EXPECT_EQ(entry.path().filename().string().find("fendral-"), std::string::npos) << entry.path();
+  }
 
   int rc = RunLaterInstance([this] {
     // The child's copy of the window is not the first instance's.
@@ -98,12 +109,19 @@ TEST_F(SecondInstance, LaterInstanceBringsTheFirstForward) {
 
 TEST_F(SecondInstance, OtherModulesAndOtherPcsDoNotMeet) {
   ASSERT_FALSE(JoinInstances(kModule));
-  EXPECT_EQ(RunLaterInstance([] { return JoinInstances("Other") ? 1 : 0; }), 0);
+  EXPECT_EQ(RunLaterInstance([] {
+              bool fLinked = JoinInstances("Other");
+              LeaveInstances();
+              return fLinked ? 1 : 0;
+            }),
+            0);
   std::string firstPath = InstanceSocketPath(kModule);
   EXPECT_EQ(RunLaterInstance([&] {
               TestPc other;
               other.Load();
-              return InstanceSocketPath(kModule) != firstPath && !JoinInstances(kModule) ? 0 : 1;
+              bool fApart = InstanceSocketPath(kModule) != firstPath && !JoinInstances(kModule);
+              LeaveInstances();
+              return fApart ? 0 : 1;
             }),
             0);
 }
@@ -193,7 +211,61 @@ TEST_F(SecondInstance, BrokenCallsAreDroppedAndTheFirstGoesOn) {
   }
 }
 
-TEST_F(SecondInstance, TheFirstRemovesItsSocketWhenItEnds) {
+// A first instance in a child that joins, says so on a pipe and then
+// answers nothing for a while (busy ending its run) before it ends.
+pid_t StartSilentFirst(std::chrono::milliseconds silence) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    return -1;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    bool fFirst = !JoinInstances(kModule) && ServesInstances();
+    char ch = fFirst ? 1 : 0;
+    (void)!write(fds[1], &ch, 1);
+    std::this_thread::sleep_for(silence);
+    LeaveInstances();
+    _exit(0);
+  }
+  close(fds[1]);
+  char ch = 0;
+  bool fReady = read(fds[0], &ch, 1) == 1 && ch == 1;
+  close(fds[0]);
+  return fReady ? pid : -1;
+}
+
+TEST_F(SecondInstance, AFirstThatDoesNotAnswerIsWaitedForThenALaterOneStartsOnItsOwn) {
+  DestroyWindow(hwndFirst_);
+  struct Case {
+    const char *what;
+    std::chrono::milliseconds silence;
+    bool fTakesOver;  // the first ended within the wait: the later one serves in its place
+  };
+  const Case cases[] = {
+      {"the first ends after two seconds", std::chrono::milliseconds(2000), true},
+      {"the first stays silent", std::chrono::milliseconds(8000), false},
+  };
+  for (const Case &c : cases) {
+    pid_t first = StartSilentFirst(c.silence);
+    ASSERT_GT(first, 0) << c.what;
+    std::thread reaper([first] { waitpid(first, nullptr, 0); });  // as its shell would
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(JoinInstances(kModule)) << c.what;
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1000)) << c.what;
+    EXPECT_LT(waited, std::chrono::milliseconds(6000)) << c.what;
+    EXPECT_EQ(ServesInstances(), c.fTakesOver) << c.what;
+    kill(first, SIGKILL);
+    reaper.join();
+    LeaveInstances();
+    // What the killed one left.
+    unlink(InstanceSocketPath(kModule).c_str());
+    unlink((InstanceSocketPath(kModule) + ".lock").c_str());
+  }
+}
+
+TEST_F(SecondInstance, TheFirstRemovesItsSocketAndLockWhenItEnds) {
   ASSERT_FALSE(JoinInstances(kModule));
   // A child forked from the first leaves the socket alone.
   EXPECT_EQ(RunLaterInstance([] {
@@ -202,9 +274,17 @@ TEST_F(SecondInstance, TheFirstRemovesItsSocketWhenItEnds) {
             }),
             0);
   struct stat st;
+  std::string lockPath = InstanceSocketPath(kModule) + ".lock";
   EXPECT_EQ(stat(InstanceSocketPath(kModule).c_str(), &st), 0);
+  EXPECT_EQ(stat(lockPath.c_str(), &st), 0);
   LeaveInstances();
+  // Both go: nothing piles up in the directory.
   EXPECT_NE(stat(InstanceSocketPath(kModule).c_str(), &st), 0);
+  EXPECT_NE(stat(lockPath.c_str(), &st), 0);
+  // A new first instance makes them again.
+  EXPECT_FALSE(JoinInstances(kModule));
+  EXPECT_TRUE(ServesInstances());
+  EXPECT_EQ(stat(lockPath.c_str(), &st), 0);
 }
 
 }  // namespace

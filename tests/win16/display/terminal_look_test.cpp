@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
 
 using win16::display::CellLook;
@@ -109,6 +113,69 @@ const ViewCase kViewCases[] = {
 TEST(TerminalLook, SmallTerminalShowsTheActiveWindowWhole) {
   for (const ViewCase &c : kViewCases) {
     EXPECT_EQ(PlaceView(80, 30, c.termCols, c.termRows, c.active, c.previous), c.expected) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using win16::display::LineGlyph;
+using win16::display::LineGlyphAt;
+
+// A canvas from lines of text: '+', '-', '=', '|' are line cells, except
+// where the same place in plain holds a blank (drawn as text there);
+// < and > are corners that join their row on that side.
+win16::gdi::Canvas LineCanvas(const std::vector<std::string> &lines, const std::vector<std::string> &plain = {}) {
+  win16::gdi::Canvas canvas(int(lines[0].size()), int(lines.size()));
+  for (int row = 0; row < int(lines.size()); ++row) {
+    for (int col = 0; col < int(lines[size_t(row)].size()); ++col) {
+      Cell cell;
+      char ch = lines[size_t(row)][size_t(col)];
+      bool fText = row < int(plain.size()) && plain[size_t(row)][size_t(col)] == 'T';
+      cell.ch = ch == '<' || ch == '>' ? '+' : ch;
+      if (!fText && strchr("+-=|<>", ch) != nullptr) {
+        cell.attr = win16::gdi::kAttrLine;
+      }
+      if (ch == '<') cell.attr |= win16::gdi::kAttrJoinRight;
+      if (ch == '>') cell.attr |= win16::gdi::kAttrJoinLeft;
+      canvas.Put(col, row, cell);
+    }
+  }
+  return canvas;
+}
+
+TEST(LineGlyphs, CornersJointsAndEdgesFollowTheLinesAround) {
+  // A window (its top corners beside the caption bar), a group box in it
+  // with a joint, a focused list box's double edge, and a '+' of text.
+  win16::gdi::Canvas canvas = LineCanvas({"<  Title   >",  //
+                                          "|+-+--+ C++|",  //
+                                          "|| |  |  x |",  //
+                                          "|+-+--+ +=+|",  //
+                                          "|       | ||",  //
+                                          "+-------+-++"},
+                                         {"            ",  //
+                                          "         TT ",  //
+                                          "            ",  //
+                                          "            ",  //
+                                          "            ",  //
+                                          "            "});
+  struct Case {
+    int col, row;
+    LineGlyph glyph;
+  } cases[] = {
+      {0, 0, LineGlyph::kTopLeft},      {11, 0, LineGlyph::kTopRight},  {0, 2, LineGlyph::kVertical},
+      {1, 1, LineGlyph::kTopLeft},      {3, 1, LineGlyph::kTeeDown},    {6, 1, LineGlyph::kTopRight},
+      {2, 1, LineGlyph::kHorizontal},   {1, 3, LineGlyph::kBottomLeft}, {3, 3, LineGlyph::kTeeUp},
+      {6, 3, LineGlyph::kBottomRight},  {8, 3, LineGlyph::kTopLeft},    {9, 3, LineGlyph::kDoubleHorizontal},
+      {10, 3, LineGlyph::kTopRight},    {0, 5, LineGlyph::kBottomLeft}, {8, 5, LineGlyph::kTeeUp},
+      {11, 5, LineGlyph::kBottomRight},
+  };
+  // A '+' of text, and the caption.
+  EXPECT_EQ(LineGlyphAt(canvas, 9, 1), LineGlyph::kNone);
+  EXPECT_EQ(LineGlyphAt(canvas, 4, 0), LineGlyph::kNone);
+  for (const Case &c : cases) {
+    EXPECT_EQ(LineGlyphAt(canvas, c.col, c.row), c.glyph) << c.col << "," << c.row;
   }
 }
 

@@ -17,7 +17,7 @@ TEST(Ansi, ConvertsWindows1252ToUtf8AndBack) {
   } cases[] = {
       {"plain ASCII ~", "plain ASCII ~"},
       {"\xC4rger \x96 \x80 caf\xE9", "\xC3\x84rger \xE2\x80\x93 \xE2\x82\xAC caf\xC3\xA9"},  // Ärger – € café
-      {"\x93quoted\x94 \x85", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\xA6"},                   // “quoted” …
+      {"\x93quoted\x94 \x85", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\xA6"},                // “quoted” …
       {"\x8A\x9A\x8C\x9C\x8E\x9E\x9F\xFF", "\xC5\xA0\xC5\xA1\xC5\x92\xC5\x93\xC5\xBD\xC5\xBE\xC5\xB8\xC3\xBF"},
       {"\xA0\xBF\xD7", "\xC2\xA0\xC2\xBF\xC3\x97"},
   };
@@ -32,13 +32,13 @@ TEST(Ansi, WhatTheCodePageLacksBecomesAQuestionMark) {
     const char *utf8;
     const char *ansi;
   } cases[] = {
-      {"\xC4\x80", "?"},                 // Ā: not in the code page
+      {"\xC4\x80", "?"},                          // Ā: not in the code page
       {"\xE2\x82\xAC\xF0\x9F\x98\x80", "\x80?"},  // an emoji after the euro sign
-      {"a\xC3", "a?"},                   // cut short
-      {"\xC3z", "?z"},                   // a lead byte without its continuation
-      {"\xC0\xAF", "??"},                // overlong
-      {"\xED\xA0\x80", "?"},             // a surrogate
-      {"\xBF", "?"},                     // a lone continuation byte
+      {"a\xC3", "a?"},                            // cut short
+      {"\xC3z", "?z"},                            // a lead byte without its continuation
+      {"\xC0\xAF", "??"},                         // overlong
+      {"\xED\xA0\x80", "?"},                      // a surrogate
+      {"\xBF", "?"},                              // a lone continuation byte
   };
   for (const Case &c : cases) EXPECT_EQ(FromUtf8(c.utf8), c.ansi) << c.utf8;
   // A byte that stands for no character shows as the replacement character.

@@ -76,13 +76,13 @@ int CheckWinMainArguments(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lp
 
 const ModuleResources kModule = {"Update", 20000, 25000, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 
-TEST(Win16Run, StartsWinMainInTheProgramsDirectoryAndWritesProfilesAtTheEnd) {
+TEST(Win16RunHeadless, StartsWinMainInTheProgramsDirectoryAndWritesProfilesAtTheEnd) {
   TestPc pc;
   pc.System("cwd", "C:\\FENDRAL").Load();
   pc.MkDir("C:\\FENDRAL");
   char arg0[] = "update";
   char *argv[] = {arg0, nullptr};
-  EXPECT_EQ(Win16Run(1, argv, &kModule, CheckWinMainArguments), 7);
+  EXPECT_EQ(Win16RunHeadless(1, argv, &kModule, CheckWinMainArguments), 7);
   EXPECT_EQ(pc.Read("C:\\FENDRAL\\FENDRAL.INI"), "[update.settings]\r\nFrom=A:\r\n");
   char path[80];
   GetModuleFileName(GetModuleHandle("Update"), path, sizeof path);

@@ -46,9 +46,10 @@ TEST(Strings, Compare) {
     int cmp;
     int cmpi;
   } cases[] = {
-      {"abc", "abc", 0, 0}, {"abc", "ABC", -1, 0},   {"ABC", "abc", 1, 0}, {"abc", "abd", -1, -1},
-      {"ABD", "abc", 1, 1}, {"ab", "abc", -1, -1},   {"", "", 0, 0},       {"b", "A", 1, 1},
-      {"a", "B", -1, -1},   {"\xE9", "\xC9", -1, 0}, {"\x9C", "\x8C", -1, 0}, {"x", nullptr, 1, 1}, {nullptr, "", 0, 0},
+      {"abc", "abc", 0, 0}, {"abc", "ABC", -1, 0},   {"ABC", "abc", 1, 0},    {"abc", "abd", -1, -1},
+      {"ABD", "abc", 1, 1}, {"ab", "abc", -1, -1},   {"", "", 0, 0},          {"b", "A", 1, 1},
+      {"a", "B", -1, -1},   {"\xE9", "\xC9", -1, 0}, {"\x9C", "\x8C", -1, 0}, {"x", nullptr, 1, 1},
+      {nullptr, "", 0, 0},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(Sign(lstrcmp(c.a, c.b)), c.cmp) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");

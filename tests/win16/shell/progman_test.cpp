@@ -334,7 +334,8 @@ TEST_F(Progman, KeepsTheGroupsOfAnotherProgramManager) {
   const std::string accessoriesBytes = WriteGroupFile(accessories);
   pc.Write("C:\\WINDOWS\\MAIN.GRP", mainBytes);
   pc.Write("C:\\WINDOWS\\ACCESSOR.GRP", accessoriesBytes);
-  pc.Write("C:\\WINDOWS\\GAMES.GRP", Windows30File(WriteGroupFile(NamedGroup("Games", {Item("Solitaire", "SOL.EXE")}))));
+  pc.Write("C:\\WINDOWS\\GAMES.GRP",
+           Windows30File(WriteGroupFile(NamedGroup("Games", {Item("Solitaire", "SOL.EXE")}))));
   pc.Write("C:\\WINDOWS\\PROGMAN.INI",
            "[Settings]\r\nOrder= 2 1 9\r\n[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n"
            "Group2=C:\\WINDOWS\\ACCESSOR.GRP\r\nGroup9=C:\\WINDOWS\\GAMES.GRP\r\n");
@@ -381,7 +382,8 @@ TEST_F(Progman, RefusesADamagedGroupFileAndKeepsIt) {
   } cases[] = {
       {"a damaged checksum", damaged, "its checksum does not match its contents"},
       {"a file of another program", "[Group]\r\nName=\"Fendral\"\r\n", "it is not a group file"},
-      {"a file cut short", WriteGroupFile(NamedGroup("Fendral", {})).substr(0, 40), "it is shorter than its header says"},
+      {"a file cut short", WriteGroupFile(NamedGroup("Fendral", {})).substr(0, 40),
+       "it is shorter than its header says"},
   };
   for (const auto &c : cases) {
     pc.Write("C:\\WINDOWS\\FENDRAL.GRP", c.bytes);
@@ -500,8 +502,9 @@ TEST_F(Progman, ExportsEveryItemAsAValidDesktopEntryAndRemovesThem) {
       {4, "Icon", "help-browser"},
       {4, "Terminal", "true"},
       {4, "X-Fendral-Command", "C:\\\\WINDOWS\\\\WINHELP.EXE C:\\\\APP\\\\APP.HLP"},
-      {4, "Exec", Escaped("env -C " + dir + " FENDRAL_PC=" + pc.IniPath() + " " + pc.Host("C:\\WINDOWS\\WINHELP.EXE") +
-                          " \"C:\\\\APP\\\\APP.HLP\"")},
+      {4, "Exec",
+       Escaped("env -C " + dir + " FENDRAL_PC=" + pc.IniPath() + " " + pc.Host("C:\\WINDOWS\\WINHELP.EXE") +
+               " \"C:\\\\APP\\\\APP.HLP\"")},
   };
   for (const auto &f : fields) EXPECT_EQ(Field(entry(f.n), f.pszKey), f.value) << f.n << " " << f.pszKey;
   EXPECT_EQ(access(program.c_str(), X_OK), 0) << "the copied program can be run from its entry";
@@ -536,7 +539,8 @@ TEST_F(Progman, OpensDocumentsThroughTheirAssociation) {
   pc.Write("C:\\WINDOWS\\WIN.INI", "[Extensions]\r\ntxt=note.exe ^.txt\r\nwri=write.exe ^.wri\r\n");
   HWND hwndServer = Start();
   ASSERT_TRUE(Exec(hwndServer, "[creategroup(\"\xC4rger \x96 \x80 caf\xE9\")]"));
-  ASSERT_TRUE(Exec(hwndServer, "[additem(C:\\DOCS\\README.TXT,\"\x93Read\x94 me\",,0)][additem(C:\\DOCS\\PLAN.WRI,Plan)]"));
+  ASSERT_TRUE(
+      Exec(hwndServer, "[additem(C:\\DOCS\\README.TXT,\"\x93Read\x94 me\",,0)][additem(C:\\DOCS\\PLAN.WRI,Plan)]"));
   std::set<std::string> menus = Files("menus");
   ASSERT_EQ(menus.size(), 1u);
   std::string id = menus.begin()->substr(0, menus.begin()->size() - 5);

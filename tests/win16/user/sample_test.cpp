@@ -164,29 +164,36 @@ TEST(Sample, MenuAndModelessDialogOnTheScreen) {
   EXPECT_THAT(screen, HasSubstr("[ Cancel ]"));
 }
 
-TEST(Sample, SecondInstanceRestoresTheFirstOnesWindow) {
+// The second start restores the first one's hidden main window; the
+// first brings forward the dialog it runs instead, and the main window
+// stays hidden behind it.  The second ends with 0: the first does the work.
+TEST(Sample, SecondInstanceBringsTheFirstOnesDialogForward) {
   fendral::test::TestPc pc;  // the instances meet on a socket of this PC's
   pc.Load();
   win16::Robot robot;
   robot.AllowSecondInstance();
   int rcSecond = 0;
-  bool fVisible = false;
+  bool fVisible = true;
+  std::string active;
   RunSample(robot, [&](win16::Robot &r) {
     r.ExpectDialog("Sample Main");
     rcSecond = r.StartSecondInstance();
     fVisible = IsWindowVisible(g_seen.hwndMain) != 0;
-    SetActiveWindow(FindWindow(nullptr, "Sample Main"));
+    active = r.Caption();
     r.Click(IDOK);
     r.ExpectEnd();
   });
   ASSERT_FALSE(robot.Failed()) << robot.Failure();
-  EXPECT_EQ(rcSecond, 7);
-  EXPECT_TRUE(fVisible);
-  EXPECT_THAT(robot.TranscriptText(), HasSubstr("second instance started\n"
-                                                "second instance: FindWindow \"SampleWnd\" \"Sample App\" found\n"
-                                                "second instance: SetActiveWindow \"Sample App\"\n"
-                                                "second instance: ShowWindow \"Sample App\" 9\n"
-                                                "second instance ended 7\n"));
+  EXPECT_EQ(rcSecond, 0);
+  EXPECT_FALSE(fVisible);
+  EXPECT_EQ(active, "Sample Main");
+  EXPECT_THAT(robot.TranscriptText(),
+              HasSubstr("second instance started\n"
+                        "second instance: greeted\n"
+                        "second instance: FindWindow \"SampleWnd\" \"Sample App\" found\n"
+                        "second instance: SetActiveWindow \"Sample App\" (\"Sample Main\" brought forward)\n"
+                        "second instance: ShowWindow \"Sample App\" 9 (\"Sample Main\" brought forward)\n"
+                        "second instance ended 0\n"));
 }
 
 TEST(Sample, AFailedExpectationEndsTheScenarioWithTheScreen) {

@@ -11,12 +11,20 @@
 void Win16InitWindows(void);
 
 // The whole life of a program: loads the PC, makes the instance, finds a
-// previous instance of the same module, chooses the display, calls WinMain
+// previous instance of the same module, opens the terminal, calls WinMain
 // and restores the terminal.  WinMain's command line is the arguments
 // (argv[1] on) joined by blanks, as DOS hands a program its command tail,
 // converted from UTF-8 to the ANSI character set.  Returns WinMain's exit
-// code.
+// code.  Without a
+// terminal that can show the screen (none on stdin and stdout, TERM=dumb)
+// it says so in one line on stderr and ends the process with status 2.  A
+// later start while the program runs brings the first one to the front
+// (whatever its WinMain did), says so in one line on stderr and ends the
+// process with status 0.
 int Win16Run(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain);
+// The same on the headless back end, with no terminal asked for: for tests
+// and tools that start a program's WinMain as a real start does.
+int Win16RunHeadless(int argc, char **argv, const ModuleResources *pModule, WINMAINPROC pfnWinMain);
 
 // WINHELP.EXE, the layer's help viewer as a program of its own: Win16Run
 // with a WinMain that shows the help file its command line names and ends

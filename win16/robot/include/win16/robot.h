@@ -84,6 +84,9 @@ class Robot {
   std::string TranscriptText() const;
   // The screen as lines of text.
   std::string Screen() const;
+  // The status line that a terminal shows below the screen: the keys that
+  // work now.
+  std::string StatusLine() const;
 
   // ---- The script's side.
   // Waits until the active window is a dialog (or window) with this caption.
