@@ -41,9 +41,10 @@ constexpr unsigned kInputSize = kLargestDictionary + kBlock + kLongestMatch + kC
 constexpr unsigned kOutputSize = 4096;
 constexpr unsigned kHashBits = 14;
 constexpr uint32_t kFirstPosition = 2 * kLargestDictionary;
-// How far a chain is followed, and the length that ends the search at once.
-constexpr unsigned kChainDepth = 24;
-constexpr unsigned kGoodLength = 64;
+// How far a chain is followed (farther with a larger dictionary, which
+// holds more candidates), and the length that ends the search at once.
+constexpr unsigned kChainDepthPerKilobyte = 12;
+constexpr unsigned kGoodLength = 32;
 
 struct Tables {
   uint32_t pair[1u << 16];               // the last position of each two-byte pair
@@ -199,7 +200,8 @@ class Encoder {
         out_(write, param, tables.output),
         literals_(fText ? kTextLiterals : kBinaryLiterals),
         dictionaryBits_(dictionaryBits),
-        dictionary_(1u << (dictionaryBits + 6)) {}
+        dictionary_(1u << (dictionaryBits + 6)),
+        chainDepth_(kChainDepthPerKilobyte * (dictionary_ / 1024)) {}
 
   void Run(unsigned mode) {
     out_.Put(mode | dictionaryBits_ << 8, 16);
@@ -290,7 +292,7 @@ class Encoder {
     const unsigned char *here = t_.input + at;
     if (limit >= 3) {
       uint32_t candidate = t_.head[Hash(at)];
-      for (unsigned depth = 0; depth < kChainDepth && candidate >= oldest && candidate < position; ++depth) {
+      for (unsigned depth = 0; depth < chainDepth_ && candidate >= oldest && candidate < position; ++depth) {
         const unsigned char *there = t_.input + (candidate - base_);
         if (there[best.length] == here[best.length]) {
           unsigned length = MatchLength(here, there, limit);
@@ -347,6 +349,7 @@ class Encoder {
   const std::array<Word, 256> &literals_;
   unsigned dictionaryBits_;
   unsigned dictionary_;
+  unsigned chainDepth_;
   uint32_t base_ = kFirstPosition;  // the stream position of input[0]
   unsigned end_ = 0;                // bytes held in input
   bool fAtEnd_ = false;
