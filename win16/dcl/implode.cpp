@@ -368,3 +368,9 @@ unsigned int implode(unsigned int (*read_buf)(char *buf, unsigned int *size, voi
   Encoder(read_buf, write_buf, param, *tables, type == CMP_ASCII, dictionaryBits).Run(type);
   return CMP_NO_ERROR;
 }
+
+unsigned int implode_mode_for(const char *data, unsigned long size) {
+  uint64_t textBits = 0;
+  for (unsigned long i = 0; i < size; ++i) textBits += kLiteralWords[static_cast<unsigned char>(data[i])].count;
+  return textBits < 8 * uint64_t{size} ? CMP_ASCII : CMP_BINARY;
+}

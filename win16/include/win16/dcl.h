@@ -44,3 +44,7 @@ unsigned int explode(unsigned int (*read_buf)(char *buf, unsigned int *size, voi
 unsigned int implode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
                      void (*write_buf)(char *buf, unsigned int *size, void *param), char *work_buf, void *param,
                      unsigned int type, unsigned int dsize);
+
+// The literal mode whose codes take fewer bits for these bytes (matches cost
+// the same in both modes): CMP_ASCII for most text, CMP_BINARY otherwise.
+unsigned int implode_mode_for(const char *data, unsigned long size);
