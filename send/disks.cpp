@@ -36,10 +36,13 @@ class WrittenDisks : public Disks {
     // The members first, then the control file, each on the device before
     // the next step: a disk with a control file is a whole disk.
     if (Win16SyncDisk(Drive()) != 0) return Failed(n, "its files could not be put on the disk");
-    if (_write(control_, controlText.data(), static_cast<unsigned>(controlText.size())) !=
-            static_cast<int>(controlText.size()) ||
+    // The text over the blank lines that hold the file's room from the start.
+    std::string text = controlText;
+    while (text.size() + 2 <= kControlFileRoom) text += "\r\n";
+    if (text.size() > kControlFileRoom || _lseek(control_, 0, SEEK_SET) != 0 ||
+        _write(control_, text.data(), static_cast<unsigned>(text.size())) != static_cast<int>(text.size()) ||
         Win16CommitReplacement(control_, 0, TRUE) != 0) {
-      return Failed(n, "its control file could not be written (the disk is full?)");
+      return Failed(n, "its control file could not be written");
     }
     control_ = -1;
     if (Win16SyncDisk(Drive()) != 0) return Failed(n, "its control file could not be put on the disk");
@@ -83,6 +86,15 @@ class WrittenDisks : public Disks {
     if (control_ == -1) {
       problem = errno == EACCES ? "the disk in " + where + " is write-protected"
                                 : "the disk in " + where + " cannot be written: " + std::strerror(errno);
+      return false;
+    }
+    // The control file takes its room now, as blank lines, so that a disk
+    // that fills up sooner than it said still has room for it at the end.
+    std::string blank(kControlFileRoom, '\n');
+    for (size_t i = 0; i < blank.size(); i += 2) blank[i] = '\r';
+    if (_write(control_, blank.data(), static_cast<unsigned>(blank.size())) != static_cast<int>(blank.size())) {
+      problem = "the disk in " + where + " is full";
+      Abandon();
       return false;
     }
     room.drive = drive;

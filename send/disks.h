@@ -38,8 +38,8 @@ class Disks {
 // when the options do not give a usable place.
 std::unique_ptr<Disks> MakeDisks(const Options &options);
 
-// Bytes a control file may need: two split records of the longest key, and
-// the next-disk key.
+// The size of every control file: room for two split records of the
+// longest key and the next-disk key, the rest blank lines.
 constexpr uint64_t kControlFileRoom = 512;
 
 }  // namespace send
