@@ -138,11 +138,17 @@ class DriveDisks : public WrittenDisks {
     std::string problem;
     // Disk 1 may be in the drive already.
     if (n == 1 && Check(n, room, problem)) return true;
+    return Again(n, room, problem);
+  }
+
+  bool Again(int n, DiskRoom &room, const std::string &why) override {
+    Abandon();
+    std::string problem = why;
     for (;;) {
       if (!problem.empty()) std::fprintf(stderr, "send: %s.\n", problem.c_str());
       std::string answer;
       if (!Ask(Question(n), answer)) {
-        std::fprintf(stderr, "send: no disk %d was given\n", n);
+        if (!Interrupted()) std::fprintf(stderr, "send: no disk %d was given\n", n);
         return false;
       }
       int pick = std::atoi(answer.c_str());
@@ -202,6 +208,11 @@ class FolderDisks : public WrittenDisks {
     return false;
   }
 
+  bool Again(int n, DiskRoom &, const std::string &problem) override {
+    std::fprintf(stderr, "send: %s: %s\n", Name(n).c_str(), problem.c_str());
+    return false;
+  }
+
   std::string Name(int n) const override {
     return "disk " + std::to_string(n) + " (" + (std::filesystem::absolute(options_.disksDir) / std::to_string(n)).string() +
            ")";
@@ -233,6 +244,10 @@ class CountedDisks : public Disks {
     }
     room.bytes = bytes - reserve;
     return true;
+  }
+  bool Again(int n, DiskRoom &, const std::string &problem) override {
+    std::fprintf(stderr, "send: %s: %s\n", Name(n).c_str(), problem.c_str());
+    return false;
   }
   bool Finish(int, const std::string &) override { return true; }
   void Abandon() override {}

@@ -24,6 +24,9 @@ class Disks {
   virtual ~Disks() = default;
   // Gets disk n ready; false (told) when there is none to be had.
   virtual bool Begin(int n, DiskRoom &room) = 0;
+  // The disk in progress, still empty, has too little room (problem says
+  // for what): another disk n, or false (told) when there is none.
+  virtual bool Again(int n, DiskRoom &room, const std::string &problem) = 0;
   // Puts the disk's members on the device, then its control file, written
   // last; false (told) when that failed.
   virtual bool Finish(int n, const std::string &controlText) = 0;

@@ -79,11 +79,12 @@ class Layout {
       uint64_t avail = room_.bytes > dirCost ? (room_.bytes - dirCost) / room_.cluster * room_.cluster : 0;
       uint64_t least = fFirst && member.content->Compressed() ? kSignatureSize : 1;
       if (avail < least && (!fFirst || member.Fill())) {
-        if (!fFirst || !diskUsed_) {
-          std::fprintf(stderr, "send: %s has no room for a piece of %s\n", disks_.Name(disk_).c_str(), key.c_str());
+        if (fFirst && diskUsed_) {
+          if (!FinishDisk(false) || !NextDisk()) return false;
+        } else if (!disks_.Again(disk_, room_, "the disk in " + std::string(1, room_.drive) +
+                                                  ": is too small for " + key)) {
           return false;
         }
-        if (!FinishDisk(false) || !NextDisk()) return false;
         continue;
       }
       if (fFirst) start = disk_;
@@ -116,13 +117,15 @@ class Layout {
   }
 
   int Disk() const { return disk_; }
+  bool DiskBegun() const { return fBegun_; }
   int DisksDone() const { return disksDone_; }
 
  private:
   bool NextDisk() {
     ++disk_;
     progress_.Update(disk_, true);
-    if (!disks_.Begin(disk_, room_)) return false;
+    fBegun_ = disks_.Begin(disk_, room_);
+    if (!fBegun_) return false;
     dirs_.clear();
     records_.clear();
     diskUsed_ = false;
@@ -138,6 +141,7 @@ class Layout {
         text += record.key + "=" + std::to_string(record.start) + " " + std::to_string(record.next) + "\r\n";
     }
     if (!disks_.Finish(disk_, text)) return false;
+    fBegun_ = false;
     ++disksDone_;
     totals_.disks = disksDone_;
     if (disks_.Writes()) progress_.Say(disks_.Name(disk_) + ": written");
@@ -225,6 +229,7 @@ class Layout {
   std::set<std::string> dirs_;
   std::vector<Record> records_;
   int piece_ = -1;
+  bool fBegun_ = false;  // disk_ was begun and is not finished
 };
 
 // "N files not sent: their names are not DOS names: a, b, c"
@@ -235,7 +240,7 @@ void TellNotSent(const std::vector<NotSent> &notSent, int reason, const char *wh
     if (entry.reason != reason) continue;
     list += (count++ ? ", " : "") + entry.path;
   }
-  if (count) std::printf("%zu files not sent: %s: %s\n", count, why, list.c_str());
+  if (count) std::printf("%zu file%s not sent: %s: %s\n", count, count == 1 ? "" : "s", why, list.c_str());
 }
 
 SourceFile RunLedgerFile() {
@@ -254,6 +259,9 @@ SourceFile RunLedgerFile() {
 int Run(const Options &options) {
   CatchInterrupts();
   if (!Win16LoadPc()) return kExitFailed;
+  // No critical-error questions: a disk that is missing or write-protected
+  // fails the call, and send tells it in its own words.
+  SetErrorMode(SEM_FAILCRITICALERRORS);
   Gathered gathered;
   if (!Gather(options, gathered)) return kExitFailed;
   std::unique_ptr<Disks> disks = MakeDisks(options);
@@ -306,7 +314,7 @@ int Run(const Options &options) {
     std::string done = whole == 0   ? "no disk is whole"
                        : whole == 1 ? "disk 1 is whole"
                                     : "disks 1 to " + std::to_string(whole) + " are whole";
-    if (layout.Disk() > whole)
+    if (layout.DiskBegun())
       done += "; " + disks->Name(layout.Disk()) + " has no control file, so update takes it for no disk of the set";
     std::fprintf(stderr, "send: %s: %s; the set is not complete, make it again\n",
                  Interrupted() ? "interrupted" : "stopped", done.c_str());
