@@ -97,18 +97,25 @@ class WrittenDisks : public Disks {
       Abandon();
       return false;
     }
-    room.drive = drive;
-    room.cluster = free.sectors_per_cluster * free.bytes_per_sector;
-    uint64_t bytes = uint64_t{free.avail_clusters} * room.cluster;
-    if (options_.diskSize) bytes = std::min(bytes, options_.diskSize);
-    uint64_t reserve = RoundUp(kControlFileRoom, room.cluster);
-    if (bytes < reserve + room.cluster) {
-      problem = "the disk in " + where + " is too small: " + std::to_string(bytes) + " bytes free, and a disk needs " +
-                std::to_string(reserve + room.cluster) + " for its control file and some data";
+    // The room left, measured once the control file has its own.
+    if (_dos_getdiskfree(static_cast<unsigned>(Drive() + 1), &free) != 0) {
+      problem = "there is no disk in " + where;
       Abandon();
       return false;
     }
-    room.bytes = bytes - reserve;
+    room.drive = drive;
+    room.cluster = free.sectors_per_cluster * free.bytes_per_sector;
+    uint64_t reserve = RoundUp(kControlFileRoom, room.cluster);
+    uint64_t bytes = uint64_t{free.avail_clusters} * room.cluster;
+    if (options_.diskSize) bytes = std::min(bytes, options_.diskSize > reserve ? options_.diskSize - reserve : 0);
+    if (bytes < room.cluster) {
+      problem = "the disk in " + where + " is too small: " + std::to_string(bytes + reserve) +
+                " bytes free, and a disk needs " + std::to_string(reserve + room.cluster) +
+                " for its control file and some data";
+      Abandon();
+      return false;
+    }
+    room.bytes = bytes;
     return true;
   }
 
