@@ -176,7 +176,12 @@ class DriveDisks : public WrittenDisks {
     Win16DriveInfo info;
     if (Win16GetDriveInfo(Drive(), &info) && info.nMedia > 0) {
       question += ", or type the number of one of this PC's disks for it:";
-      for (int i = 0; i < info.nMedia; ++i) question += " " + std::to_string(i + 1) + "=" + info.szMedium[i];
+      for (int i = 0; i < info.nMedia; ++i) {
+        question += ' ';
+        question += std::to_string(i + 1);
+        question += '=';
+        question += info.szMedium[i];
+      }
     } else {
       question += " (`ln -sfn DISK " + slot_ + "` changes the disk in the slot)";
     }

@@ -19,12 +19,15 @@ namespace {
 
 // The mark of a compressed member, as update's signature test reads it.
 constexpr unsigned char kSignature[10] = {'S', 'Z', 'M', 'V', 'L', 0x06, 0x57, 0x13, 0x40, 0x36};
-constexpr unsigned kReadSize = 61440;
+constexpr unsigned kReadSize = 262144;
 
-bool SameAsGathered(const SourceFile &file, uint64_t cbRead) {
-  find_t found;
-  return cbRead == file.size && _dos_findfirst(file.dosPath.c_str(), _A_RDONLY | _A_HIDDEN | _A_SYSTEM, &found) == 0 &&
-         found.size == file.size && found.wr_date == file.date && found.wr_time == file.time;
+// Whether the open file still has the size, date and time it was gathered
+// with, and that size is what was read of it.
+bool SameAsGathered(const SourceFile &file, int handle, uint64_t cbRead) {
+  unsigned date = 0;
+  unsigned time = 0;
+  return cbRead == file.size && _filelength(handle) == static_cast<LONG>(file.size) &&
+         _dos_getftime(handle, &date, &time) == 0 && date == file.date && time == file.time;
 }
 
 class MemoryContent : public Content {
@@ -47,17 +50,25 @@ class MemoryContent : public Content {
   bool fChanged_;
 };
 
-// A plain file read as it is written out, to its end whatever its size now.
+// A plain file read as it is written out, to its end whatever its size now:
+// the bytes read first to look at its head, then the rest.
 class FileContent : public Content {
  public:
-  FileContent(const SourceFile &file, int handle) : file_(file), handle_(handle) {}
+  FileContent(const SourceFile &file, int handle, std::string head)
+      : file_(file), handle_(handle), head_(std::move(head)), cbRead_(head_.size()) {}
   ~FileContent() override { _close(handle_); }
   FileContent(const FileContent &) = delete;
   FileContent &operator=(const FileContent &) = delete;
   long Read(char *buf, unsigned size) override {
+    if (headAt_ < head_.size()) {
+      size_t count = std::min<size_t>(size, head_.size() - headAt_);
+      std::memcpy(buf, head_.data() + headAt_, count);
+      headAt_ += count;
+      return static_cast<long>(count);
+    }
     int count = _read(handle_, buf, size);
     if (count > 0) cbRead_ += static_cast<unsigned>(count);
-    if (count == 0) fChanged_ = !SameAsGathered(file_, cbRead_);
+    if (count == 0) fChanged_ = !SameAsGathered(file_, handle_, cbRead_);
     return count;
   }
   bool Compressed() const override { return false; }
@@ -66,7 +77,9 @@ class FileContent : public Content {
  private:
   const SourceFile &file_;
   int handle_;
-  uint64_t cbRead_ = 0;
+  std::string head_;
+  size_t headAt_ = 0;
+  uint64_t cbRead_;
   bool fChanged_ = false;
 };
 
@@ -94,15 +107,32 @@ std::string Compress(const std::string &data) {
   return io.out;
 }
 
+// Reads the rest of the file onto data; false (errno) on a read error.
+bool ReadAll(int handle, std::string &data) {
+  std::vector<char> buffer(kReadSize);
+  for (;;) {
+    int count = _read(handle, buffer.data(), kReadSize);
+    if (count == -1) return false;
+    if (count == 0) return true;
+    data.append(buffer.data(), static_cast<size_t>(count));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Content> MemberContent(const SourceFile &file, bool fCompress, uint64_t &cbStored) {
   int handle = _open(file.dosPath.c_str(), _O_RDONLY | _O_BINARY);
   if (handle == -1) return nullptr;
-  char head[sizeof kSignature];
-  int cbHead = _read(handle, head, sizeof head);
-  bool fLooksCompressed = cbHead == static_cast<int>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
-  if (cbHead == -1 || _lseek(handle, 0, SEEK_SET) != 0) {
+  // The head of the file, which tells whether it would pass for a
+  // compressed member: as much as one read takes, the whole of a small file.
+  std::string data(std::min<size_t>(file.size, kReadSize) + 1, '\0');
+  int cbHead = _read(handle, data.data(), static_cast<unsigned>(data.size()));
+  bool fOk = cbHead != -1;
+  data.resize(fOk ? static_cast<size_t>(cbHead) : 0);
+  bool fLooksCompressed =
+      data.size() >= sizeof kSignature && std::memcmp(data.data(), kSignature, sizeof kSignature) == 0;
+  if (fOk && (fCompress || fLooksCompressed)) fOk = ReadAll(handle, data);
+  if (!fOk) {
     int err = errno;
     _close(handle);
     errno = err;
@@ -110,24 +140,10 @@ std::unique_ptr<Content> MemberContent(const SourceFile &file, bool fCompress, u
   }
   if (!fCompress && !fLooksCompressed) {
     cbStored = file.size;
-    return std::make_unique<FileContent>(file, handle);
+    return std::make_unique<FileContent>(file, handle, std::move(data));
   }
-  std::string data;
-  data.reserve(file.size);
-  std::vector<char> buffer(kReadSize);
-  for (;;) {
-    int count = _read(handle, buffer.data(), kReadSize);
-    if (count == -1) {
-      int err = errno;
-      _close(handle);
-      errno = err;
-      return nullptr;
-    }
-    if (count == 0) break;
-    data.append(buffer.data(), static_cast<size_t>(count));
-  }
+  bool fChanged = !SameAsGathered(file, handle, data.size());
   _close(handle);
-  bool fChanged = !SameAsGathered(file, data.size());
   std::string compressed = Compress(data);
   bool fCompressed = fLooksCompressed || compressed.size() < data.size();
   cbStored = fCompressed ? compressed.size() : data.size();

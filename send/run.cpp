@@ -22,7 +22,7 @@
 namespace send {
 namespace {
 
-constexpr unsigned kChunk = 61440;
+constexpr unsigned kChunk = 262144;
 constexpr unsigned kSignatureSize = 10;  // a compressed member's first piece holds its signature whole
 
 uint64_t RoundUp(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
@@ -37,7 +37,7 @@ struct Record {
 struct Member {
   SourceFile file;
   std::unique_ptr<Content> content;
-  std::vector<char> buffer = std::vector<char>(kChunk);
+  std::vector<char> &buffer;  // kChunk bytes, the run's
   size_t pendingAt = 0;
   size_t pendingLen = 0;
   bool fEnd = false;
@@ -112,8 +112,7 @@ class Layout {
 
   void Abandon() {
     disks_.Abandon();
-    if (piece_ != -1) _close(piece_);
-    piece_ = -1;
+    if (piece_ != -1) DropPiece();
   }
 
   int Disk() const { return disk_; }
@@ -172,21 +171,22 @@ class Layout {
     return true;
   }
 
-  // Writes up to `avail` bytes of the member as its piece on this disk.
+  // Writes up to `avail` bytes of the member as its piece on this disk.  A
+  // piece that is not whole (Ctrl+C, a read error) is removed again, and
+  // the piece gets its date, time and attributes only once it is whole.
   bool WritePiece(Member &member, uint64_t avail, uint64_t &written) {
     const SourceFile &file = member.file;
     if (!MakeDirectories(file.key)) return false;
-    std::string path = std::string(1, room_.drive) + ":" + file.key;
+    piecePath_ = std::string(1, room_.drive) + ":" + file.key;
     if (disks_.Writes()) {
-      piece_ = Win16CreateReplacement(path.c_str());
-      if (piece_ == -1) {
-        std::fprintf(stderr, "\nsend: %s: cannot write %s: %s\n", disks_.Name(disk_).c_str(), file.key.c_str(),
-                     std::strerror(errno));
-        return false;
-      }
+      piece_ = _open(piecePath_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+      if (piece_ == -1) return CannotWrite(file);
     }
     while (written < avail && member.Fill()) {
-      if (Interrupted()) return false;
+      if (Interrupted()) {
+        DropPiece();
+        return false;
+      }
       unsigned count = static_cast<unsigned>(std::min<uint64_t>(member.pendingLen, avail - written));
       int done = static_cast<int>(count);
       if (disks_.Writes()) done = _write(piece_, member.buffer.data() + member.pendingAt, count);
@@ -203,19 +203,35 @@ class Layout {
       }
     }
     if (member.fReadError) {
-      if (piece_ != -1) _close(piece_);
-      piece_ = -1;
+      DropPiece();
       return true;
     }
     if (!disks_.Writes()) return true;
-    bool fOk = _dos_setftime(piece_, file.date, file.time) == 0 && Win16CommitReplacement(piece_, file.attrib, FALSE) == 0;
-    if (!fOk) {
-      std::fprintf(stderr, "\nsend: %s: cannot write %s: %s\n", disks_.Name(disk_).c_str(), file.key.c_str(),
-                   std::strerror(errno));
-      _close(piece_);
+    bool fOk = _dos_setftime(piece_, file.date, file.time) == 0;
+    fOk = _close(piece_) == 0 && fOk;
+    piece_ = -1;
+    if (!fOk || (file.attrib && _dos_setfileattr(piecePath_.c_str(), file.attrib) != 0)) {
+      CannotWrite(file);
+      DropPiece();
+      return false;
+    }
+    return true;
+  }
+
+  bool CannotWrite(const SourceFile &file) {
+    std::fprintf(stderr, "\nsend: %s: cannot write %s: %s\n", disks_.Name(disk_).c_str(), file.key.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+
+  void DropPiece() {
+    if (piece_ != -1) _close(piece_);
+    if (!piecePath_.empty() && disks_.Writes()) {
+      _dos_setfileattr(piecePath_.c_str(), 0);
+      _unlink(piecePath_.c_str());
     }
     piece_ = -1;
-    return fOk;
+    piecePath_.clear();
   }
 
   const Options &options_;
@@ -229,6 +245,7 @@ class Layout {
   std::set<std::string> dirs_;
   std::vector<Record> records_;
   int piece_ = -1;
+  std::string piecePath_;  // of the piece being written
   bool fBegun_ = false;  // disk_ was begun and is not finished
 };
 
@@ -272,6 +289,7 @@ int Run(const Options &options) {
   Progress progress(totals);
   Layout layout(options, *disks, totals, progress);
   std::vector<NotSent> unreadable;
+  std::vector<char> buffer(kChunk);
 
   auto place = [&](Member &member) {
     bool fOk = layout.Place(member);
@@ -285,13 +303,13 @@ int Run(const Options &options) {
 
   bool fOk = true;
   if (options.fSync) {
-    Member ledger{RunLedgerFile(), TextContent(RunLedgerText(options, gathered))};
+    Member ledger{RunLedgerFile(), TextContent(RunLedgerText(options, gathered)), buffer};
     fOk = place(ledger);
   }
   for (size_t i = 0; fOk && i < gathered.files.size(); ++i) {
     const SourceFile &file = gathered.files[i];
     uint64_t cbStored = 0;
-    Member member{file, MemberContent(file, options.fCompress, cbStored)};
+    Member member{file, MemberContent(file, options.fCompress, cbStored), buffer};
     if (!member.content) {
       unreadable.push_back({file.dosPath + " (" + std::strerror(errno) + ")", 0});
       continue;
