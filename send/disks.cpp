@@ -172,10 +172,10 @@ class DriveDisks : public WrittenDisks {
  private:
   std::string Question(int n) const {
     std::string question = "Insert disk " + std::to_string(n) + " into drive " + std::string(1, Letter()) + ": (" +
-                           slot_ + ") and press Enter";
+                           slot_ + ") and press Enter; Ctrl+C stops.\n";
     Win16DriveInfo info;
     if (Win16GetDriveInfo(Drive(), &info) && info.nMedia > 0) {
-      question += ", or type the number of one of this PC's disks for it:";
+      question += "Or type the number of one of this PC's disks for it:";
       for (int i = 0; i < info.nMedia; ++i) {
         question += ' ';
         question += std::to_string(i + 1);
@@ -183,9 +183,9 @@ class DriveDisks : public WrittenDisks {
         question += info.szMedium[i];
       }
     } else {
-      question += " (`ln -sfn DISK " + slot_ + "` changes the disk in the slot)";
+      question += "(ln -sfn DISK " + slot_ + " puts another disk in the slot.)";
     }
-    return question + "; Ctrl+C stops.";
+    return question + "\n>";
   }
 
   char Letter() const override { return options_.drive; }

@@ -122,8 +122,9 @@ class Layout {
  private:
   bool NextDisk() {
     ++disk_;
-    progress_.Update(disk_, true);
+    progress_.Clear();  // a question for the disk may come
     fBegun_ = disks_.Begin(disk_, room_);
+    progress_.Update(disk_, true);
     if (!fBegun_) return false;
     dirs_.clear();
     records_.clear();
