@@ -318,7 +318,6 @@ int Run(const Options &options) {
     fOk = place(member);
     if (!fOk) break;
     ++totals.filesDone;
-    totals.stored += cbStored;
     if (member.content->Compressed()) {
       ++totals.compressedMembers;
       totals.compressedBytes += cbStored;

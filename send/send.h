@@ -94,7 +94,6 @@ struct Totals {
   uint64_t filesDone = 0;
   uint64_t bytes = 0;      // of the sources
   uint64_t bytesDone = 0;  // of the sources
-  uint64_t stored = 0;     // written to the disks
   uint64_t compressedMembers = 0;
   uint64_t compressedBytes = 0;  // their size on the disks
   uint64_t splitMembers = 0;

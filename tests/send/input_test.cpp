@@ -1,8 +1,10 @@
 // send's answers to bad input and to the disks a user gives it: each with
 // a clear message, the right exit status, and no disk that update would
 // take for a disk of the set.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -136,17 +138,32 @@ TEST_F(DriveTest, CtrlCAtTheNextDiskLeavesTheFirstWhole) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
-  std::ofstream answers(fifo);  // holds stdin open: send waits at its prompt
+  // Holds send's stdin open, so that it waits at its question (read and
+  // write, so that the open does not wait for send to open its end).
+  int answers = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(answers, 0);
   std::string said;
-  for (int i = 0; i < 500 && !Contains(said, "Insert disk 2"); ++i) {
+  for (int i = 0; i < 3000 && !Contains(said, "Insert disk 2"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(out);
     said.assign(std::istreambuf_iterator<char>(in), {});
   }
-  ASSERT_TRUE(Contains(said, "Insert disk 2")) << said;
+  if (!Contains(said, "Insert disk 2")) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(answers);
+    FAIL() << "send never asked for disk 2: " << said;
+  }
   kill(pid, SIGINT);
   int status = 0;
-  waitpid(pid, &status, 0);
+  for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "send did not end after Ctrl+C";
+  }
+  close(answers);
   std::ifstream in(out);
   said.assign(std::istreambuf_iterator<char>(in), {});
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << said;
