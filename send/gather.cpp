@@ -43,16 +43,16 @@ class Gatherer {
 
   bool Path(const std::string &path) {
     std::string dir;
-    std::string spec;
-    if (!Classify(path, dir, spec)) return false;
-    Directory(dir, spec);
+    std::string pattern;
+    if (!Classify(path, dir, pattern)) return false;
+    Directory(dir, pattern);
     return true;
   }
 
  private:
-  // The directory (ending in a back-slash) and the file specification of a
+  // The directory (ending in a back-slash) and the file pattern of a
   // PATH, as the synchronize pass classifies its configured paths.
-  bool Classify(std::string path, std::string &dir, std::string &spec) {
+  bool Classify(std::string path, std::string &dir, std::string &pattern) {
     if (path.size() == 2 && path[1] == ':') path += '\\';
     if (path.size() < 3 || path[1] != ':' || path[2] != '\\') {
       std::fprintf(stderr, "send: %s: not a DOS path with its drive, such as C:\\DATA\n", path.c_str());
@@ -73,7 +73,7 @@ class Gatherer {
     }
     size_t cut = path.rfind('\\');
     dir = path.substr(0, cut + 1);
-    spec = path.substr(cut + 1);
+    pattern = path.substr(cut + 1);
     find_t found;
     if (dir.size() > 3 && _dos_findfirst(dir.substr(0, dir.size() - 1).c_str(), kDirAttribs, &found) != 0) {
       std::fprintf(stderr, "send: %s: no such directory on this PC\n", dir.c_str());
@@ -82,12 +82,12 @@ class Gatherer {
     return true;
   }
 
-  void Directory(const std::string &dir, const std::string &spec) {
-    if (!visited_.insert(dir + spec).second) return;
-    Unshown(dir, spec);
+  void Directory(const std::string &dir, const std::string &pattern) {
+    if (!visited_.insert(dir + pattern).second) return;
+    Unshown(dir, pattern);
     std::string key = dir.substr(2, dir.size() - 3);  // \DATA\SUB, or "" for the root
     find_t found;
-    for (unsigned err = _dos_findfirst((dir + spec).c_str(), kFileAttribs, &found); err == 0;
+    for (unsigned err = _dos_findfirst((dir + pattern).c_str(), kFileAttribs, &found); err == 0;
          err = _dos_findnext(&found)) {
       if (found.attrib & _A_SUBDIR) continue;
       File(dir, key, found);
@@ -98,7 +98,7 @@ class Gatherer {
          err = _dos_findnext(&found)) {
       if ((found.attrib & _A_SUBDIR) && found.name[0] != '.') subdirs.push_back(found.name);
     }
-    for (const std::string &name : subdirs) Directory(dir + name + "\\", spec);
+    for (const std::string &name : subdirs) Directory(dir + name + "\\", pattern);
   }
 
   void File(const std::string &dir, const std::string &dirKey, const find_t &found) {
@@ -131,20 +131,20 @@ class Gatherer {
     return;
   }
 
-  // Entries DOS does not show: files that the specification would take,
+  // Entries DOS does not show: files that the pattern would take,
   // and directories when the subdirectories go too.
-  void Unshown(const std::string &dir, const std::string &spec) {
+  void Unshown(const std::string &dir, const std::string &pattern) {
     struct Context {
       const std::string &dir;
-      const std::string &spec;
+      const std::string &pattern;
       bool fSubdirs;
       std::vector<NotSent> &notSent;
-    } context{dir, spec, options_.fSubdirs, out_.notSent};
+    } context{dir, pattern, options_.fSubdirs, out_.notSent};
     Win16ListUnshownEntries(
         dir.c_str(),
         [](LPCSTR name, BOOL fDir, void *param) {
           auto *c = static_cast<Context *>(param);
-          if (fDir ? c->fSubdirs : GlobMatches(c->spec.c_str(), name))
+          if (fDir ? c->fSubdirs : GlobMatches(c->pattern.c_str(), name))
             c->notSent.push_back({c->dir + name + (fDir ? "\\" : ""), kNotDosName});
         },
         &context);

@@ -94,6 +94,13 @@ class Layout {
       diskUsed_ = true;
       bool fMore = member.Fill();
       if (member.fReadError) return true;
+      if (fFirst && fMore && written < least) {
+        // The disk filled up before the piece had its first bytes: the
+        // member starts on the next disk instead.
+        DropPiece();
+        if (!FinishDisk(false) || !NextDisk()) return false;
+        continue;
+      }
       if (start != disk_ || fMore) records_.push_back({key, start, fMore ? disk_ + 1 : 0});
       if (options_.fDryRun)
         std::printf("%s: %s %llu bytes%s%s\n", disks_.Name(disk_).c_str(), key.c_str(),
