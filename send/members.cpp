@@ -93,7 +93,7 @@ std::string Compress(const std::string &data) {
     size_t read;
     std::string out;
   } io{data, 0, std::string(reinterpret_cast<const char *>(kSignature), sizeof kSignature)};
-  std::vector<char> work(IMP_BUFFER_SIZE);
+  static std::vector<char> work(IMP_BUFFER_SIZE);  // one run compresses one member at a time
   implode(
       [](char *buf, unsigned int *size, void *param) -> unsigned int {
         auto *self = static_cast<Io *>(param);
