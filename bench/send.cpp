@@ -70,15 +70,23 @@ int main() {
   std::string warm = "cat -- $(find '" + source.string() + "' -type f) > /dev/null; ";
   double ours = 1e9;
   double peer = 1e9;
-  for (int run = 0; run < 5; ++run) {
+  std::string peerCommand = "cp -a '" + source.string() + "' '" + (work / "copy").string() + "' && sync -f '" +
+                            (work / "copy").string() + "'";
+  std::string oursCommand =
+      pc + "'" SEND_BINARY "' --subdirs --disks '" + (work / "set").string() + "' 'C:\\DATA' > /dev/null 2>&1";
+  for (int run = 0; run < 6; ++run) {
     fs::remove_all(work / "set");
     fs::remove_all(work / "copy");
-    Seconds(warm);
-    peer = std::min(peer, Seconds("cp -a '" + source.string() + "' '" + (work / "copy").string() + "' && sync -f '" +
-                                  (work / "copy").string() + "'"));
-    Seconds(warm);
-    ours = std::min(ours, Seconds(pc + "'" SEND_BINARY "' --subdirs --disks '" + (work / "set").string() +
-                                  "' 'C:\\DATA' > /dev/null 2>&1"));
+    // Each goes first in every other run, so that neither always meets the
+    // other's freshly freed inodes and dirty pages.
+    for (int turn = 0; turn < 2; ++turn) {
+      Seconds(warm);
+      if ((run + turn) % 2 == 0) {
+        peer = std::min(peer, Seconds(peerCommand));
+      } else {
+        ours = std::min(ours, Seconds(oursCommand));
+      }
+    }
   }
   int files = 0;
   for (const auto &entry : fs::recursive_directory_iterator(work / "set" / "1"))
