@@ -17,7 +17,7 @@ expect_styled() {
 }
 
 for E2E_TERM in xterm-256color screen linux; do
-  make_demo_pc "$E2E_PC" "$(dirname "$0")/../.."
+  make_demo_pc "$E2E_PC" "$(dirname "$0")/../.." "$(dirname "$1")/send"
   start_program 80 30 "$1"
   wait_for "Fendral Update Utility"
   wait_for "<   Start   >"

@@ -758,6 +758,8 @@ struct DoomedFile {
 DoomedFile g_doomed[8];
 void (*volatile g_pfnSignalCleanup)() = nullptr;
 bool g_fEndingCaught = false;
+// What each of kEndingSignals did before it was caught.
+struct sigaction g_beforeEnding[sizeof kEndingSignals / sizeof kEndingSignals[0]];
 
 void EndBySignal(int nSignal) {
   for (DoomedFile &file : g_doomed) {
@@ -767,10 +769,14 @@ void EndBySignal(int nSignal) {
   // The signal's own action ends the process, so that whoever started it
   // sees it ended by the signal (a shell: 128 + the number; a core for
   // SIGQUIT and the crashes).  Raised here it waits until this handler
-  // returns; a crash's fault simply strikes again.
+  // returns; a crash's fault simply strikes again.  A handler the program
+  // set before the layer caught the signal gets it instead, once.
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+    if (kEndingSignals[i] == nSignal && g_beforeEnding[i].sa_handler != SIG_DFL) action = g_beforeEnding[i];
+  }
   sys::sigaction(nSignal, &action, nullptr);
   sys::raise(nSignal);
 }
@@ -778,8 +784,9 @@ void EndBySignal(int nSignal) {
 // Once; a signal the program was started with ignored (nohup) stays so.
 int CatchEndingSignals() {
   if (g_fEndingCaught) return 0;
-  for (int nSignal : kEndingSignals) {
-    struct sigaction old {};
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+    int nSignal = kEndingSignals[i];
+    struct sigaction &old = g_beforeEnding[i];
     if (sys::sigaction(nSignal, nullptr, &old) != 0) return Errno();
     if (old.sa_handler == SIG_IGN) continue;
     struct sigaction action {};

@@ -1,4 +1,5 @@
-// win16/dcl.h - the compression kit: explode, the decoder of its format.
+// win16/dcl.h - the compression kit: explode, the decoder of its format, and
+// implode, its encoder.
 //
 // A stream starts with two bytes, the literal mode (CMP_BINARY or CMP_ASCII)
 // and the dictionary size as a count of bits (4, 5 or 6 for 1, 2 or 4 KB),
@@ -30,3 +31,20 @@
 // and the rest is lost.
 unsigned int explode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
                      void (*write_buf)(char *buf, unsigned int *size, void *param), char *work_buf, void *param);
+
+// Size of the work area that implode needs, aligned as malloc aligns.
+#define IMP_BUFFER_SIZE 393216
+
+// Compresses one stream in the literal mode type (CMP_BINARY or CMP_ASCII)
+// with a dictionary of dsize bytes (1024, 2048 or 4096).  read_buf delivers
+// the input as for explode, 0 at its end; write_buf takes the stream in
+// pieces.  CMP_NO_ERROR, CMP_INVALID_MODE or CMP_INVALID_DICTSIZE.  The kit's
+// own implode (and libstorm's) takes type and dsize by pointer; this one by
+// value, so the two never stand for each other.
+unsigned int implode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
+                     void (*write_buf)(char *buf, unsigned int *size, void *param), char *work_buf, void *param,
+                     unsigned int type, unsigned int dsize);
+
+// The literal mode whose codes take fewer bits for these bytes (matches cost
+// the same in both modes): CMP_ASCII for most text, CMP_BINARY otherwise.
+unsigned int implode_mode_for(const char *data, unsigned long size);

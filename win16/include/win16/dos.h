@@ -359,3 +359,23 @@ BOOL Win16GetDriveInfo(int nDrive, Win16DriveInfo *pInfo);
 BOOL Win16InsertDisk(int nDrive, int iMedium);
 // Takes the disk out (removes the slot's symlink); same refusals.
 BOOL Win16EjectDisk(int nDrive);
+
+// For a host program that writes transfer disks (send).
+// Puts a host directory in drive nDrive (0 = A:) as the disk of a removable
+// drive, replacing whatever drive had that letter; with dwCapacity (bytes,
+// 0 for the host's figures) the disk is held to that size.  FALSE when no
+// PC is loaded or the drive number is wrong.
+BOOL Win16AttachDisk(int nDrive, LPCSTR lpszHostDir, DWORD dwCapacity);
+// Puts everything written to the disk in the drive on the device: its
+// files' data, their entries and its directories (one flush of the disk's
+// file system).  0, or -1 with errno.
+int Win16SyncDisk(int nDrive);
+// The host directory of a drive (a removable drive's slot), cut to fit; 0
+// for a drive that does not exist.
+UINT Win16GetDriveHostDir(int nDrive, LPSTR lpBuffer, UINT cbBuffer);
+// Calls pfnEntry for each entry of the DOS directory that DOS does not show
+// (a host name that is not an 8.3 name, or a second host name of one DOS
+// name), with its host name and whether it is a directory.  The count of
+// such entries, or -1 with errno.
+int Win16ListUnshownEntries(LPCSTR lpszDosDir, void (*pfnEntry)(LPCSTR lpszHostName, BOOL fDir, void *pParam),
+                            void *pParam);
