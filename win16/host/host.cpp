@@ -747,6 +747,8 @@ namespace {
 // The signals that end a program: those a user or the system sends to stop
 // it, and those of a crash.
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The first four are the stops a user or the system sends.
+constexpr size_t kStopSignals = 4;
 
 // The files a terminating signal removes; only async-signal-safe work on
 // them in the handler.
@@ -769,12 +771,13 @@ void EndBySignal(int nSignal) {
   // The signal's own action ends the process, so that whoever started it
   // sees it ended by the signal (a shell: 128 + the number; a core for
   // SIGQUIT and the crashes).  Raised here it waits until this handler
-  // returns; a crash's fault simply strikes again.  A handler the program
-  // set before the layer caught the signal gets it instead, once.
+  // returns; a crash's fault simply strikes again.  A stop (HUP, INT, QUIT,
+  // TERM) that the program gave a handler of its own before the layer
+  // caught it goes on to that handler instead, once.
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+  for (size_t i = 0; i < kStopSignals; ++i) {
     if (kEndingSignals[i] == nSignal && g_beforeEnding[i].sa_handler != SIG_DFL) action = g_beforeEnding[i];
   }
   sys::sigaction(nSignal, &action, nullptr);

@@ -270,8 +270,9 @@ int Chmod(int dirFd, const std::string &name, uint32_t mode);
 // RemoveOnSignal, runs the clean-up, and then the signal's own action ends
 // the process, so that the shell sees it ended by that signal (130 for
 // SIGINT, 143 for SIGTERM, 129, 131 with a core for SIGQUIT).  A signal that
-// was ignored when the program started stays ignored; one that the program
-// had given a handler of its own goes on to that handler instead (once).
+// was ignored when the program started stays ignored; a stop (HUP, INT,
+// QUIT, TERM) that the program had given a handler of its own goes on to
+// that handler instead (once).
 //
 // The clean-up does only async-signal-safe work (it puts the terminal
 // back); null takes it away.
