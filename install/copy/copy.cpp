@@ -62,6 +62,12 @@ int CopyOpenFile(int hSource, LPCSTR lpszSourceFile, LPCSTR lpszDestFile, unsign
       nErr = DOSERR_WRITE_FAULT;
       break;
     }
+    // The interface stays alive between buffers, so that F3 and Cancel are
+    // answered in the middle of a long file; a confirmed exit stops it here.
+    if (!WSYIELD()) {
+      nErr = COPY_STOPPED;
+      break;
+    }
   }
   if (nErr == 0 && _dos_setftime(hDest, wDate, wTime) != 0) {
     SetErrPath(lpszDestFile);
@@ -121,6 +127,7 @@ int CopyEntry(LPCSTR lpszLine, int nPos, char chDisk, LPCSTR lpszDest, FCMPROC l
   for (;;) {
     int nErr = DosCopy(szSource, lpszDest);
     if (nErr == 0) break;
+    if (nErr == COPY_STOPPED) return FCM_STOPPED;
     char szName[PATH_SIZE];
     lstrcpyn(szName, FILENAME(szSource), sizeof szName);
     int nAnswer = 1;

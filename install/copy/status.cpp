@@ -13,6 +13,10 @@ namespace {
 // A write error adds the free-space hint below this many free bytes.
 constexpr LONG kLowSpace = 50000L;
 
+// A quit message was taken: the installation is over, and every later
+// yield says so, also one in the middle of a file.
+BOOL fQuitSeen;
+
 // The disk and the directory buffer the insert-disk dialog works on.
 int chAskedDisk;
 LPSTR lpszAskedDir;
@@ -42,17 +46,19 @@ int DriveOf(LPCSTR lpszPath) {
 
 int WSYIELD(void) {
   MSG msg;
-  BOOL fQuit = FALSE;
   while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
-      fQuit = TRUE;
+      fQuitSeen = TRUE;
       continue;
     }
     if (CHECKSPECIALKEYS(&msg)) continue;
+    // The progress dialog takes its keys as a dialog does: Esc, Enter or
+    // Space on its Cancel.
+    if (hwndProDlg != 0 && IsDialogMessage(hwndProDlg, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
-  return fQuit ? 0 : 1;
+  return fQuitSeen ? 0 : 1;
 }
 
 int CHECKSPECIALKEYS(const MSG *pMsg) {

@@ -161,7 +161,7 @@ TEST(Sample, MenuAndModelessDialogOnTheScreen) {
   EXPECT_THAT(screen, HasSubstr("File"));
   EXPECT_THAT(screen, HasSubstr("Working"));
   EXPECT_THAT(screen, HasSubstr("#####"));
-  EXPECT_THAT(screen, HasSubstr("[ Cancel ]"));
+  EXPECT_THAT(screen, HasSubstr("< Cancel >"));  // focused, it shows the default mark
 }
 
 TEST(Sample, SecondInstanceRestoresTheFirstOnesWindow) {
