@@ -163,6 +163,16 @@ TEST_F(ShellTest, HelpOpensTopicSevenOfTheProgramsHelpFile) {
     r.ExpectDialog("Help - Running an update");
     r.Key(VK_ESCAPE);
     r.ExpectDialog(kMainCaption);
+    // F1 presses Help wherever the focus is, a drive list's included.
+    r.Key(VK_F1);
+    r.ExpectDialog("Help - Running an update");
+    r.Key(VK_ESCAPE);
+    r.ExpectDialog(kMainCaption);
+    r.Key(VK_TAB, /*fShift=*/true);
+    r.Key(VK_F1);
+    r.ExpectDialog("Help - Running an update");
+    r.Key(VK_ESCAPE);
+    r.ExpectDialog(kMainCaption);
     r.Click(IDC_OK);
     r.ExpectEnd();
   });
@@ -171,7 +181,7 @@ TEST_F(ShellTest, HelpOpensTopicSevenOfTheProgramsHelpFile) {
   for (const std::string &line : robot.Transcript()) {
     if (line == "help \"C:\\FENDRAL\\fendral.hlp\" HELP_CONTEXT 7") ++nCalls;
   }
-  EXPECT_EQ(nCalls, 2);
+  EXPECT_EQ(nCalls, 4);
 }
 
 TEST_F(ShellTest, HelpWithoutTheHelpFileSaysSo) {
