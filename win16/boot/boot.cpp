@@ -3,10 +3,13 @@
 // it puts them together.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "display/terminal.h"
+#include "dos/pc.h"
 #include "kernel/module.h"
 #include "shell/shell.h"
+#include "user/backend.h"
 #include "user/second_instance.h"
 #include "user/system_classes.h"
 #include "win16/boot.h"
@@ -61,6 +64,42 @@ void Win16InitWindows(void) {
   win16::shell::InstallShell();
 }
 
+void Win16ShowPcNotes(void) {
+  static bool fShown = false;
+  win16::dos::Pc *pc = win16::dos::Pc::IfLoaded();
+  if (fShown || pc == nullptr || pc->notes.empty()) {
+    return;
+  }
+  fShown = true;
+  if (!win16::user::CurrentBackend().HasUser()) {
+    for (const std::string &note : pc->notes) {
+      fprintf(stderr, "win16: %s: %s\n", pc->iniPath.c_str(), note.c_str());
+    }
+    return;
+  }
+  // The lines a box can show on the smallest screen.
+  constexpr size_t kMostShown = 18;
+  std::string text;
+  size_t nMistakes = 0;
+  for (const std::string &note : pc->notes) {
+    if (note.rfind("line ", 0) != 0) {
+      text += note + ".\n";
+      continue;
+    }
+    if (nMistakes++ == 0) {
+      text += (text.empty() ? "" : "\n") + pc->iniPath + " has mistakes; the PC goes on without them:\n";
+    }
+    if (nMistakes <= kMostShown) {
+      text += note + "\n";
+    }
+  }
+  if (nMistakes > kMostShown) {
+    text += "... and " + std::to_string(nMistakes - kMostShown) + " more.\n";
+  }
+  text.pop_back();
+  MessageBox(0, text.c_str(), "Fendral PC", MB_OK | (nMistakes ? MB_ICONEXCLAMATION : MB_ICONASTERISK));
+}
+
 int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
   if (!Win16LoadPc()) {
     return 1;
@@ -72,6 +111,9 @@ int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMai
   HINSTANCE hInstance = Win16CreateInstance(pModule);
   HINSTANCE hPrevInstance = FindPreviousInstance(pModule, hInstance);
   OpenDisplay();
+  if (hPrevInstance == 0) {
+    Win16ShowPcNotes();
+  }
   char szCmdLine[] = "";
   int nExitCode = pfnWinMain(hInstance, hPrevInstance, szCmdLine, kShowNormal);
   Win16FlushProfiles();

@@ -10,6 +10,12 @@
 // nothing.
 void Win16InitWindows(void);
 
+// Shows what loading the PC noted (the mistakes of pc.ini, each with its
+// line, and the making of a default PC) in one message box; on stderr when
+// nobody can answer a box.  Once: later calls show nothing.  Win16Run calls
+// it before WinMain.
+void Win16ShowPcNotes(void);
+
 // The whole life of a program: loads the PC, makes the instance, finds a
 // previous instance of the same module, chooses the display, calls WinMain
 // and restores the terminal.  Returns WinMain's exit code.
