@@ -69,5 +69,7 @@ BOOL wsDiskDlg(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // Handles every waiting message, the progress dialog's keys as a dialog's;
 // 0 when one was the quit message, and from then on.
 int WSYIELD(void);
+// A yield took the quit message: the user confirmed the exit request.
+extern BOOL fQuitSeen;
 // 1 (consumed) for F3, which posts the exit request to hwndWS.
 int CHECKSPECIALKEYS(const MSG *pMsg);

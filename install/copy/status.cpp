@@ -13,10 +13,6 @@ namespace {
 // A write error adds the free-space hint below this many free bytes.
 constexpr LONG kLowSpace = 50000L;
 
-// A quit message was taken: the installation is over, and every later
-// yield says so, also one in the middle of a file.
-BOOL fQuitSeen;
-
 // The disk and the directory buffer the insert-disk dialog works on.
 int chAskedDisk;
 LPSTR lpszAskedDir;
@@ -43,6 +39,8 @@ int DriveOf(LPCSTR lpszPath) {
 }
 
 }  // namespace
+
+BOOL fQuitSeen;
 
 int WSYIELD(void) {
   MSG msg;
@@ -82,7 +80,9 @@ int WSCOPYERROR(int nError, LPCSTR lpszPath) {
   }
   wnsprintf(szErrMsg, sizeof szErrMsg, "%s\n%s%.127s", szText, szSpace, lpszPath);
   pErrMsg = szErrMsg;
-  return fDialog(DLG_COPYERROR, GetActiveWindow(), WSERRORDLG);
+  int nAnswer = fDialog(DLG_COPYERROR, GetActiveWindow(), WSERRORDLG);
+  if (nAnswer == 0) WSNOTEREASON(szErrMsg);  // Exit: the installation ends with this error
+  return nAnswer;
 }
 
 int WSINSERTDISK(int chDisk, LPSTR lpszDir) {

@@ -10,6 +10,7 @@
 #include "kernel/module.h"
 #include "shell/shell.h"
 #include "user/backend.h"
+#include "user/message_queue.h"
 #include "user/second_instance.h"
 #include "user/system_classes.h"
 #include "win16/boot.h"
@@ -45,6 +46,8 @@ void OpenDisplay() {
   Win16InitWindows();
   win16::display::OpenTerminal(stdin, stdout);
 }
+
+std::string g_exitText;
 
 // Gives the terminal back and leaves the other instances.
 void CloseDisplay() {
@@ -100,6 +103,11 @@ void Win16ShowPcNotes(void) {
   MessageBox(0, text.c_str(), "Fendral PC", MB_OK | (nMistakes ? MB_ICONEXCLAMATION : MB_ICONASTERISK));
 }
 
+void Win16SayOnExit(LPCSTR lpszText) {
+  g_exitText = lpszText ? lpszText : "";
+  win16::user::Notice("says on exit \"" + g_exitText + "\"");
+}
+
 int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMain) {
   if (!Win16LoadPc()) {
     return 1;
@@ -118,5 +126,9 @@ int Win16Run(int, char **, const ModuleResources *pModule, WINMAINPROC pfnWinMai
   int nExitCode = pfnWinMain(hInstance, hPrevInstance, szCmdLine, kShowNormal);
   Win16FlushProfiles();
   CloseDisplay();
+  if (!g_exitText.empty()) {
+    printf("%s\n", g_exitText.c_str());
+    fflush(stdout);
+  }
   return nExitCode;
 }

@@ -16,6 +16,11 @@ void Win16InitWindows(void);
 // it before WinMain.
 void Win16ShowPcNotes(void);
 
+// What the program leaves on the terminal (stdout) when it ends, once its
+// screen is gone and the terminal restored: a line or two of how it ended.
+// The last call's text counts.
+void Win16SayOnExit(LPCSTR lpszText);
+
 // The whole life of a program: loads the PC, makes the instance, finds a
 // previous instance of the same module, chooses the display, calls WinMain
 // and restores the terminal.  Returns WinMain's exit code.
