@@ -365,6 +365,11 @@ void Fit(Window *pWindow) {
   bool fFits = Fits(pWindow, rc);
   if (!fFits) {
     for (const std::vector<Way> &ways : WaysOf(pWindow)) {
+      // A number in a field (right-aligned) stays on the field's row: it
+      // grows sideways rather than break.
+      if (room.pField && (pWindow->style & 0x0F) == SS_RIGHT && ways == std::vector<Way>{Way::kDown}) {
+        continue;
+      }
       fFits = fFits || GrowWays(pWindow, room, &rc, ways);
     }
   }

@@ -19,7 +19,8 @@
 //   left-aligned paragraphs keep their common left edge).  A text keeps a
 //   free column inside the dialog's frame and beside the sides of frames
 //   and group boxes, and a text or push button a blank column from the
-//   controls beside it.  A push button needs its text, a blank on each
+//   controls beside it.  A number in a field (right-aligned) stays on the
+//   field's row.  A push button needs its text, a blank on each
 //   side and both brackets; a static text ends up covering only the cells
 //   its lines take.  Text breaks at blanks and after back-slashes
 //   (gdi::WrapText).
