@@ -127,6 +127,12 @@ void AddDrive(Pc &pc, int nLine, int nDrive, const std::string &value) {
   std::vector<std::string> items = SplitCommas(value);
   std::string letter(1, char('A' + nDrive));
   if (items.size() < 2 || items[1].empty()) return Note(pc, nLine, letter + ": needs a kind and a directory");
+  MediumOptions options;
+  for (size_t i = 2; i < items.size(); ++i) {
+    if (!ParseMediumOptions(items[i], options)) {
+      Note(pc, nLine, letter + ": unknown option or bad value " + items[i] + " (capacity, cluster, writeprotect, label)");
+    }
+  }
   DriveKind kind;
   if (ascii::CompareNoCase(items[0].c_str(), "fixed") == 0)
     kind = DriveKind::Fixed;
@@ -136,12 +142,6 @@ void AddDrive(Pc &pc, int nLine, int nDrive, const std::string &value) {
     kind = DriveKind::Remote;
   else
     return Note(pc, nLine, letter + ": unknown drive kind " + items[0] + " (fixed, removable or remote)");
-  MediumOptions options;
-  for (size_t i = 2; i < items.size(); ++i) {
-    if (!ParseMediumOptions(items[i], options)) {
-      Note(pc, nLine, letter + ": unknown option or bad value " + items[i] + " (capacity, cluster, writeprotect, label)");
-    }
-  }
   std::string hostDir = Absolute(pc.iniDir, items[1]);
   // A removable drive's slot is empty while no disk is in.
   if (kind != DriveKind::Removable && !IsHostDir(hostDir)) {
