@@ -71,5 +71,10 @@ BOOL wsDiskDlg(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 int WSYIELD(void);
 // A yield took the quit message: the user confirmed the exit request.
 extern BOOL fQuitSeen;
+// The bar counts each entry in nEntrySteps steps; a file being copied
+// shows the steps of its entry that it has done (nEntryStepsShown) as it
+// goes, and the entry's end the rest.
+extern WORD nEntrySteps;
+extern WORD nEntryStepsShown;
 // 1 (consumed) for F3, which posts the exit request to hwndWS.
 int CHECKSPECIALKEYS(const MSG *pMsg);

@@ -138,7 +138,8 @@ int WSCOPYSTATUS(int nMsg, int n, LPSTR lpsz) {
         char szFormat[STRING_SIZE];
         ProPrintf(IDC_PROLINE2, WSLOADSZ(IDS_COPYING, szFormat), szField);
       } else if (n == 100) {
-        PRODELTAPOS(1);
+        PRODELTAPOS((WORD)(nEntrySteps - nEntryStepsShown));
+        nEntryStepsShown = 0;
       }
       return WSYIELD();
     case FCM_INSERTDISK:
