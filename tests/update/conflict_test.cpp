@@ -56,13 +56,18 @@ TEST_F(ConflictTest, BothChangedShowsTransferDateFirst) {
   EXPECT_EQ(nDlgResult, CHOICE_OVERWRITE);
 }
 
-TEST_F(ConflictTest, EscapePressesCancelInTheRenameDialogThenInTheWarning) {
+// Esc and the system menu's Close (Alt+F4) press a dialog's Cancel button.
+TEST_F(ConflictTest, EscapeAndClosePressCancelInTheRenameDialogAndTheWarning) {
   RunWarning(CONFLICT_DESTNEWER, [&](Robot &r) {
     r.ExpectDialog("Warning");
     r.Click(IDC_RENAME);
     r.ExpectDialog("File Rename");
     r.Type("NEW.TXT");
     r.Key(VK_ESCAPE);
+    r.ExpectDialog("Warning");
+    r.Click(IDC_RENAME);
+    r.ExpectDialog("File Rename");
+    r.Key(VK_F4, false, /*fAlt=*/true);
     r.ExpectDialog("Warning");
     r.Key(VK_ESCAPE);
     r.ExpectEnd();

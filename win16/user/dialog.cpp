@@ -251,10 +251,12 @@ LRESULT DefDlgProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         pState->fHasDefault = true;
       }
       return TRUE;
-    case WM_CLOSE:
-      // The system menu's Close is IDCANCEL for a dialog.
-      PostMessage(hwnd, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(hwnd, IDCANCEL), BN_CLICKED));
+    case WM_CLOSE: {
+      // The system menu's Close (Alt+F4) is the dialog's Cancel, as Esc is.
+      int nId = CancelButtonId(hwnd);
+      PostMessage(hwnd, WM_COMMAND, WORD(nId), MAKELPARAM(GetDlgItem(hwnd, nId), BN_CLICKED));
       return 0;
+    }
     default:
       return DefWindowProc(hwnd, uMsg, wParam, lParam);
   }

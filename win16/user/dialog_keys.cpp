@@ -48,13 +48,18 @@ int ButtonReading(Window *pDialog, const char *pszPlain) {
   return 0;
 }
 
-int CancelId(HWND hwndDlg, Window *pDialog) {
-  if (GetDlgItem(hwndDlg, IDCANCEL)) {
+}  // namespace
+
+int CancelButtonId(HWND hwndDlg) {
+  Window *pDialog = Lookup(hwndDlg);
+  if (pDialog == nullptr || GetDlgItem(hwndDlg, IDCANCEL)) {
     return IDCANCEL;
   }
   int nId = ButtonReading(pDialog, "cancel");
   return nId ? nId : IDCANCEL;
 }
+
+namespace {
 
 // The arrows move the focus along the run of push buttons that holds the
 // focused one (buttons next to each other in the dialog's order, a new
@@ -166,7 +171,7 @@ BOOL IsDialogMessage(HWND hwndDlg, LPMSG lpMsg) {
           return TRUE;
         }
         case VK_ESCAPE:
-          SendCommand(hwndDlg, CancelId(hwndDlg, pDialog));
+          SendCommand(hwndDlg, CancelButtonId(hwndDlg));
           return TRUE;
         case VK_F1:
           if (int nHelp = ButtonReading(pDialog, "help")) {
