@@ -15,8 +15,8 @@ void ShellWord(LPCSTR lpszPath, LPSTR lpszOut, int cbOut) {
   BOOL fPlain = TRUE;
   for (LPCSTR p = lpszPath; *p; ++p) {
     char ch = *p;
-    if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '/' ||
-          ch == '.' || ch == '_' || ch == '-' || ch == '=' || ch == '+' || ch == ',' || ch == ':'))
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '/' || ch == '.' ||
+          ch == '_' || ch == '-' || ch == '=' || ch == '+' || ch == ',' || ch == ':'))
       fPlain = FALSE;
     if (ch == '\'') {
       wnsprintf(lpszOut, cbOut, "%s", lpszPath);  // no quoting holds it; shown as it is

@@ -241,7 +241,8 @@ TEST_P(ExitRequestTest, DuringTheCopy) {
   EXPECT_EQ(WinIni("hlp"), fYes ? "(none)" : "winhelp.exe ^.hlp");
   EXPECT_EQ(DdeCommands().empty(), fYes);
   if (fYes) {
-    EXPECT_EQ(ExitText(), "Setup was cancelled; the files it copied stay in " + Where() + ". Run Setup again to finish.");
+    EXPECT_EQ(ExitText(),
+              "Setup was cancelled; the files it copied stay in " + Where() + ". Run Setup again to finish.");
   } else {
     EXPECT_EQ(ExitText().rfind("Fendral is installed in " + Where(), 0), 0u) << ExitText();
   }

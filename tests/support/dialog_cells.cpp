@@ -309,8 +309,8 @@ std::vector<std::string> FaultsOnScreen(HWND hwndDlg, const DialogResource *pTem
       });
     };
     auto isParagraph = [&](HWND hwnd) {
-      return IsWindowVisible(hwnd) && IsTextStatic(hwnd) &&
-             (DWORD(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F) == SS_LEFT && !inField(hwnd);
+      return IsWindowVisible(hwnd) && IsTextStatic(hwnd) && (DWORD(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F) == SS_LEFT &&
+             !inField(hwnd);
     };
     for (size_t i = 0; i < items.size(); ++i) {
       for (size_t k = i + 1; k < items.size(); ++k) {

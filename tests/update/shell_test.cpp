@@ -290,11 +290,17 @@ TEST(ShellPcNotesTest, MistakesAreListedInOneBoxBeforeTheMainDialog) {
   EXPECT_FALSE(robot.Failed()) << robot.Failure();
   for (const std::string &line : robot.Transcript()) nBoxes += line.rfind("box ", 0) == 0;
   EXPECT_EQ(nBoxes, 1);
-  EXPECT_EQ(text, pc.IniPath() + " has mistakes; the PC goes on without them:\n"
-                  "line 4: D: unknown option or bad value capacty=1457664 (capacity, cluster, writeprotect, label)\n"
-                  "line 5: E: its directory " + pc.Root() + "/drives/e does not exist\n"
-                  "line 8: cwd C:\\NOWHERE does not exist (" + pc.Root() + "/drives/c)\n"
-                  "line 9: unknown key colours in [system]");
+  EXPECT_EQ(text,
+            pc.IniPath() +
+                " has mistakes; the PC goes on without them:\n"
+                "line 4: D: unknown option or bad value capacty=1457664 (capacity, cluster, writeprotect, label)\n"
+                "line 5: E: its directory " +
+                pc.Root() +
+                "/drives/e does not exist\n"
+                "line 8: cwd C:\\NOWHERE does not exist (" +
+                pc.Root() +
+                "/drives/c)\n"
+                "line 9: unknown key colours in [system]");
 }
 
 }  // namespace

@@ -230,12 +230,12 @@ TEST_F(SyncTest, VerifyEndsThroughItsButtonsAndEscapeIsItsCancel) {
     nDlgResult = 0;
     Robot keyRobot;
     keyRobot.Run([](HINSTANCE) { return DialogBox(hInstUpdate, "VERIFY", 0, DLGVERIFY); },
-              [&](Robot &r) {
-                r.ExpectDialog("Synchronizing Files");
-                EXPECT_EQ(r.Text(IDC_VERIFYTEXT), "Delete it?");
-                r.Key(c.vk, false, c.fAlt);
-                r.ExpectEnd();
-              });
+                 [&](Robot &r) {
+                   r.ExpectDialog("Synchronizing Files");
+                   EXPECT_EQ(r.Text(IDC_VERIFYTEXT), "Delete it?");
+                   r.Key(c.vk, false, c.fAlt);
+                   r.ExpectEnd();
+                 });
     EXPECT_FALSE(keyRobot.Failed()) << keyRobot.Failure();
     EXPECT_EQ(nDlgResult, c.nExpected) << c.vk;
   }

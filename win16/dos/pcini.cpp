@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/pc.h"
 #include "dos/names.h"
+#include "dos/pc.h"
 #include "host/ascii.h"
 
 namespace win16::dos {
@@ -130,7 +130,8 @@ void AddDrive(Pc &pc, int nLine, int nDrive, const std::string &value) {
   MediumOptions options;
   for (size_t i = 2; i < items.size(); ++i) {
     if (!ParseMediumOptions(items[i], options)) {
-      Note(pc, nLine, letter + ": unknown option or bad value " + items[i] + " (capacity, cluster, writeprotect, label)");
+      Note(pc, nLine,
+           letter + ": unknown option or bad value " + items[i] + " (capacity, cluster, writeprotect, label)");
     }
   }
   DriveKind kind;
@@ -219,7 +220,9 @@ std::vector<IniSection> ParseIni(std::string_view text, std::vector<int> *pStray
     if (line.front() == '[') {
       size_t close = line.find(']');
       sections.push_back(
-          {std::string(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1))), {}, nLine,
+          {std::string(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1))),
+           {},
+           nLine,
            {}});
       continue;
     }

@@ -89,9 +89,10 @@ CellRect ClippedCells(const DeviceContext &dc, const RECT &rc, int col0, int row
   // edge cells: a pixel's inset is a cell's on the screen.
   for (const DeviceContext::Frame &frame : dc.frames) {
     const RECT &f = frame.rcScreen;
-    bool fWithin = rcScreen.left >= f.left && rcScreen.right <= f.right && rcScreen.top >= f.top &&
-                   rcScreen.bottom <= f.bottom;
-    bool fWhole = rcScreen.left == f.left && rcScreen.right == f.right && rcScreen.top == f.top && rcScreen.bottom == f.bottom;
+    bool fWithin =
+        rcScreen.left >= f.left && rcScreen.right <= f.right && rcScreen.top >= f.top && rcScreen.bottom <= f.bottom;
+    bool fWhole =
+        rcScreen.left == f.left && rcScreen.right == f.right && rcScreen.top == f.top && rcScreen.bottom == f.bottom;
     if (fWithin && !fWhole) {
       if (frame.fCols) {
         cells.left = std::max(cells.left, frame.cells.left + 1);

@@ -199,8 +199,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       // the focus.
       const MSG *pMsg = reinterpret_cast<const MSG *>(lParam);
       bool fTab = pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB;
-      return DLGC_WANTARROWS | DLGC_WANTCHARS |
-             (StateOf(pWindow)->hwndList && !fTab ? DLGC_WANTALLKEYS : 0);
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (StateOf(pWindow)->hwndList && !fTab ? DLGC_WANTALLKEYS : 0);
     }
     case WM_SETFOCUS:
       // The edit field's text is selected, so that typing replaces it.

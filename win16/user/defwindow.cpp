@@ -5,8 +5,8 @@
 
 #include "gdi/dc.h"
 #include "user/menu.h"
-#include "user/metrics.h"
 #include "user/message_queue.h"
+#include "user/metrics.h"
 #include "user/window.h"
 #include "win16/gdi.h"
 #include "win16/user.h"

@@ -140,7 +140,7 @@ struct Room {
   Window *pField = nullptr;
   Window *pDialog = nullptr;
   int cols = 0, rows = 0;
-  int margin = 0;       // free columns inside the dialog's frame
+  int margin = 0;        // free columns inside the dialog's frame
   bool fSpaced = false;  // a blank column from the controls beside it
 
   bool FreeFor(const CellRect &rc, const Window *pExcept) const {
@@ -324,7 +324,9 @@ std::vector<Way> BackWayOf(const Window *pWindow) {
     return {};
   }
   DWORD low = pWindow->style & 0x0F;
-  return low == SS_RIGHT ? std::vector<Way>{Way::kRight} : low == SS_CENTER ? std::vector<Way>{} : std::vector<Way>{Way::kLeft};
+  return low == SS_RIGHT    ? std::vector<Way>{Way::kRight}
+         : low == SS_CENTER ? std::vector<Way>{}
+                            : std::vector<Way>{Way::kLeft};
 }
 
 // The cells a static text's lines take inside rc.

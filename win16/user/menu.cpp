@@ -66,9 +66,9 @@ std::vector<int> TitleColumns(const Menu &menu) {
 struct Tracking {
   Window *pOwner = nullptr;
   Menu *pBar = nullptr;
-  int nPopup = -1;     // the selected title
-  int nItem = -1;      // the selected item of its popup, when open
-  HWND hwndPopup = 0;  // the open popup, 0 while only the title is selected
+  int nPopup = -1;       // the selected title
+  int nItem = -1;        // the selected item of its popup, when open
+  HWND hwndPopup = 0;    // the open popup, 0 while only the title is selected
   bool fSystem = false;  // the system menu's loop
   bool fDone = false;
   WORD wChosen = 0;
@@ -286,7 +286,8 @@ void DrawMenuBarRow(Window *pWindow, int row) {
   }
   std::vector<int> cols = TitleColumns(*pMenu);
   for (size_t i = 0; i < pMenu->items.size(); ++i) {
-    bool fOpen = g_pTracking && !g_pTracking->fSystem && g_pTracking->pOwner == pWindow && g_pTracking->nPopup == int(i);
+    bool fOpen =
+        g_pTracking && !g_pTracking->fSystem && g_pTracking->pOwner == pWindow && g_pTracking->nPopup == int(i);
     const std::string &text = pMenu->items[i].text;
     int col = cols[i];
     for (size_t k = 0; k < text.size(); ++k) {

@@ -172,23 +172,20 @@ TEST(PcLoadTest, ReadsWhatMakesSenseInAJunkPcIni) {
   ASSERT_TRUE(Win16LoadPc());
   // Every line that makes no sense, with its number, in the order of the file.
   std::string f = scratch.Root() + "/f", g = scratch.Root() + "/g";
-  EXPECT_THAT(win16::dos::Pc::IfLoaded()->notes,
-              testing::ElementsAre("line 1: neither a [section] nor a key = value",
-                                   "line 3: neither a [section] nor a key = value",
-                                   "line 4: neither a [section] nor a key = value",
-                                   "line 5: neither a [section] nor a key = value",
-                                   "line 7: B: unknown drive kind floppy (fixed, removable or remote)",
-                                   "line 8: not a drive letter: AB", "line 9: not a drive letter: %",
-                                   "line 10: D: needs a kind and a directory",
-                                   "line 11: E: unknown option or bad value capacity=lots "
-                                   "(capacity, cluster, writeprotect, label)",
-                                   "line 12: F: unknown option or bad value capacty=1457664 "
-                                   "(capacity, cluster, writeprotect, label)",
-                                   "line 12: F: its directory " + f + " does not exist",
-                                   "line 13: G: its directory " + g + " does not exist",
-                                   "line 15: cwd Q:\\NOWHERE is on no drive of this PC",
-                                   "line 16: unknown key colours in [system]",
-                                   "line 18: unknown section [medai] (drives, media or system)"));
+  EXPECT_THAT(
+      win16::dos::Pc::IfLoaded()->notes,
+      testing::ElementsAre(
+          "line 1: neither a [section] nor a key = value", "line 3: neither a [section] nor a key = value",
+          "line 4: neither a [section] nor a key = value", "line 5: neither a [section] nor a key = value",
+          "line 7: B: unknown drive kind floppy (fixed, removable or remote)", "line 8: not a drive letter: AB",
+          "line 9: not a drive letter: %", "line 10: D: needs a kind and a directory",
+          "line 11: E: unknown option or bad value capacity=lots "
+          "(capacity, cluster, writeprotect, label)",
+          "line 12: F: unknown option or bad value capacty=1457664 "
+          "(capacity, cluster, writeprotect, label)",
+          "line 12: F: its directory " + f + " does not exist", "line 13: G: its directory " + g + " does not exist",
+          "line 15: cwd Q:\\NOWHERE is on no drive of this PC", "line 16: unknown key colours in [system]",
+          "line 18: unknown section [medai] (drives, media or system)"));
   EXPECT_EQ(GetDriveType(2), static_cast<UINT>(DRIVE_FIXED));
   EXPECT_EQ(GetDriveType(1), 0u);
   EXPECT_EQ(GetDriveType(3), 0u);

@@ -212,10 +212,18 @@ TEST_F(FilesTest, AReplacementThatIsAProgramGetsExecuteBits) {
     std::string content;
     unsigned attrib;
     mode_t exec;
-  } cases[] = {{std::string("\x7F" "ELF\x02\x01", 6), _A_NORMAL, 0111},
-               {std::string("\x7F" "ELF", 4), _A_RDONLY, 0111},
+  } cases[] = {{std::string("\x7F"
+                            "ELF\x02\x01",
+                            6),
+                _A_NORMAL, 0111},
+               {std::string("\x7F"
+                            "ELF",
+                            4),
+                _A_RDONLY, 0111},
                {"#!/bin/sh\n", _A_NORMAL, 0},
-               {"\x7F" "EL", _A_NORMAL, 0}};
+               {"\x7F"
+                "EL",
+                _A_NORMAL, 0}};
   for (const ProgramCase &c : cases) {
     int fd = Win16CreateReplacement("C:\\UPDATE.EXE");
     ASSERT_GE(fd, 0);

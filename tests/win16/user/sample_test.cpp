@@ -173,7 +173,7 @@ TEST(Sample, DefaultMarkFollowsTheFocusAndArrowsMoveAmongTheButtons) {
     r.Key(VK_DOWN);
     look(r);  // and round again to the first
     r.Key(VK_TAB, /*fShift=*/true);
-    look(r);  // the edit field: the mark goes back to Go
+    look(r);          // the edit field: the mark goes back to Go
     r.Key(VK_RIGHT);  // the edit field's own
     look(r);
     r.Click(IDOK);
