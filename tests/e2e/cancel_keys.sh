@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The keyboard stops a running update at once: Esc in the progress dialog
+# F1, Alt+Space and the arrows in the main dialog; the keyboard stops a
+# running update at once: Esc in the progress dialog
 # during a run of 30,000 small files and during one big member brings the
 # cancel question (or, between two small files, the end of the run) within
 # a second.  Esc in the conflict Warning presses its Cancel (the update is
@@ -80,6 +81,22 @@ escape_answered_within_a_second() {
 }
 
 start_program 80 30 "$program"
+# Keys of a Windows user on a real terminal: F1 is the Help button (this PC
+# has no help file: the box says so), Alt+Space the box's system menu, Esc
+# its only button; Right moves the focus and the default mark to OK.
+wait_for "Fendral Update Utility"
+keys F1
+wait_for "Cannot open the help file"
+keys M-Space
+wait_for "Close  Alt+F4"
+keys Escape
+wait_gone "Close  Alt+F4"
+keys Escape
+wait_gone "Cannot open the help file"
+keys Right
+wait_for_match '\[ +Start +\] +< +OK +>'
+keys Left
+wait_for_match '< +Start +> +\[ +OK +\]'
 start_run
 wait_for "Warning"
 keys Escape  # the Warning's Cancel: this update is cancelled
