@@ -12,8 +12,13 @@ LPSTR lpCopyBuf;
 WORD cbCopyBuf;
 int nCopyBufUsers;
 char szCopyErrPath[80];
+WORD nEntrySteps = 1;
+WORD nEntryStepsShown;
 
 namespace {
+
+// The steps an entry has on the bar when the range allows.
+constexpr WORD kStepsPerEntry = 20;
 
 // Searches find read-only and system files, never hidden ones.
 constexpr WORD kFindFiles = _A_RDONLY | _A_SYSTEM;
@@ -49,6 +54,7 @@ int CopyOpenFile(int hSource, LPCSTR lpszSourceFile, LPCSTR lpszDestFile, unsign
     return DosLastError();
   }
   int nErr = 0;
+  LONG lcbFile = _filelength(hSource), lcbDone = 0;
   for (;;) {
     unsigned cbRead = 0, cbWritten = 0;
     if (unsigned uErr = _dos_read(hSource, lpCopyBuf, cbCopyBuf, &cbRead)) {
@@ -60,6 +66,21 @@ int CopyOpenFile(int hSource, LPCSTR lpszSourceFile, LPCSTR lpszDestFile, unsign
     if (_dos_write(hDest, lpCopyBuf, cbRead, &cbWritten) != 0 || cbWritten != cbRead) {
       SetErrPath(lpszDestFile);
       nErr = DOSERR_WRITE_FAULT;
+      break;
+    }
+    // The bar moves on with the file (the entry's last step is its end's),
+    // and the interface stays alive between buffers, so that F3 and Cancel
+    // are answered in the middle of a long file; a confirmed exit stops it.
+    lcbDone += (LONG)cbRead;
+    if (nEntrySteps > 1 && lcbFile > 0) {
+      WORD nSteps = (WORD)(lcbDone / (lcbFile / (nEntrySteps - 1) + 1));
+      if (nSteps > nEntryStepsShown) {
+        PRODELTAPOS((WORD)(nSteps - nEntryStepsShown));
+        nEntryStepsShown = nSteps;
+      }
+    }
+    if (!WSYIELD()) {
+      nErr = COPY_STOPPED;
       break;
     }
   }
@@ -121,6 +142,7 @@ int CopyEntry(LPCSTR lpszLine, int nPos, char chDisk, LPCSTR lpszDest, FCMPROC l
   for (;;) {
     int nErr = DosCopy(szSource, lpszDest);
     if (nErr == 0) break;
+    if (nErr == COPY_STOPPED) return FCM_STOPPED;
     char szName[PATH_SIZE];
     lstrcpyn(szName, FILENAME(szSource), sizeof szName);
     int nAnswer = 1;
@@ -275,7 +297,9 @@ int WSCOPY(LPCSTR lpszSection) {
     INFPARSEFIELD(lpszLine, 1, szSource, sizeof szSource);
     nTotal += szSource[0] == '#' ? (WORD)INFLINECOUNT(INFFINDSECTION(nullptr, szSource + 1)) : 1;
   }
-  PROSETBARRANGE(nTotal);
+  nEntrySteps = nTotal <= 0xFFFF / kStepsPerEntry ? kStepsPerEntry : 1;
+  nEntryStepsShown = 0;
+  PROSETBARRANGE((WORD)(nTotal * nEntrySteps));
   for (LPCSTR lpszLine = lpszFirst; lpszLine != nullptr; lpszLine = INFNEXTLINE(lpszLine)) {
     INFPARSEFIELD(lpszLine, 1, szSource, sizeof szSource);
     INFPARSEFIELD(lpszLine, 2, szDest, sizeof szDest);

@@ -42,6 +42,9 @@ int WSCOPY(LPCSTR lpszSection);
 int FILECOPY(LPCSTR lpszSource, LPCSTR lpszDest, FCMPROC lpfnStatus);
 // 0 or a DOS error (2 nothing found, 8 no buffer, 29 write error, or the
 // error of an open, read or create); szCopyErrPath names the file concerned.
+// The messages are handled between buffers (WSYIELD); after an exit the
+// file being copied is abandoned and the result is COPY_STOPPED.
+#define COPY_STOPPED (-1)
 int DosCopy(LPCSTR lpszSource, LPCSTR lpszDestDir);
 extern char szCopyErrPath[80];
 BOOL ALLOCCOPYBUF(void);
@@ -63,7 +66,15 @@ int WSCOPYSTATUS(int nMsg, int n, LPSTR lpsz);
 int WSCOPYERROR(int nError, LPCSTR lpszPath);
 int WSINSERTDISK(int chDisk, LPSTR lpszDir);
 BOOL wsDiskDlg(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
-// Handles every waiting message; 0 when one was the quit message.
+// Handles every waiting message, the progress dialog's keys as a dialog's;
+// 0 when one was the quit message, and from then on.
 int WSYIELD(void);
+// A yield took the quit message: the user confirmed the exit request.
+extern BOOL fQuitSeen;
+// The bar counts each entry in nEntrySteps steps; a file being copied
+// shows the steps of its entry that it has done (nEntryStepsShown) as it
+// goes, and the entry's end the rest.
+extern WORD nEntrySteps;
+extern WORD nEntryStepsShown;
 // 1 (consumed) for F3, which posts the exit request to hwndWS.
 int CHECKSPECIALKEYS(const MSG *pMsg);

@@ -40,19 +40,23 @@ int DriveOf(LPCSTR lpszPath) {
 
 }  // namespace
 
+BOOL fQuitSeen;
+
 int WSYIELD(void) {
   MSG msg;
-  BOOL fQuit = FALSE;
   while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
-      fQuit = TRUE;
+      fQuitSeen = TRUE;
       continue;
     }
     if (CHECKSPECIALKEYS(&msg)) continue;
+    // The progress dialog takes its keys as a dialog does: Esc, Enter or
+    // Space on its Cancel.
+    if (hwndProDlg != 0 && IsDialogMessage(hwndProDlg, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
-  return fQuit ? 0 : 1;
+  return fQuitSeen ? 0 : 1;
 }
 
 int CHECKSPECIALKEYS(const MSG *pMsg) {
@@ -76,7 +80,9 @@ int WSCOPYERROR(int nError, LPCSTR lpszPath) {
   }
   wnsprintf(szErrMsg, sizeof szErrMsg, "%s\n%s%.127s", szText, szSpace, lpszPath);
   pErrMsg = szErrMsg;
-  return fDialog(DLG_COPYERROR, GetActiveWindow(), WSERRORDLG);
+  int nAnswer = fDialog(DLG_COPYERROR, GetActiveWindow(), WSERRORDLG);
+  if (nAnswer == 0) WSNOTEREASON(szErrMsg);  // Exit: the installation ends with this error
+  return nAnswer;
 }
 
 int WSINSERTDISK(int chDisk, LPSTR lpszDir) {
@@ -132,7 +138,8 @@ int WSCOPYSTATUS(int nMsg, int n, LPSTR lpsz) {
         char szFormat[STRING_SIZE];
         ProPrintf(IDC_PROLINE2, WSLOADSZ(IDS_COPYING, szFormat), szField);
       } else if (n == 100) {
-        PRODELTAPOS(1);
+        PRODELTAPOS((WORD)(nEntrySteps - nEntryStepsShown));
+        nEntryStepsShown = 0;
       }
       return WSYIELD();
     case FCM_INSERTDISK:

@@ -84,3 +84,15 @@ int FNCHECKDISKSPACE(void);
 LRESULT APPWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Command IDM_EXITREQUEST: asks, and on Yes ends the installation.
 LRESULT APPCOMMAND(HWND hwnd, UINT msg, WPARAM wId, LPARAM lParam);
+
+// ---------------------------------------------------------------------------
+// How the installation ended, told on the terminal once the screen is gone.
+
+#define END_INSTALLED 0    // where, and how to start the product
+#define END_NOTHINGDONE 1  // cancelled before anything was copied
+#define END_CANCELLED 2    // cancelled while copying: what stays
+#define END_FAILED 3       // why (szEndReason), and what stays
+void WSREPORTEND(int nEnd);
+// Keeps the text of the error that ends the installation, on one line.
+void WSNOTEREASON(LPCSTR lpszText);
+extern char szEndReason[200];

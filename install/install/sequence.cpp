@@ -32,6 +32,7 @@ BOOL wsRegisterMain(HINSTANCE hInstance) {
 void wsStartupError(UINT wId) {
   char szText[STRING_SIZE];
   MessageBox(0, WSLOADSZ(wId, szText), szCaption, MB_ICONEXCLAMATION | MB_OK);
+  WSNOTEREASON(szText);
 }
 
 // Registers the help viewer for .HLP files unless something is registered.
@@ -44,10 +45,14 @@ void wsHelpAssociation(void) {
 }  // namespace
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
-  if (!AppInit(hInstance, hPrevInstance, lpCmdLine, nCmdShow)) return 0;
+  if (!AppInit(hInstance, hPrevInstance, lpCmdLine, nCmdShow)) {
+    WSREPORTEND(END_FAILED);
+    return 0;
+  }
   for (;;) {
     if (fDialog(DLG_INSTALL, hwndWS, WSINSTALLDLG) == 0) {
       DestroyWindow(hwndWS);
+      WSREPORTEND(END_NOTHINGDONE);
       return 1;
     }
     if (FNCHECKDISKSPACE()) break;
@@ -55,9 +60,13 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
   }
   PROOPEN(hwndWS, 0);
   char szSection[STRING_SIZE];
-  if (!WSCOPY(WSLOADSZ(IDS_APPCOPY, szSection))) return 0;
+  if (!WSCOPY(WSLOADSZ(IDS_APPCOPY, szSection))) {
+    WSREPORTEND(fQuitSeen ? END_CANCELLED : END_FAILED);
+    return 0;
+  }
   WSPROGMAN(hwndWS);
   wsHelpAssociation();
+  WSREPORTEND(END_INSTALLED);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 // anything but a whole copy of its source.
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -34,7 +35,9 @@ const char kInf[] =
     "[other]\n#later,0:\n"
     "[later]\n2:LATE.TXT\n3:LAST.TXT\n"
     "[full]\n#big,0:\n"
-    "[big]\n1:APP.EXE\n1:DATA1.DAT\n";
+    "[big]\n1:APP.EXE\n1:DATA1.DAT\n"
+    "[single]\n#app,0:\n"
+    "[app]\n1:APP.EXE\n";
 
 class CopyTest : public InstallPcTest {
  protected:
@@ -147,15 +150,47 @@ TEST_F(CopyTest, TwoDisksPatternsAndSysFiles) {
   EXPECT_FALSE(pc.Exists("C:\\APP\\HELP.HLP"));  // a '*' entry is not copied
   EXPECT_EQ(pc.Read("C:\\APP\\SYSTEM\\MOUSE.SYS"), "mouse driver");
   // The gauge: five entries counted, four of them done (the '*' entry is
-  // skipped, not done), and the last description shown.
+  // skipped, not done), each in 20 steps, and the last description shown.
   HWND hwndBar = GetDlgItem(hwndProDlg, IDC_PROBAR);
-  EXPECT_EQ(GetWindowWord(hwndBar, PROW_RANGE), 5);
-  EXPECT_EQ(GetWindowWord(hwndBar, PROW_POS), 4);
+  EXPECT_EQ(GetWindowWord(hwndBar, PROW_RANGE), 5 * 20);
+  EXPECT_EQ(GetWindowWord(hwndBar, PROW_POS), 4 * 20);
   EXPECT_EQ(LineText(IDC_PROLINE1), "Setup is copying files...");
   EXPECT_EQ(LineText(IDC_PROLINE2), "Copying Late file");
   EXPECT_EQ(nCopyBufUsers, 0);
   EXPECT_EQ(SetErrorMode(0), 0u);  // critical errors are back on
   ExpectOnlyWholeCopies("C:\\APP");
+}
+
+// The bar moves on while a file is copied, buffer by buffer, and reaches
+// the entry's end when the file is done.
+TEST_F(CopyTest, TheBarMovesWithinALongFile) {
+  bool fDone = false;
+  std::vector<WORD> positions;
+  Run(
+      [&](HINSTANCE) {
+        CONTROLINIT(0, hInstWS);
+        PROINIT(0, hInstWS);
+        PROOPEN(0, 0);
+        int nResult = WSCOPY("single");
+        fDone = true;
+        return nResult;
+      },
+      [&](Robot &r) {
+        HWND hwndBar = GetDlgItem(hwndProDlg, IDC_PROBAR);
+        for (int i = 0; i < 10000 && !fDone; ++i) {
+          WORD wPos = GetWindowWord(hwndBar, PROW_POS);
+          if (positions.empty() || positions.back() != wPos) positions.push_back(wPos);
+          r.Idle();
+        }
+        positions.push_back(GetWindowWord(hwndBar, PROW_POS));
+        r.ExpectEnd();
+      });
+  ASSERT_GE(positions.size(), 3u) << "the bar never stood between 0 and the entry's end";
+  EXPECT_EQ(positions.front(), 0);
+  EXPECT_GT(positions[1], 0);
+  EXPECT_LT(positions[1], 20);
+  EXPECT_EQ(positions.back(), 20);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 
 TEST_F(CopyTest, MissingDiskFileIsReadFromTheDirectoryTyped) {

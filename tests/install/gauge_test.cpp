@@ -45,8 +45,14 @@ TEST_P(GaugeTest, BarIsPaintedInTwoColoursWithThePercentage) {
   GetWindowRect(hwndBar, &rc);
   win16::gdi::Canvas screen = win16::user::ComposeScreen();
   int row = win16::gdi::RowOf(rc.top + ((rc.bottom - 1 - rc.top) - 16) / 2);
-  // The cells whose centres lie inside the bar's frame.
-  int colFirst = (rc.left + 1 - 4 + 7) / 8, colEnd = (rc.right - 1 - 4 + 7) / 8;
+  // The bar's frame, two rows high, shows as a field: its two side columns
+  // on every row, the bar between them.
+  int colFrame = win16::gdi::ColumnOf(rc.left), colFrameEnd = win16::gdi::ColumnOf(rc.right);
+  int colFirst = colFrame + 1, colEnd = colFrameEnd - 1;
+  for (int r = win16::gdi::RowOf(rc.top); r < win16::gdi::RowOf(rc.bottom); ++r) {
+    EXPECT_EQ(screen.At(colFrame, r).ch, '|') << "row " << r;
+    EXPECT_EQ(screen.At(colFrameEnd - 1, r).ch, '|') << "row " << r;
+  }
   std::string line;
   for (int col = colFirst; col < colEnd; ++col) line += screen.At(col, row).ch;
   EXPECT_NE(line.find(c.text), std::string::npos) << "[" << line << "]";

@@ -58,6 +58,17 @@ class SequenceTest : public InstallPcTest {
 
   std::vector<std::string> DdeCommands() const { return fendral::test::DdeCommands(robot); }
 
+  // What the installer leaves on the terminal when it ends.
+  std::string ExitText() const {
+    std::string text;
+    const std::string kSays = "says on exit \"";
+    for (const std::string &line : robot.Transcript()) {
+      if (line.rfind(kSays, 0) == 0) text = line.substr(kSays.size(), line.size() - kSays.size() - 1);
+    }
+    return text;
+  }
+  std::string Where() const { return "C:\\FENDRAL (" + pc.Host("C:\\FENDRAL") + ")"; }
+
   std::string WinIni(const char *key) {
     char sz[128];
     GetProfileString("Extensions", key, "(none)", sz, sizeof sz);
@@ -104,6 +115,7 @@ TEST_F(SequenceTest, DestinationDialogShowsUpperCaseAndCancelAsks) {
   EXPECT_FALSE(pc.Exists("C:\\FENDRAL"));
   EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\WIN.INI"));
   EXPECT_TRUE(DdeCommands().empty());
+  EXPECT_EQ(ExitText(), "Setup was cancelled; nothing was installed.");
 }
 
 TEST_F(SequenceTest, SpaceCheckFailsOnAFullDriveAndWithoutADriveLetter) {
@@ -182,6 +194,9 @@ TEST_F(SequenceTest, InstallsFilesGroupsAndTheHelpAssociation) {
   EXPECT_EQ(extras.nCmdShow, 2);
   EXPECT_EQ(hWndProgman, 0);
   EXPECT_EQ(hwndServer, 0);
+  EXPECT_EQ(ExitText(), "Fendral is installed in " + Where() +
+                            ".\nStart it from the desktop menu (Main, The App) or a terminal: FENDRAL_PC=" +
+                            pc.IniPath() + " " + pc.Host("C:\\FENDRAL") + "/APP.EXE");
 }
 
 TEST_F(SequenceTest, AnExistingHelpAssociationIsKept) {
@@ -236,6 +251,12 @@ TEST_P(ExitRequestTest, DuringTheCopy) {
   EXPECT_EQ(pc.Exists("C:\\FENDRAL\\APP.EXE"), !fYes);
   EXPECT_EQ(WinIni("hlp"), fYes ? "(none)" : "winhelp.exe ^.hlp");
   EXPECT_EQ(DdeCommands().empty(), fYes);
+  if (fYes) {
+    EXPECT_EQ(ExitText(),
+              "Setup was cancelled; the files it copied stay in " + Where() + ". Run Setup again to finish.");
+  } else {
+    EXPECT_EQ(ExitText().rfind("Fendral is installed in " + Where(), 0), 0u) << ExitText();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyOrCancel, ExitRequestTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
@@ -260,6 +281,9 @@ TEST_F(SequenceTest, WithoutTheInfOnlyItsMessageShows) {
   int nShown = 0;
   for (const std::string &line : robot.Transcript()) nShown += line.find("dialog") != std::string::npos;
   EXPECT_EQ(nShown, 0) << robot.TranscriptText();
+  EXPECT_EQ(ExitText(),
+            "Setup failed: Cannot find the TARVEL.INF file necessary to run Setup; check to ensure that the file is "
+            "on the default path.");
 }
 
 }  // namespace

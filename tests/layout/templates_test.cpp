@@ -1,8 +1,10 @@
 // Every dialog template of the programs, laid out on the cells of three
 // screens at every origin within a cell, with the longest texts the
-// programs put in it: every text shows whole, every push button shows both
-// brackets, no two controls share a cell and no frame edge crosses a
-// control, the dialog is whole on the screen and looks the same wherever
+// programs put in it: every text shows whole, a free cell off the frames
+// and a blank from what stands beside it, the paragraphs in line; every
+// push button shows both brackets and its text centred with a blank on
+// each side; no two controls share a cell and no frame edge crosses a
+// control; the dialog is whole on the screen and looks the same wherever
 // it sits, also when the program moves it off the cells.
 #include <gtest/gtest.h>
 
@@ -47,7 +49,7 @@ using Fills = std::map<std::pair<std::string, int>, std::string>;
 
 const Fills kUpdateFills = {
     {{"DISPLAYREST", 775}, "Comparing"}, {{"DISPLAYREST", 780}, "vs."},        {{"DISPLAYREST", 765}, kLongPath},
-    {{"DISPLAYREST", 770}, kLongPath},   {{"DISPLAYREST", 338}, "Compressed"}, {{"DISPLAYREST", 342}, kCount},
+    {{"DISPLAYREST", 770}, kLongPath},   {{"DISPLAYREST", 338}, "Split File"}, {{"DISPLAYREST", 342}, kCount},
     {{"DISPLAYREST", 343}, kCount},      {{"DISPLAYREST", 349}, kCount},       {{"MVRESTCMPLTE", 411}, kCount},
     {{"MVRESTCMPLTE", 412}, kCount},     {{"UPDATEWARN", 101}, kConflict},     {{"FILERENAME", 100}, "FILENAME.EXT"},
     {{"SHADINFO", 910}, kLongPath},      {{"SHADINFO", 409}, kCount},          {{"VERIFY", 101}, kVerify},

@@ -117,6 +117,26 @@ bool Within(const CellRect &inner, const CellRect &outer) {
          inner.bottom <= outer.bottom;
 }
 
+// The cells a static's text takes: from its first written column to its
+// last, on the rows that hold any; empty for none.
+CellRect TextCells(const win16::gdi::Canvas &screen, const CellRect &rc) {
+  CellRect text{rc.right, rc.bottom, rc.left, rc.top};
+  for (int row = rc.top; row < rc.bottom; ++row) {
+    for (int col = rc.left; col < rc.right; ++col) {
+      if (screen.At(col, row).ch != ' ') {
+        text = CellRect{std::min(text.left, col), std::min(text.top, row), std::max(text.right, col + 1),
+                        std::max(text.bottom, row + 1)};
+      }
+    }
+  }
+  return text.Empty() ? CellRect{} : text;
+}
+
+bool IsTextStatic(HWND hwnd) {
+  DWORD low = DWORD(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F;
+  return ClassOf(hwnd) == "static" && (low == SS_LEFT || low == SS_CENTER || low == SS_RIGHT) && !TextOf(hwnd).empty();
+}
+
 std::string Name(HWND hwnd) {
   return ClassOf(hwnd) + " " + std::to_string(GetDlgCtrlID(hwnd)) + " \"" + TextOf(hwnd) + "\"";
 }
@@ -185,6 +205,14 @@ std::vector<std::string> FaultsOnScreen(HWND hwndDlg, const DialogResource *pTem
       std::string inside = row.size() >= 2 ? Plain(row.substr(1, row.size() - 2), false) : "";
       if (!fBrackets || inside != Plain(text, true) || rc.bottom - rc.top != 1) {
         faults.push_back(Name(hwnd) + " shows as \"" + row + "\"");
+      } else {
+        // The text centred between its marks, a blank at least on each side.
+        std::string between = row.substr(1, row.size() - 2);
+        size_t nBefore = between.find_first_not_of(' ');
+        size_t nAfter = between.size() - 1 - between.find_last_not_of(' ');
+        if (nBefore < 1 || nAfter < 1 || (nBefore > nAfter ? nBefore - nAfter : nAfter - nBefore) > 1) {
+          faults.push_back(Name(hwnd) + " is cramped or off centre: \"" + row + "\"");
+        }
       }
     }
   }
@@ -210,6 +238,86 @@ std::vector<std::string> FaultsOnScreen(HWND hwndDlg, const DialogResource *pTem
       }
       if (fFault) {
         faults.push_back(Name(children[i]) + " and " + Name(children[k]) + " share cells");
+      }
+    }
+  }
+  // A text keeps a free cell from the dialog's frame and from the edges of
+  // the frames and group boxes around it, and a blank from every control
+  // beside it.
+  // The columns inside the dialog's frame.
+  CellRect client = CellsOfWindow(hwndDlg);
+  client.left += 1;
+  client.right -= 1;
+  for (HWND hwnd : children) {
+    if (!IsTextStatic(hwnd)) {
+      continue;
+    }
+    CellRect rc = CellsOfWindow(hwnd);
+    CellRect text = TextCells(screen, rc);
+    if (text.Empty()) {
+      continue;
+    }
+    if (text.left <= client.left || text.right >= client.right) {
+      faults.push_back(Name(hwnd) + " touches the dialog's frame");
+      continue;
+    }
+    // The field marks beside a text in a field are the field's own.
+    CellRect field{};
+    for (HWND hwndOther : children) {
+      if (PartOf(hwndOther) == Part::kField && Within(text, CellsOfWindow(hwndOther))) {
+        field = CellsOfWindow(hwndOther);
+      }
+    }
+    for (HWND hwndOther : children) {
+      CellRect b = CellsOfWindow(hwndOther);
+      CellRect inside{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1};
+      if (PartOf(hwndOther) == Part::kRing && Within(text, inside) &&
+          (text.left == inside.left || text.right == inside.right)) {
+        faults.push_back(Name(hwnd) + " touches the edge of " + Name(hwndOther));
+      }
+    }
+    for (int row = text.top; row < text.bottom; ++row) {
+      std::string line = Row(screen, row, rc.left, rc.right);
+      size_t first = line.find_first_not_of(' ');
+      if (first == std::string::npos) {
+        continue;
+      }
+      int colBefore = rc.left + int(first) - 1;
+      int colAfter = rc.left + int(line.find_last_not_of(' ')) + 1;
+      for (int col : {colBefore, colAfter}) {
+        bool fMark = !field.Empty() && (col == field.left || col == field.right - 1);
+        if (col > client.left && col < client.right - 1 && screen.At(col, row).ch != ' ' && !fMark) {
+          faults.push_back(Name(hwnd) + " touches what stands beside it on row " + std::to_string(row));
+        }
+      }
+    }
+  }
+  // Left-aligned texts that share their left edge in the template share it
+  // on the screen: the paragraphs of a dialog stand in line.
+  // Left-aligned texts that share their left edge in the template share it
+  // on the screen: the paragraphs of a dialog stand in line.  The dialog's
+  // children, bottom of the z-order first, are its template's items.
+  std::vector<HWND> items;
+  for (HWND hwnd = GetWindow(hwndDlg, GW_CHILD); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) items.push_back(hwnd);
+  std::reverse(items.begin(), items.end());
+  if (pTemplate && pTemplate->cItems == items.size()) {
+    // A text in a field is a value shown, not a paragraph.
+    auto inField = [&](HWND hwnd) {
+      CellRect text = TextCells(screen, CellsOfWindow(hwnd));
+      return std::any_of(children.begin(), children.end(), [&](HWND hwndField) {
+        return PartOf(hwndField) == Part::kField && Within(text, CellsOfWindow(hwndField));
+      });
+    };
+    auto isParagraph = [&](HWND hwnd) {
+      return IsWindowVisible(hwnd) && IsTextStatic(hwnd) && (DWORD(GetWindowLong(hwnd, GWL_STYLE)) & 0x0F) == SS_LEFT &&
+             !inField(hwnd);
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+      for (size_t k = i + 1; k < items.size(); ++k) {
+        if (pTemplate->pItems[i].x == pTemplate->pItems[k].x && isParagraph(items[i]) && isParagraph(items[k]) &&
+            TextCells(screen, CellsOfWindow(items[i])).left != TextCells(screen, CellsOfWindow(items[k])).left) {
+          faults.push_back(Name(items[i]) + " and " + Name(items[k]) + " do not share their left edge");
+        }
       }
     }
   }

@@ -20,9 +20,12 @@ DialogCells ReadDialogCells(HWND hwndDlg);
 
 // The faults of a shown dialog on top of the screen: a static text that
 // does not read as its text (cut, or a word broken where it need not be),
-// a push button without both brackets, two controls on one cell, a frame's
-// edge across a control, the dialog off the screen or smaller than its
-// template (pass a template to check that).
+// a push button without both brackets or with its text cramped or off
+// centre, two controls on one cell, a frame's edge across a control, a text
+// touching the dialog's frame, the edge of a frame around it or a control
+// beside it, the dialog off the screen or smaller than its template; with a
+// template also left-aligned texts that share a left edge there but not on
+// the screen.
 std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource *pTemplate = nullptr);
 inline std::vector<std::string> DialogCellFaults(HWND hwndDlg, const DialogResource &dialog) {
   return DialogCellFaults(hwndDlg, &dialog);

@@ -49,9 +49,6 @@ TEST_F(ConflictTest, BothChangedShowsTransferDateFirst) {
               "Do you wish to <CANCEL> this update, <OVERWRITE> the changed file on the destination drive with "
               "the file on the transfer disk, or <RENAME> to update this file to a different name on the "
               "destination disk?");
-    r.Key(VK_ESCAPE);
-    r.Idle();
-    EXPECT_EQ(r.Caption(), "Warning");
     // Enter presses the focused button: Cancel as the dialog opens, here Overwrite.
     r.Key(VK_TAB);
     r.Key(VK_TAB);
@@ -59,6 +56,26 @@ TEST_F(ConflictTest, BothChangedShowsTransferDateFirst) {
     r.ExpectEnd();
   });
   EXPECT_EQ(nDlgResult, CHOICE_OVERWRITE);
+}
+
+// Esc and the system menu's Close (Alt+F4) press a dialog's Cancel button.
+TEST_F(ConflictTest, EscapeAndClosePressCancelInTheRenameDialogAndTheWarning) {
+  RunWarning(CONFLICT_DESTNEWER, [&](Robot &r) {
+    r.ExpectDialog("Warning");
+    r.Click(IDC_RENAME);
+    r.ExpectDialog("File Rename");
+    r.Type("NEW.TXT");
+    r.Key(VK_ESCAPE);
+    r.ExpectDialog("Warning");
+    r.Click(IDC_RENAME);
+    r.ExpectDialog("File Rename");
+    r.Key(VK_F4, false, /*fAlt=*/true);
+    r.ExpectDialog("Warning");
+    r.Key(VK_ESCAPE);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(nDlgResult, CHOICE_CANCEL);
+  EXPECT_EQ(szMsg[0], '\0');
 }
 
 TEST_F(ConflictTest, DestinationNewerShowsDestinationDateFirst) {

@@ -516,6 +516,33 @@ TEST_F(ExpandTest, CancelAtTheNextDiskPromptAsksFirst) {
   EXPECT_FALSE(pc.Exists("C:\\DATA\\BIG.DAT"));
 }
 
+// A Cancel in the middle of a long member asks at once: No goes on, Yes
+// stops the expansion and leaves the old file as it was.
+TEST_F(ExpandTest, CancelInTheMiddleOfAMemberAsksAtOnce) {
+  std::string data = RandomData(600000, 17);
+  set.Disk(1).Member("\\DATA\\BIG.DAT", Compressed(data), kMid);
+  set.Insert(1);
+  for (int nAnswer : {IDNO, IDYES}) {
+    pc.Write("C:\\DATA\\BIG.DAT", "the old file", kOld);
+    fAbort = FALSE;
+    std::string bytesAsked;
+    Outcome outcome = Expand("A:\\DATA\\BIG.DAT", "C:\\DATA\\BIG.DAT", _A_ARCH, 0, FALSE, [&](Robot &r) {
+      r.ExpectDialog("Update Status");
+      r.Key(VK_ESCAPE);
+      RobotBox question = r.ExpectMessageBox();
+      bytesAsked = r.Text(IDC_FILEBYTES);
+      EXPECT_EQ(question.text, kPartialQuestion);
+      question.Answer(nAnswer);
+      r.ExpectEnd();
+    });
+    EXPECT_EQ(outcome.fUpdated, nAnswer == IDNO);
+    EXPECT_TRUE(pc.Read("C:\\DATA\\BIG.DAT") == (nAnswer == IDNO ? data : "the old file")) << nAnswer;
+    EXPECT_LT(std::stoul(bytesAsked.empty() ? "0" : bytesAsked), data.size()) << "asked only at the end";
+    EXPECT_EQ(fAbort != FALSE, nAnswer == IDYES);
+    EXPECT_TRUE(pc.LeftoverFiles().empty());
+  }
+}
+
 // Stops on the next disk: the partial destination goes.
 struct NextDiskCase {
   const char *name;

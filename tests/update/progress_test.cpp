@@ -59,6 +59,32 @@ TEST_F(ProgressTest, CancelBeepsAndSetsAbortAndTheDialogStays) {
   EXPECT_EQ(nBeeps, 2);
 }
 
+// The modeless dialog takes its keys through the pump as a dialog does.
+TEST_F(ProgressTest, KeysPressCancelWhileTheRunPumps) {
+  struct Case {
+    WORD vk;
+    bool fAlt;
+  } cases[] = {{VK_ESCAPE, false}, {VK_RETURN, false}, {VK_SPACE, false}, {'C', true}};
+  for (const Case &c : cases) {
+    fAbort = FALSE;
+    Robot keyRobot;
+    keyRobot.Run(
+        [&](HINSTANCE) {
+          hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
+          while (!fAbort) PumpMessages();
+          DestroyWindow(hwndProgress);
+          return 0;
+        },
+        [&](Robot &r) {
+          r.ExpectDialog("Update Status");
+          r.Key(c.vk, false, c.fAlt);
+          r.ExpectEnd();
+        });
+    EXPECT_FALSE(keyRobot.Failed()) << c.vk << ": " << keyRobot.Failure();
+    EXPECT_TRUE(fAbort) << c.vk;
+  }
+}
+
 TEST_F(ProgressTest, CompletionShowsTheCountsUnderTheGivenCaption) {
   nSummaryFiles = 3;
   lSummaryBytes = 300;
@@ -68,10 +94,7 @@ TEST_F(ProgressTest, CompletionShowsTheCountsUnderTheGivenCaption) {
               r.ExpectDialog("Update Complete");
               EXPECT_EQ(r.Text(IDC_SUMMARYFILES), "3");
               EXPECT_EQ(r.Text(IDC_SUMMARYBYTES), "300");
-              r.Key(VK_ESCAPE);
-              r.Idle();
-              EXPECT_EQ(r.Caption(), "Update Complete");
-              r.Key(VK_RETURN);
+              r.Key(VK_ESCAPE);  // its only button, OK
               r.ExpectEnd();
             });
   EXPECT_FALSE(robot.Failed()) << robot.Failure();

@@ -1,5 +1,6 @@
 // The main dialog: drive lists, the saved choice, About, Help, Escape and a
 // second start.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -171,6 +172,16 @@ TEST_F(ShellTest, HelpOpensTopicSevenOfTheProgramsHelpFile) {
     r.ExpectDialog("Help - Running an update");
     r.Key(VK_ESCAPE);
     r.ExpectDialog(kMainCaption);
+    // F1 presses Help wherever the focus is, a drive list's included.
+    r.Key(VK_F1);
+    r.ExpectDialog("Help - Running an update");
+    r.Key(VK_ESCAPE);
+    r.ExpectDialog(kMainCaption);
+    r.Key(VK_TAB, /*fShift=*/true);
+    r.Key(VK_F1);
+    r.ExpectDialog("Help - Running an update");
+    r.Key(VK_ESCAPE);
+    r.ExpectDialog(kMainCaption);
     r.Click(IDC_OK);
     r.ExpectEnd();
   });
@@ -179,7 +190,7 @@ TEST_F(ShellTest, HelpOpensTopicSevenOfTheProgramsHelpFile) {
   for (const std::string &line : robot.Transcript()) {
     if (line == "help \"C:\\FENDRAL\\fendral.hlp\" HELP_CONTEXT 7") ++nCalls;
   }
-  EXPECT_EQ(nCalls, 2);
+  EXPECT_EQ(nCalls, 4);
 }
 
 TEST_F(ShellTest, HelpWithoutTheHelpFileSaysSo) {
@@ -256,6 +267,49 @@ TEST(ShellRootTest, ProgramInARootSavesItsSettings) {
   EXPECT_STREQ(szIniPath, "C:\\\\fendral.ini");
   Win16FlushProfiles();
   EXPECT_EQ(ReadIniValue(pc, "C:\\FENDRAL.INI", "update.settings", "From"), "A:");
+}
+
+// Mistakes in pc.ini come in one box before the main dialog, each with its
+// line; then the program goes on with what the PC has.
+TEST(ShellPcNotesTest, MistakesAreListedInOneBoxBeforeTheMainDialog) {
+  TestPc pc;
+  pc.Removable('A').Fixed('C').Fixed('D', "capacty=1457664").Fixed('E').System("cwd", "C:\\NOWHERE");
+  pc.System("colours", "2");
+  std::filesystem::remove_all(pc.Root() + "/drives/e");
+  pc.Load();
+  win16::Robot robot;
+  std::string text;
+  int nBoxes = 0;
+  HINSTANCE hInstance = Win16CreateInstance(&UpdateModule);
+  robot.Run(
+      [&](HINSTANCE hPrev) {
+        Win16ShowPcNotes();
+        Win16ShowPcNotes();  // once only
+        return WinMain(hInstance, hPrev, const_cast<LPSTR>(""), SW_SHOWNORMAL);
+      },
+      [&](win16::Robot &r) {
+        win16::RobotBox box = r.ExpectMessageBox();
+        EXPECT_EQ(box.caption, "Fendral PC");
+        text = box.text;
+        box.Answer(IDOK);
+        r.ExpectDialog(kMainCaption);
+        r.Click(IDC_OK);
+        r.ExpectEnd();
+      });
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  for (const std::string &line : robot.Transcript()) nBoxes += line.rfind("box ", 0) == 0;
+  EXPECT_EQ(nBoxes, 1);
+  EXPECT_EQ(text,
+            pc.IniPath() +
+                " has mistakes; the PC goes on without them:\n"
+                "line 4: D: unknown option or bad value capacty=1457664 (capacity, cluster, writeprotect, label)\n"
+                "line 5: E: its directory " +
+                pc.Root() +
+                "/drives/e does not exist\n"
+                "line 8: cwd C:\\NOWHERE does not exist (" +
+                pc.Root() +
+                "/drives/c)\n"
+                "line 9: unknown key colours in [system]");
 }
 
 }  // namespace

@@ -219,20 +219,26 @@ TEST_F(SyncTest, ExclusionEntries) {
   for (const Case &c : cases) EXPECT_EQ(IsSyncExcluded(c.path), c.excluded) << c.path;
 }
 
-TEST_F(SyncTest, VerifyEndsOnlyThroughItsButtons) {
-  lstrcpyn(szMsg, "Delete it?", sizeof szMsg);
-  robot.Run([](HINSTANCE) { return DialogBox(hInstUpdate, "VERIFY", 0, DLGVERIFY); },
-            [](Robot &r) {
-              r.ExpectDialog("Synchronizing Files");
-              EXPECT_EQ(r.Text(IDC_VERIFYTEXT), "Delete it?");
-              r.Key(VK_ESCAPE);
-              r.Idle();
-              EXPECT_EQ(r.Caption(), "Synchronizing Files");
-              r.Click(IDC_VERIFYALL);
-              r.ExpectEnd();
-            });
-  EXPECT_FALSE(robot.Failed()) << robot.Failure();
-  EXPECT_EQ(nDlgResult, VERIFY_ALL);
+TEST_F(SyncTest, VerifyEndsThroughItsButtonsAndEscapeIsItsCancel) {
+  struct Case {
+    WORD vk;
+    bool fAlt;
+    int nExpected;
+  } cases[] = {{VK_ESCAPE, false, VERIFY_CANCEL}, {'A', true, VERIFY_ALL}, {'C', true, VERIFY_CANCEL}};
+  for (const Case &c : cases) {
+    lstrcpyn(szMsg, "Delete it?", sizeof szMsg);
+    nDlgResult = 0;
+    Robot keyRobot;
+    keyRobot.Run([](HINSTANCE) { return DialogBox(hInstUpdate, "VERIFY", 0, DLGVERIFY); },
+                 [&](Robot &r) {
+                   r.ExpectDialog("Synchronizing Files");
+                   EXPECT_EQ(r.Text(IDC_VERIFYTEXT), "Delete it?");
+                   r.Key(c.vk, false, c.fAlt);
+                   r.ExpectEnd();
+                 });
+    EXPECT_FALSE(keyRobot.Failed()) << keyRobot.Failure();
+    EXPECT_EQ(nDlgResult, c.nExpected) << c.vk;
+  }
 }
 
 }  // namespace

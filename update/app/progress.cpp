@@ -21,7 +21,9 @@ BOOL RESTCMPLTE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
     SetWindowText(hDlg, szMsg);
     return TRUE;
   }
-  if (msg == WM_COMMAND && LOWORD(wParam) == IDC_SUMMARYOK) {
+  // Esc (and the system menu's Close) answer its only button, as a box with
+  // only OK does.
+  if (msg == WM_COMMAND && (LOWORD(wParam) == IDC_SUMMARYOK || LOWORD(wParam) == IDCANCEL)) {
     EndDialog(hDlg, 1);
     return TRUE;
   }

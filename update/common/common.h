@@ -52,7 +52,8 @@ LPSTR LoadMsgString(UINT wId, int nSlot);
 // A signed decimal number at the start of the text (blanks skipped); a value
 // beyond 32 bits reads as the nearest 32-bit one.  0 when there are no digits.
 LONG ParseLong(LPCSTR lpsz);
-// Dispatches every waiting message; a WM_COMMAND with id 15 (Cancel) sets fAbort.
+// Dispatches every waiting message, the active modeless dialog's through its
+// dialog keyboard; a WM_COMMAND with id 15 (Cancel) sets fAbort.
 void PumpMessages(void);
 
 // ---------------------------------------------------------------------------

@@ -40,6 +40,10 @@ void PumpMessages(void) {
   MSG msg;
   while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_COMMAND && msg.wParam == IDC_CANCEL) fAbort = TRUE;
+    // The modeless dialog in front (the progress or the synchronize status)
+    // takes its keys as a dialog does: Esc, Enter or Alt+C on its Cancel.
+    HWND hwndActive = GetActiveWindow();
+    if (hwndActive != 0 && IsDialogMessage(hwndActive, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }

@@ -2,16 +2,35 @@
 // files: the member is read, and the destination written, in DOS calls of
 // EXPAND_BUF_SIZE bytes (the last ones shorter), whatever sizes explode asks
 // for and hands out.  Like a plain copy, the count of bytes shown moves on
-// with each write of the destination.
+// with each write of the destination, and the user can cancel between reads.
 #include <cstring>
 
 #include "expand/state.h"
 #include "resources/resources.h"
 
+namespace {
+
+// Before each read of the member the queue is let through, as a plain copy
+// does between its buffers: a Cancel (a click, Esc) asks at once whether to
+// stop, and Yes stops the expansion, its new file abandoned.
+BOOL GoOnExpanding(void) {
+  PumpMessages();
+  if (!fAbort) return TRUE;
+  if (ConfirmCancel(szExpandDest)) {
+    fExpandStop = TRUE;
+    return FALSE;
+  }
+  fAbort = FALSE;
+  return TRUE;
+}
+
+}  // namespace
+
 unsigned int ExpandReadProc(char *lpBuf, unsigned int *pcbSize, void *) {
   WORD cbWanted = *pcbSize < EXPAND_BUF_SIZE ? (WORD)*pcbSize : (WORD)EXPAND_BUF_SIZE;
   // Once stopped, or past the last piece, there is no more input.
   while (!fExpandStop && hExpandSource != -1) {
+    if (cbReadLeft == 0 && !GoOnExpanding()) return 0;
     int cbRead = ReadMemberBytes(lpBuf, cbWanted);
     if (cbRead == -1) {
       fExpandStop = TRUE;

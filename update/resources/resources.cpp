@@ -76,6 +76,7 @@ const DialogItemResource kWarnItems[] = {
 };
 
 const DialogItemResource kRenameItems[] = {
+    {"&New name:", -1, "static", LTEXT_STYLE, 28, 8, 63, 8},
     {"", 100, "edit", CHILD | WS_TABSTOP | WS_BORDER | ES_UPPERCASE | ES_AUTOHSCROLL, 28, 20, 63, 12},
     {"&OK", 20, "button", DEFPUSHBUTTON_STYLE, 10, 48, 40, 14},
     {"&Cancel", 15, "button", PUSHBUTTON_STYLE, 66, 48, 40, 14},

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "display/terminal.h"
+#include "dos/pc.h"
 #include "kernel/ansi.h"
 #include "kernel/module.h"
 #include "shell/help_viewer.h"
 #include "shell/shell.h"
+#include "user/backend.h"
+#include "user/message_queue.h"
 #include "user/second_instance.h"
 #include "user/system_classes.h"
 #include "win16/boot.h"
@@ -68,6 +71,8 @@ std::string CommandTail(int argc, char **argv) {
   return win16::ansi::FromUtf8(tail);
 }
 
+std::string g_exitText;
+
 // Gives the terminal back and leaves the other instances.
 void CloseDisplay() {
   win16::display::CloseTerminal();
@@ -84,6 +89,47 @@ void Win16InitWindows(void) {
   fDone = true;
   win16::user::RegisterSystemClasses();
   win16::shell::InstallShell();
+}
+
+void Win16ShowPcNotes(void) {
+  static bool fShown = false;
+  win16::dos::Pc *pc = win16::dos::Pc::IfLoaded();
+  if (fShown || pc == nullptr || pc->notes.empty()) {
+    return;
+  }
+  fShown = true;
+  if (!win16::user::CurrentBackend().HasUser()) {
+    for (const std::string &note : pc->notes) {
+      fprintf(stderr, "win16: %s: %s\n", pc->iniPath.c_str(), note.c_str());
+    }
+    return;
+  }
+  // The lines a box can show on the smallest screen.
+  constexpr size_t kMostShown = 18;
+  std::string text;
+  size_t nMistakes = 0;
+  for (const std::string &note : pc->notes) {
+    if (note.rfind("line ", 0) != 0) {
+      text += note + ".\n";
+      continue;
+    }
+    if (nMistakes++ == 0) {
+      text += (text.empty() ? "" : "\n") + pc->iniPath + " has mistakes; the PC goes on without them:\n";
+    }
+    if (nMistakes <= kMostShown) {
+      text += note + "\n";
+    }
+  }
+  if (nMistakes > kMostShown) {
+    text += "... and " + std::to_string(nMistakes - kMostShown) + " more.\n";
+  }
+  text.pop_back();
+  MessageBox(0, text.c_str(), "Fendral PC", MB_OK | (nMistakes ? MB_ICONEXCLAMATION : MB_ICONASTERISK));
+}
+
+void Win16SayOnExit(LPCSTR lpszText) {
+  g_exitText = lpszText ? lpszText : "";
+  win16::user::Notice("says on exit \"" + g_exitText + "\"");
 }
 
 namespace {
@@ -110,6 +156,9 @@ int RunProgram(int argc, char **argv, const ModuleResources *pModule, WINMAINPRO
     SayNoTerminal(pszCommand);
     exit(kExitNoTerminal);
   }
+  if (hPrevInstance == 0) {
+    Win16ShowPcNotes();
+  }
   std::string cmdLine = CommandTail(argc, argv);
   int nExitCode = pfnWinMain(hInstance, hPrevInstance, cmdLine.data(), kShowNormal);
   Win16FlushProfiles();
@@ -122,6 +171,10 @@ int RunProgram(int argc, char **argv, const ModuleResources *pModule, WINMAINPRO
     fprintf(stderr, "%s is already running on this PC (pid %d); it was brought to the front.\n",
             firstName.empty() ? pModule->pszModuleName : firstName.c_str(), nFirstPid);
     exit(EXIT_SUCCESS);
+  }
+  if (!g_exitText.empty()) {
+    printf("%s\n", g_exitText.c_str());
+    fflush(stdout);
   }
   return nExitCode;
 }

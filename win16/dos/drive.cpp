@@ -126,6 +126,8 @@ bool ParseMediumOptions(std::string_view text, MediumOptions &out) {
       out.fWriteProtect = value == "1" || EqualsNoCase(value, "yes") || EqualsNoCase(value, "true");
     } else if (EqualsNoCase(key, "label")) {
       out.label = std::string(value.substr(0, 11));
+    } else {
+      ok = false;
     }
   }
   return ok;

@@ -35,8 +35,8 @@ struct MediumOptions {
   bool fWriteProtect = false;
   std::string label;
 };
-// Reads "key=value" options separated by commas or lines; unknown keys are
-// ignored.  false (with what it could read) when a value is malformed.
+// Reads "key=value" options separated by commas or lines.  false (with
+// what it could read) when a key is unknown or a value malformed.
 bool ParseMediumOptions(std::string_view text, MediumOptions &out);
 
 class Drive {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dos/pcini.h"
+#include "dos/resolve.h"
 #include "host/ascii.h"
 
 namespace win16::dos {
@@ -277,4 +278,13 @@ UINT Win16GetPcDirectory(LPSTR lpBuffer, UINT cbBuffer) {
 UINT Win16GetPcIniPath(LPSTR lpBuffer, UINT cbBuffer) {
   Pc *pc = Pc::Get();
   return win16::dos::CopyOut(pc ? pc->iniPath : std::string(), lpBuffer, cbBuffer);
+}
+
+UINT Win16GetHostPath(LPCSTR dosPath, LPSTR lpBuffer, UINT cbBuffer) {
+  Pc *pc = Pc::Get();
+  win16::dos::Target target;
+  if (!pc || !dosPath || win16::dos::Locate(*pc, dosPath, false, target) != 0) return 0;
+  std::string rel = target.fRoot ? std::string() : target.Rel();
+  std::string host = target.drive->HostDir() + (rel.empty() ? "" : "/" + rel);
+  return win16::dos::CopyOut(host, lpBuffer, cbBuffer);
 }

@@ -55,6 +55,9 @@ class Pc {
   std::string windowsDir = "C:\\WINDOWS";
   std::string environment;                                    // NAME=value\0 ... \0
   std::vector<std::pair<std::string, std::string>> settings;  // [system]
+  // What the user should hear of pc.ini at start: its mistakes ("line 3:
+  // ..."), or that the default PC was made.
+  std::vector<std::string> notes;
   HandleTable handles;
   ListingCache listings;
   SearchTable searches;

@@ -1,9 +1,12 @@
 #include "dos/pcini.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "dos/names.h"
 #include "dos/pc.h"
 #include "dos/programs.h"
 #include "host/ascii.h"
@@ -41,12 +44,37 @@ std::string EnvOr(const char *name, const std::string &fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
+// What stops the PC from loading: said on stderr, as no window can show it.
 void Warn(const std::string &ini, const std::string &what) {
   std::fprintf(stderr, "win16: %s: %s\n", ini.c_str(), what.c_str());
 }
 
-// Makes the default PC and returns its pc.ini.
-std::string MakeDefaultPc(const std::string &iniPath) {
+// A mistake of a line that the PC goes on without.
+void Note(Pc &pc, int nLine, const std::string &what) {
+  pc.notes.push_back("line " + std::to_string(nLine) + ": " + what);
+}
+
+// The line a note names ("line 12: ...").
+int NoteLine(const std::string &note) { return std::atoi(note.c_str() + std::strlen("line ")); }
+
+// The [system] keys that mean something.
+constexpr const char *kSystemKeys[] = {"windows", "cwd",          "path",        "screen",
+                                       "colors",  "applications", "directories", "menus"};
+
+bool IsSystemKey(const std::string &key) {
+  for (const char *known : kSystemKeys) {
+    if (ascii::CompareNoCase(key.c_str(), known) == 0) return true;
+  }
+  return false;
+}
+
+bool IsHostDir(const std::string &path) {
+  host::FileStat st;
+  return host::StatHost(path, true, st) == 0 && st.IsDir();
+}
+
+// Makes the default PC and returns its pc.ini; *pMade says where.
+std::string MakeDefaultPc(const std::string &iniPath, std::string *pMade) {
   std::string home = EnvOr("HOME", "");
   std::string data = EnvOr("XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
   if (data.empty()) return {};
@@ -80,11 +108,11 @@ std::string MakeDefaultPc(const std::string &iniPath) {
   int err = 0;
   std::string helpProgram = host::ReadHostFile(HelpProgramSource(), kMaxHelpProgramBytes, err);
   if (err == 0 && !helpProgram.empty()) host::WriteHostFile(root + "/c/WINDOWS/" + kHelpProgramName, helpProgram);
-  std::fprintf(stderr, "win16: made a default PC in %s, described by %s\n", root.c_str(), iniPath.c_str());
+  *pMade = "made a default PC in " + root + ", described by " + iniPath;
   return iniPath;
 }
 
-std::string FindPcIni() {
+std::string FindPcIni(std::string *pMade) {
   std::string explicitPath = EnvOr("FENDRAL_PC", "");
   if (!explicitPath.empty()) return explicitPath;
   std::string home = EnvOr("HOME", "");
@@ -93,7 +121,7 @@ std::string FindPcIni() {
   std::string iniPath = config + "/fendral/pc.ini";
   host::FileStat st;
   if (host::StatHost(iniPath, true, st) == 0) return iniPath;
-  return MakeDefaultPc(iniPath);
+  return MakeDefaultPc(iniPath, pMade);
 }
 
 int DriveIndex(std::string_view key) {
@@ -101,9 +129,17 @@ int DriveIndex(std::string_view key) {
   return std::toupper(static_cast<unsigned char>(key[0])) - 'A';
 }
 
-void AddDrive(Pc &pc, const std::string &ini, int nDrive, const std::string &value) {
+void AddDrive(Pc &pc, int nLine, int nDrive, const std::string &value) {
   std::vector<std::string> items = SplitCommas(value);
-  if (items.size() < 2 || items[1].empty()) return Warn(ini, "drive " + value + " needs a kind and a directory");
+  std::string letter(1, char('A' + nDrive));
+  if (items.size() < 2 || items[1].empty()) return Note(pc, nLine, letter + ": needs a kind and a directory");
+  MediumOptions options;
+  for (size_t i = 2; i < items.size(); ++i) {
+    if (!ParseMediumOptions(items[i], options)) {
+      Note(pc, nLine,
+           letter + ": unknown option or bad value " + items[i] + " (capacity, cluster, writeprotect, label)");
+    }
+  }
   DriveKind kind;
   if (ascii::CompareNoCase(items[0].c_str(), "fixed") == 0)
     kind = DriveKind::Fixed;
@@ -112,13 +148,13 @@ void AddDrive(Pc &pc, const std::string &ini, int nDrive, const std::string &val
   else if (ascii::CompareNoCase(items[0].c_str(), "remote") == 0)
     kind = DriveKind::Remote;
   else
-    return Warn(ini, "unknown drive kind " + items[0]);
-  MediumOptions options;
-  for (size_t i = 2; i < items.size(); ++i) {
-    if (!ParseMediumOptions(items[i], options)) Warn(ini, "bad drive option " + items[i]);
+    return Note(pc, nLine, letter + ": unknown drive kind " + items[0] + " (fixed, removable or remote)");
+  std::string hostDir = Absolute(pc.iniDir, items[1]);
+  // A removable drive's slot is empty while no disk is in.
+  if (kind != DriveKind::Removable && !IsHostDir(hostDir)) {
+    Note(pc, nLine, letter + ": its directory " + hostDir + " does not exist");
   }
-  pc.drives[static_cast<size_t>(nDrive)] =
-      std::make_unique<Drive>(nDrive, kind, Absolute(pc.iniDir, items[1]), std::move(options));
+  pc.drives[static_cast<size_t>(nDrive)] = std::make_unique<Drive>(nDrive, kind, hostDir, std::move(options));
 }
 
 // The DOS directory of the host's working directory when it lies in a drive.
@@ -178,9 +214,11 @@ void CwdFromSetting(Pc &pc, const std::string &setting) {
 
 }  // namespace
 
-std::vector<IniSection> ParseIni(std::string_view text) {
+std::vector<IniSection> ParseIni(std::string_view text, std::vector<int> *pStray) {
   std::vector<IniSection> sections;
+  int nLine = 0;
   while (!text.empty()) {
+    ++nLine;
     size_t end = text.find('\n');
     std::string_view line = Trim(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
@@ -188,22 +226,75 @@ std::vector<IniSection> ParseIni(std::string_view text) {
     if (line.front() == '[') {
       size_t close = line.find(']');
       sections.push_back(
-          {std::string(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1))), {}});
+          {std::string(Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1))),
+           {},
+           nLine,
+           {}});
       continue;
     }
     size_t eq = line.find('=');
-    if (eq == std::string_view::npos || sections.empty()) continue;
+    if (eq == std::string_view::npos || sections.empty()) {
+      if (pStray) pStray->push_back(nLine);
+      continue;
+    }
     sections.back().values.emplace_back(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    sections.back().lines.push_back(nLine);
   }
   return sections;
 }
 
+namespace {
+
+// Whether the DOS directory (below the root, parts split by back-slashes)
+// stands in the host directory, its parts matched as DOS sees the host's
+// names.  The host is asked directly, before any DOS call has looked.
+bool HostDirOfDos(std::string hostDir, std::string_view dosRest) {
+  while (!dosRest.empty()) {
+    size_t sep = dosRest.find('\\');
+    std::string_view part = dosRest.substr(0, sep);
+    dosRest = sep == std::string_view::npos ? std::string_view() : dosRest.substr(sep + 1);
+    if (part.empty()) continue;
+    auto dosName = ParseDosName(part, false);
+    host::UniqueFd fd;
+    std::vector<host::DirEntry> entries;
+    if (!dosName || host::OpenHost(hostDir, host::kOpenDirectory, fd) != 0 || host::ReadDir(fd.Get(), entries) != 0) {
+      return false;
+    }
+    auto found = std::find_if(entries.begin(), entries.end(), [&](const host::DirEntry &entry) {
+      auto name = DosNameOfHost(entry.name);
+      return name && *name == *dosName;
+    });
+    if (found == entries.end()) return false;
+    hostDir += "/" + found->name;
+  }
+  return IsHostDir(hostDir);
+}
+
+// A `cwd` or `windows` directory on a drive that is there to look at: one
+// that does not exist is noted.  A removable drive's disk may come later.
+void NoteMissingDosDir(Pc &pc, int nLine, const char *pszKey, const std::string &dosPath) {
+  int nDrive = dosPath.size() >= 2 && dosPath[1] == ':' ? DriveIndex(dosPath.substr(0, 1)) : -1;
+  Drive *drive = pc.DriveAt(nDrive);
+  if (drive == nullptr) {
+    Note(pc, nLine, std::string(pszKey) + " " + dosPath + " is on no drive of this PC");
+    return;
+  }
+  if (drive->Kind() == DriveKind::Removable) return;
+  if (!HostDirOfDos(drive->HostDir(), dosPath.substr(2))) {
+    Note(pc, nLine, std::string(pszKey) + " " + dosPath + " does not exist (" + drive->HostDir() + ")");
+  }
+}
+
+}  // namespace
+
 bool LoadPcIni(Pc &pc) {
-  std::string ini = FindPcIni();
+  std::string made;
+  std::string ini = FindPcIni(&made);
   if (ini.empty()) {
     std::fprintf(stderr, "win16: no pc.ini: set FENDRAL_PC, XDG_CONFIG_HOME or HOME\n");
     return false;
   }
+  if (!made.empty()) pc.notes.push_back(made);
   int err = 0;
   std::string text = host::ReadHostFile(ini, kMaxIniBytes, err);
   if (err) {
@@ -215,38 +306,69 @@ bool LoadPcIni(Pc &pc) {
   pc.iniPath = ini.front() == '/' ? ini : host::HostCwd() + "/" + ini;
   std::string cwd = "C:\\";
   std::string path;
-  for (const auto &section : ParseIni(text)) {
-    for (const auto &[key, value] : section.values) {
-      if (ascii::CompareNoCase(section.name.c_str(), "drives") == 0) {
+  int nCwdLine = 0;
+  int nWindowsLine = 0;
+  std::vector<int> stray;
+  for (const auto &section : ParseIni(text, &stray)) {
+    auto is = [&](const char *name) { return ascii::CompareNoCase(section.name.c_str(), name) == 0; };
+    if (!is("drives") && !is("media") && !is("system")) {
+      Note(pc, section.line, "unknown section [" + section.name + "] (drives, media or system)");
+      continue;
+    }
+    for (size_t i = 0; i < section.values.size(); ++i) {
+      const auto &[key, value] = section.values[i];
+      int nLine = section.lines[i];
+      if (is("drives")) {
         int nDrive = DriveIndex(key);
         if (nDrive < 0)
-          Warn(ini, "not a drive letter: " + key);
+          Note(pc, nLine, "not a drive letter: " + key);
         else
-          AddDrive(pc, ini, nDrive, value);
-      } else if (ascii::CompareNoCase(section.name.c_str(), "media") == 0) {
+          AddDrive(pc, nLine, nDrive, value);
+      } else if (is("media")) {
         int nDrive = DriveIndex(key);
         if (Drive *drive = nDrive >= 0 ? pc.DriveAt(nDrive) : nullptr) {
           for (auto &disk : SplitCommas(value)) {
             if (disk.empty()) continue;
-            drive->mediaHost.push_back(Absolute(pc.iniDir, disk));
+            std::string hostDisk = Absolute(pc.iniDir, disk);
+            if (!IsHostDir(hostDisk)) Note(pc, nLine, key + ": the disk " + hostDisk + " does not exist");
+            drive->mediaHost.push_back(hostDisk);
             drive->mediaText.push_back(std::move(disk));
           }
         } else {
-          Warn(ini, "media for a drive that is not there: " + key);
+          Note(pc, nLine, "media for a drive that is not there: " + key);
         }
-      } else if (ascii::CompareNoCase(section.name.c_str(), "system") == 0) {
+      } else {
+        if (!IsSystemKey(key)) {
+          Note(pc, nLine, "unknown key " + key + " in [system]");
+          continue;
+        }
         pc.settings.emplace_back(key, value);
-        if (ascii::CompareNoCase(key.c_str(), "windows") == 0) pc.windowsDir = value;
-        if (ascii::CompareNoCase(key.c_str(), "cwd") == 0) cwd = value;
+        if (ascii::CompareNoCase(key.c_str(), "windows") == 0) {
+          pc.windowsDir = value;
+          nWindowsLine = nLine;
+        }
+        if (ascii::CompareNoCase(key.c_str(), "cwd") == 0) {
+          cwd = value;
+          nCwdLine = nLine;
+        }
         if (ascii::CompareNoCase(key.c_str(), "path") == 0) path = value;
       }
     }
   }
+  for (int nLine : stray) Note(pc, nLine, "neither a [section] nor a key = value");
   if (pc.DriveCount() == 0) {
+    for (const std::string &note : pc.notes) Warn(ini, note);
     Warn(ini, "has no drives");
     return false;
   }
-  if (!CwdFromHost(pc)) CwdFromSetting(pc, cwd);
+  if (nWindowsLine) NoteMissingDosDir(pc, nWindowsLine, "windows", pc.windowsDir);
+  if (!CwdFromHost(pc)) {
+    if (nCwdLine) NoteMissingDosDir(pc, nCwdLine, "cwd", cwd);
+    CwdFromSetting(pc, cwd);
+  }
+  // In the order of the file's lines, the default PC's making first.
+  std::stable_sort(pc.notes.begin() + (made.empty() ? 0 : 1), pc.notes.end(),
+                   [](const std::string &a, const std::string &b) { return NoteLine(a) < NoteLine(b); });
   pc.environment = "PATH=" + path;
   pc.environment.push_back('\0');
   pc.environment.push_back('\0');

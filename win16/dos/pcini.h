@@ -6,8 +6,12 @@
 //
 // Kinds are fixed, removable and remote; the options are a disk's
 // (capacity, cluster, writeprotect, label).  Relative host paths count from
-// pc.ini's directory.  Lines that make no sense are reported on stderr and
-// skipped.
+// pc.ini's directory.  Lines that make no sense are skipped and noted, each
+// with its line number, in the PC's notes (shown in one message box before
+// the program's first window), as are a fixed drive's or a disk's missing
+// host directory and a `cwd` or `windows` that does not exist; so is the
+// making of the default PC.  What stops the PC loading at all (no pc.ini,
+// none readable, no drive) goes to stderr.
 #pragma once
 
 #include <string>
@@ -23,8 +27,12 @@ class Pc;
 struct IniSection {
   std::string name;
   std::vector<std::pair<std::string, std::string>> values;
+  int line = 0;            // of the section's name, from 1
+  std::vector<int> lines;  // of each value
 };
-std::vector<IniSection> ParseIni(std::string_view text);
+// pStray, when given, gets the numbers of the lines that are neither a
+// section, a key = value line, a comment nor blank.
+std::vector<IniSection> ParseIni(std::string_view text, std::vector<int> *pStray = nullptr);
 
 bool LoadPcIni(Pc &pc);
 

@@ -17,6 +17,18 @@ constexpr char kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
 constexpr size_t kMaxProgramBytes = size_t(256) << 20;
 constexpr unsigned kCopyChunk = 1u << 15;
 
+bool HasElfHeader(int fd) {
+  char magic[sizeof kElfMagic] = {};
+  size_t got = 0;
+  return host::Read(fd, magic, sizeof magic, got) == 0 && got == sizeof magic &&
+         std::memcmp(magic, kElfMagic, sizeof magic) == 0;
+}
+
+void AddExecuteBits(int fd) {
+  host::FileStat st;
+  if (host::Stat(fd, st) == 0 && (st.mode & 0111) == 0) host::ChmodFd(fd, st.mode | ((st.mode & 0444) >> 2));
+}
+
 struct OpenProgram {
   ProgramFile names;
   host::UniqueFd file;
@@ -40,20 +52,21 @@ int Open(const char *dosPath, bool fProgram, OpenProgram &out) {
   out.names.hostDir = target.parentRel.empty() ? root : root + "/" + target.parentRel;
   out.names.hostPath = root + "/" + target.Rel();
   if (!fProgram) return 0;
-  char magic[sizeof kElfMagic] = {};
-  size_t got = 0;
-  if (host::Read(out.file.Get(), magic, sizeof magic, got) != 0 || got != sizeof magic ||
-      std::memcmp(magic, kElfMagic, sizeof magic) != 0)
-    return kNotAProgram;
-  host::FileStat st;
-  if (host::Stat(out.file.Get(), st) != 0) return DOSERR_ACCESS_DENIED;
-  if ((st.mode & 0111) == 0) host::ChmodFd(out.file.Get(), st.mode | ((st.mode & 0444) >> 2));
+  if (!HasElfHeader(out.file.Get())) return kNotAProgram;
+  AddExecuteBits(out.file.Get());
   return 0;
 }
 
 std::string ProcPath(const host::UniqueFd &fd) { return "/proc/self/fd/" + std::to_string(fd.Get()); }
 
 }  // namespace
+
+void GiveProgramExecuteBits(int dirFd, const std::string &name) {
+  host::UniqueFd fd;
+  if (host::OpenBeneath(dirFd, name, host::kOpenRead | host::kOpenNoFollow, 0, fd) == 0 && HasElfHeader(fd.Get())) {
+    AddExecuteBits(fd.Get());
+  }
+}
 
 void SplitCommandLine(const std::string &line, std::string &program, std::string &arguments) {
   size_t start = line.find_first_not_of(' ');

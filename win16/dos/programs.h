@@ -4,8 +4,9 @@
 // itself, copied under a DOS name (UPDATE.EXE): whatever copies it (the
 // build's distribution disks, the installer, COPY) just works, and the file
 // is known by its ELF header.  DOS has no execute permission, so a program
-// file that lost the host's execute bits in a copy gets them back (where
-// its read bits are) when it is started or given a desktop entry.
+// file gets the host's execute bits (where its read bits are) when a copy
+// puts it in place, and a program that lost them gets them back when it is
+// started or given a desktop entry.
 #pragma once
 
 #include <string>
@@ -28,6 +29,11 @@ constexpr int kNotAProgram = 11;
 int FindProgramFile(const char *dosPath, ProgramFile &out);
 // The same names for any file (a document): 0 or a DOS error.
 int FindHostFile(const char *dosPath, ProgramFile &out);
+
+// A program file (one with an ELF header) in the host directory dirFd gets
+// the execute bits where it has read bits, so that it runs from a shell as
+// soon as it is put in place; any other file is left as it is.
+void GiveProgramExecuteBits(int dirFd, const std::string &name);
 
 // Starts the program of a DOS path as a process of its own on this PC
 // (FENDRAL_PC names this PC's pc.ini), in the program's directory, with the

@@ -20,6 +20,7 @@
 
 #include "dos/attrib.h"
 #include "dos/files.h"
+#include "dos/programs.h"
 #include "dos/resolve.h"
 
 using namespace win16::dos;
@@ -112,6 +113,7 @@ int CommitReplacement(Pc &pc, int handle, unsigned attrib, bool fDataFirst) {
   if (target.IsDir() || (target.fExists && (target.entry.attrib & _A_RDONLY))) return DOSERR_ACCESS_DENIED;
   // Only this handle reaches the new file, so its mode is still the one it was made with.
   if (int err = WriteAttrib(file->fd.Get(), replacement.made, attrib, true)) return DosErrorOfHost(err, false);
+  GiveProgramExecuteBits(replacement.parent.Get(), replacement.tempName);
   if (fDataFirst && host::StartWriteOut(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
   if (int err =
           host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(), target.hostName))

@@ -28,6 +28,15 @@ struct DeviceContext {
   // every cell drawn.
   BYTE fg = NearestPaletteIndex(RGB(0, 0, 0));
   BYTE bg = NearestPaletteIndex(RGB(255, 255, 255));
+  // The frames drawn through this context: their screen pixels and the
+  // screen cells of their edges (sides only, or top and bottom only, for
+  // the thin ones).
+  struct Frame {
+    RECT rcScreen;
+    CellRect cells;
+    bool fRows, fCols;
+  };
+  std::vector<Frame> frames;
 };
 
 std::map<HDC, DeviceContext> g_dcs;
@@ -76,6 +85,28 @@ CellRect ClippedCells(const DeviceContext &dc, const RECT &rc, int col0, int row
     return CellRect{};
   }
   CellRect cells = CellsOf(rcClipped);
+  // What lies inside a frame, inset by however few pixels, lies inside its
+  // edge cells: a pixel's inset is a cell's on the screen.
+  for (const DeviceContext::Frame &frame : dc.frames) {
+    const RECT &f = frame.rcScreen;
+    bool fWithin =
+        rcScreen.left >= f.left && rcScreen.right <= f.right && rcScreen.top >= f.top && rcScreen.bottom <= f.bottom;
+    bool fWhole =
+        rcScreen.left == f.left && rcScreen.right == f.right && rcScreen.top == f.top && rcScreen.bottom == f.bottom;
+    if (fWithin && !fWhole) {
+      if (frame.fCols) {
+        cells.left = std::max(cells.left, frame.cells.left + 1);
+        cells.right = std::min(cells.right, frame.cells.right - 1);
+      }
+      if (frame.fRows) {
+        cells.top = std::max(cells.top, frame.cells.top + 1);
+        cells.bottom = std::min(cells.bottom, frame.cells.bottom - 1);
+      }
+    }
+  }
+  if (cells.right <= cells.left || cells.bottom <= cells.top) {
+    return CellRect{};
+  }
   return CellRect{cells.left - col0, cells.top - row0, cells.right - col0, cells.bottom - row0};
 }
 
@@ -263,7 +294,11 @@ WrappedText WrapText(const std::string &text, int nCols, UINT uFormat) {
   return wrapped;
 }
 
-HDC OpenContext(const Surface &surface) { return NewDC(DeviceContext{surface}); }
+HDC OpenContext(const Surface &surface) {
+  DeviceContext dc;
+  dc.surface = surface;
+  return NewDC(dc);
+}
 
 bool CloseContext(HDC hdc) { return g_dcs.erase(hdc) != 0; }
 
@@ -329,11 +364,12 @@ int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
   if (pCanvas == nullptr) {
     return 0;
   }
-  // The frame's cells: the rectangle's outer cells.  A rectangle of one row
-  // gets its sides only, one of one column its top and bottom only, so the
-  // frame never covers what it frames.
-  CellRect all = CellsOf(OnScreen(*pDC, *lprc));
-  all = CellRect{all.left - col0, all.top - row0, all.right - col0, all.bottom - row0};
+  // The frame's cells: the rectangle's outer cells.  A rectangle of fewer
+  // than three rows gets its sides only (a field), one of fewer than three
+  // columns its top and bottom only, so the frame never covers what it
+  // frames; what is drawn inside it afterwards stays inside its edges.
+  CellRect screenCells = CellsOf(OnScreen(*pDC, *lprc));
+  CellRect all{screenCells.left - col0, screenCells.top - row0, screenCells.right - col0, screenCells.bottom - row0};
   CellRect clip = ClippedCells(*pDC, *lprc, col0, row0);
   if (all.Empty()) {
     return 1;
@@ -348,8 +384,12 @@ int FrameRect(HDC hdc, LPCRECT lprc, HBRUSH hbr) {
       pCanvas->Put(col, row, cell);
     }
   };
-  bool fRows = all.bottom - all.top >= 2;
-  bool fCols = all.right - all.left >= 2;
+  bool fRows = all.bottom - all.top >= 3;
+  bool fCols = all.right - all.left >= 3;
+  if (!fRows && !fCols) {
+    fCols = all.right - all.left >= 2;
+  }
+  pDC->frames.push_back(DeviceContext::Frame{OnScreen(*pDC, *lprc), screenCells, fRows, fCols});
   for (int col = all.left; col < all.right && fRows; ++col) {
     put(col, all.top, '-');
     put(col, all.bottom - 1, '-');

@@ -56,12 +56,14 @@ void Robot::Click(int nId) {
 }
 
 void Robot::Key(WORD vk, bool fShift, bool fAlt) {
-  // Letter and digit keys type their character.
+  // Letter, digit and space keys type their character.
   char ch = 0;
   if (vk >= 'A' && vk <= 'Z') {
     ch = char(fShift ? vk : tolower(vk));
   } else if (vk >= '0' && vk <= '9') {
     ch = char(vk);
+  } else if (vk == VK_SPACE) {
+    ch = ' ';
   }
   SendKey(vk, ch, fShift, fAlt);
 }

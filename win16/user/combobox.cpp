@@ -1,7 +1,10 @@
 // Combo boxes: an edit field (CBS_DROPDOWN) or a fixed text
 // (CBS_DROPDOWNLIST) over a list that drops down.  Up and Down select the
 // previous and next item; Alt+Down or F4 opens and closes the list; a
-// click on the arrow (the last cell) does the same.  The dropped list is a
+// click on the arrow (the last cell) does the same.  A letter typed
+// selects the next item that begins with it; in an edit field the text
+// typed so far selects the first item it begins, the rest of the item's
+// text selected, so that typing on replaces it.  The dropped list is a
 // framed popup under the box, as tall as its items (at most the height the
 // template gives the box) and as wide as the box or its widest item.
 #include <algorithm>
@@ -113,6 +116,30 @@ void SelectByUser(Window *pWindow, int nIndex) {
   NotifyParent(pWindow->hwnd, CBN_SELCHANGE);
 }
 
+// A typed character: the item it (or the edit field's text) begins is
+// selected.  A text that begins no item stays as typed.
+void SelectByTyping(Window *pWindow, char ch) {
+  ComboState *pState = StateOf(pWindow);
+  std::string typed = HasEdit(pWindow) ? pState->edit.Text() : std::string(1, ch);
+  if (typed.empty()) {
+    return;
+  }
+  int nIndex = pState->items.FindPrefix(typed.size() == 1 ? pState->items.Selected() : -1, typed);
+  if (nIndex < 0 && typed.size() > 1) {
+    // A letter typed after a text that begins no item begins afresh.
+    typed.assign(1, ch);
+    nIndex = pState->items.FindPrefix(pState->items.Selected(), typed);
+  }
+  if (nIndex < 0) {
+    return;
+  }
+  SelectByUser(pWindow, nIndex);
+  if (HasEdit(pWindow) && (pWindow = Lookup(pWindow->hwnd)) != nullptr) {
+    ShowSelection(pWindow);
+    StateOf(pWindow)->edit.SetSelection(int(typed.size()), -1);
+  }
+}
+
 void PaintCombo(Window *pWindow) {
   PAINTSTRUCT ps;
   HDC hdc = BeginControlPaint(pWindow->hwnd, &ps, !IsReachable(pWindow));
@@ -172,8 +199,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       // the focus.
       const MSG *pMsg = reinterpret_cast<const MSG *>(lParam);
       bool fTab = pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB;
-      return DLGC_WANTARROWS | (HasEdit(pWindow) ? DLGC_WANTCHARS : 0) |
-             (StateOf(pWindow)->hwndList && !fTab ? DLGC_WANTALLKEYS : 0);
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (StateOf(pWindow)->hwndList && !fTab ? DLGC_WANTALLKEYS : 0);
     }
     case WM_SETFOCUS:
       // The edit field's text is selected, so that typing replaces it.
@@ -195,11 +221,20 @@ LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       Invalidate(pWindow, nullptr, true);
       return TRUE;
     case WM_CHAR:
-      if (HasEdit(pWindow) && StateOf(pWindow)->edit.Type(char(wParam), false, size_t(-1))) {
+      if (HasEdit(pWindow)) {
+        if (!StateOf(pWindow)->edit.Type(char(wParam), false, size_t(-1))) {
+          return 0;
+        }
         pWindow->text = StateOf(pWindow)->edit.Text();
         Invalidate(pWindow, nullptr, true);
         NotifyParent(hwnd, CBN_EDITUPDATE);
         NotifyParent(hwnd, CBN_EDITCHANGE);
+        if ((pWindow = Lookup(hwnd)) == nullptr) {
+          return 0;
+        }
+      }
+      if (BYTE(wParam) > 0x20) {
+        SelectByTyping(pWindow, char(wParam));
       }
       return 0;
     case WM_SYSKEYDOWN:

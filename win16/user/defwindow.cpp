@@ -6,6 +6,7 @@
 #include "gdi/dc.h"
 #include "user/menu.h"
 #include "user/message_queue.h"
+#include "user/metrics.h"
 #include "user/window.h"
 #include "win16/gdi.h"
 #include "win16/user.h"
@@ -64,6 +65,55 @@ void DrawNonClient(Window *pWindow) {
     DrawMenuBarRow(pWindow, fFramed ? 1 : 0);
   }
   ScreenDirty();
+}
+
+// Move from the system menu: the arrows move the window a cell at a time
+// inside the screen, Enter leaves it there, Esc puts it back.
+void MoveByKeyboard(HWND hwnd) {
+  RECT rcStart;
+  GetWindowRect(hwnd, &rcStart);
+  int cx = rcStart.right - rcStart.left;
+  int cy = rcStart.bottom - rcStart.top;
+  POINT pt{rcStart.left, rcStart.top};
+  for (;;) {
+    MSG msg;
+    if (!GetMessage(&msg, 0, 0, 0)) {
+      PostQuitMessage(int(msg.wParam));
+      return;
+    }
+    if (!IsWindow(hwnd)) {
+      return;
+    }
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) {
+      if (msg.message != WM_KEYUP && msg.message != WM_SYSKEYUP && msg.message != WM_CHAR &&
+          msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONUP) {
+        DispatchMessage(&msg);
+      }
+      continue;
+    }
+    switch (msg.wParam) {
+      case VK_LEFT:
+        pt.x = std::max(0, pt.x - gdi::kCellWidth);
+        break;
+      case VK_RIGHT:
+        pt.x = std::min(std::max(0, ScreenWidth() - cx), pt.x + gdi::kCellWidth);
+        break;
+      case VK_UP:
+        pt.y = std::max(0, pt.y - gdi::kCellHeight);
+        break;
+      case VK_DOWN:
+        pt.y = std::min(std::max(0, ScreenHeight() - cy), pt.y + gdi::kCellHeight);
+        break;
+      case VK_ESCAPE:
+        SetWindowPos(hwnd, 0, rcStart.left, rcStart.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+      case VK_RETURN:
+        return;
+      default:
+        continue;
+    }
+    SetWindowPos(hwnd, 0, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void EraseBackground(Window *pWindow, HDC hdc) {
@@ -134,9 +184,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == VK_F10) {
-        if (Window *pTop = TopLevelOf(pWindow)) {
+      // F10 for the menu bar; Alt+F4 for the system menu's Close, on a
+      // window that has one.
+      if (Window *pTop = TopLevelOf(pWindow)) {
+        if (wParam == VK_F10) {
           SendMessage(pTop->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        } else if (wParam == VK_F4 && (pTop->style & WS_SYSMENU)) {
+          SendMessage(pTop->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
       }
       return 0;
@@ -148,9 +202,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_KEYMENU:
-          if (pWindow->hMenu) {
+          if (lParam == ' ') {
+            TrackSystemMenu(pWindow);
+          } else if (pWindow->hMenu) {
             TrackMenuBar(pWindow, char(lParam));
           }
+          return 0;
+        case SC_MOVE:
+          MoveByKeyboard(hwnd);
           return 0;
         case SC_CLOSE:
           SendMessage(hwnd, WM_CLOSE, 0, 0);
@@ -165,7 +224,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
           return 0;
       }
     case WM_LBUTTONDOWN: {
-      // A click on the menu bar opens the popup under it.
+      // A click on the system-menu box opens the system menu, one on the
+      // menu bar the popup under it.
+      if (IsSystemMenuBox(pWindow, lParam)) {
+        TrackSystemMenu(pWindow);
+        return 0;
+      }
       int nPopup = MenuBarTitleAt(pWindow, lParam);
       if (nPopup >= 0) {
         TrackMenuBar(pWindow, 0, nPopup);

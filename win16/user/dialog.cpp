@@ -184,6 +184,26 @@ std::vector<HWND> TabStops(Window *pDialog) {
   return stops;
 }
 
+void ShowDefaultMark(Window *pDialog, HWND hwndFocus) {
+  if (pDialog == nullptr || pDialog->pDialog == nullptr) {
+    return;
+  }
+  Window *pFocus = Lookup(hwndFocus);
+  bool fOnButton = pFocus && IsPushButton(pFocus) && pFocus->hwndParent == pDialog->hwnd;
+  const DialogState &state = *pDialog->pDialog;
+  std::vector<HWND> children = pDialog->children;
+  for (HWND hwnd : children) {
+    Window *pChild = Lookup(hwnd);
+    if (pChild == nullptr || !IsPushButton(pChild)) {
+      continue;
+    }
+    bool fMarked = fOnButton ? hwnd == hwndFocus : (state.fHasDefault && pChild->nId == state.wDefId);
+    if (fMarked != IsDefaultButton(pChild)) {
+      SendMessage(hwnd, BM_SETSTYLE, fMarked ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+  }
+}
+
 void FocusControl(HWND hwndControl) {
   if (hwndControl == 0 || !IsWindow(hwndControl)) {
     return;
@@ -231,10 +251,12 @@ LRESULT DefDlgProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         pState->fHasDefault = true;
       }
       return TRUE;
-    case WM_CLOSE:
-      // The system menu's Close is IDCANCEL for a dialog.
-      PostMessage(hwnd, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(hwnd, IDCANCEL), BN_CLICKED));
+    case WM_CLOSE: {
+      // The system menu's Close (Alt+F4) is the dialog's Cancel, as Esc is.
+      int nId = CancelButtonId(hwnd);
+      PostMessage(hwnd, WM_COMMAND, WORD(nId), MAKELPARAM(GetDlgItem(hwnd, nId), BN_CLICKED));
       return 0;
+    }
     default:
       return DefWindowProc(hwnd, uMsg, wParam, lParam);
   }

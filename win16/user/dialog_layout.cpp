@@ -133,14 +133,18 @@ Window *FieldOf(const Window *pWindow) {
 }
 
 // What a control grows in: its dialog's client cells, the others' cells.
+// A text keeps a free column inside the dialog's frame, and a text or a
+// push button one between itself and a control beside it.
 struct Room {
   Window *pSelf = nullptr;
   Window *pField = nullptr;
   Window *pDialog = nullptr;
   int cols = 0, rows = 0;
+  int margin = 0;        // free columns inside the dialog's frame
+  bool fSpaced = false;  // a blank column from the controls beside it
 
   bool FreeFor(const CellRect &rc, const Window *pExcept) const {
-    if (rc.left < 0 || rc.top < 0 || rc.right > cols || rc.bottom > rows) {
+    if (rc.left < margin || rc.top < 0 || rc.right > cols - margin || rc.bottom > rows) {
       return false;
     }
     return FindSibling(pSelf, [&](const Window *pOther) {
@@ -149,20 +153,36 @@ struct Room {
              }
              CellRect other = Occupied(pOther);
              if (IsRing(pOther)) {
-               CellRect interior{other.left + 1, other.top + 1, other.right - 1, other.bottom - 1};
+               // A text stands a column off the ring's sides.
+               int nSide = margin + 1;
+               CellRect interior{other.left + nSide, other.top + 1, other.right - nSide, other.bottom - 1};
                return Intersects(rc, other) && !Inside(rc, interior);
              }
              return Intersects(rc, other);
            }) == nullptr;
   }
 
-  // The control's cells and, in a field, the field's around them.
+  // The control's cells and, in a field, the field's around them; with
+  // fSpaced a blank column between them and any control beside them.
   bool Free(const CellRect &rc) const {
     if (!FreeFor(rc, pSelf)) {
       return false;
     }
-    return pField == nullptr || FreeFor(CellRect{rc.left - 1, rc.top, rc.right + 1, rc.bottom}, pSelf);
+    if (pField && !FreeFor(CellRect{rc.left - 1, rc.top, rc.right + 1, rc.bottom}, pSelf)) {
+      return false;
+    }
+    int nAround = pField ? 2 : 1;  // beyond the field's marks
+    return !fSpaced || !TouchesControl(CellRect{rc.left - nAround, rc.top, rc.right + nAround, rc.bottom});
   }
+
+  bool TouchesControl(const CellRect &rc) const {
+    return FindSibling(pSelf, [&](const Window *pOther) {
+             return pOther != pField && !IsRing(pOther) && Intersects(rc, Occupied(pOther));
+           }) != nullptr;
+  }
+
+  // The right edge a control can reach before the dialog widens.
+  int RightEnd() const { return cols - margin; }
 
   // The last resort: one more column for the dialog, within the screen.
   bool Widen() {
@@ -235,7 +255,8 @@ bool Fits(const Window *pWindow, const CellRect &rc) {
       return !extent.fWordCut && extent.nLines <= rows && extent.widest <= cols;
     }
     case Kind::kPushButton:
-      return gdi::TextCells(pWindow->text, true) + 2 <= cols;
+      // The marks and a blank on each side of the text.
+      return gdi::TextCells(pWindow->text, true) + 4 <= cols;
     case Kind::kCheck:
       return gdi::TextCells(pWindow->text, true) + 4 <= cols;
     case Kind::kIcon: {
@@ -279,7 +300,9 @@ bool GrowWays(const Window *pWindow, const Room &room, CellRect *pRc, std::vecto
   return Fits(pWindow, *pRc);
 }
 
-// The ways a control grows: along its alignment, then down, then back.
+// The ways a control grows: along its alignment, then down.  Growing back
+// against its alignment (ways of its own) comes after the dialog widened:
+// a left-aligned paragraph keeps the left edge it shares with the others.
 std::vector<std::vector<Way>> WaysOf(const Window *pWindow) {
   Kind kind = KindOf(pWindow);
   DWORD low = pWindow->style & 0x0F;
@@ -290,9 +313,20 @@ std::vector<std::vector<Way>> WaysOf(const Window *pWindow) {
     return {{Way::kRight, Way::kLeft}, {Way::kDown}};
   }
   if (kind == Kind::kText && low == SS_RIGHT) {
-    return {{Way::kLeft}, {Way::kDown}, {Way::kRight}};
+    return {{Way::kLeft}, {Way::kDown}};
   }
-  return {{Way::kRight}, {Way::kDown}, {Way::kLeft}};
+  return {{Way::kRight}, {Way::kDown}};
+}
+
+// The way back, for a text that cannot fit otherwise.
+std::vector<Way> BackWayOf(const Window *pWindow) {
+  if (KindOf(pWindow) != Kind::kText) {
+    return {};
+  }
+  DWORD low = pWindow->style & 0x0F;
+  return low == SS_RIGHT    ? std::vector<Way>{Way::kRight}
+         : low == SS_CENTER ? std::vector<Way>{}
+                            : std::vector<Way>{Way::kLeft};
 }
 
 // The cells a static text's lines take inside rc.
@@ -320,22 +354,37 @@ void Fit(Window *pWindow) {
   }
   RECT rcClient;
   GetClientRect(pDialog->hwnd, &rcClient);
+  Kind kind = KindOf(pWindow);
   Room room{pWindow, FieldOf(pWindow), pDialog, rcClient.right / kCellWidth, rcClient.bottom / kCellHeight};
+  room.fSpaced = kind == Kind::kText || kind == Kind::kPushButton;
   CellRect rc = pWindow->cellsTemplate;
+  if (kind == Kind::kText && room.cols > 2 && room.pField == nullptr && !pWindow->text.empty()) {
+    // Off the dialog's frame by a column, where the template reaches it.
+    room.margin = 1;
+    rc.left = std::min(std::max(rc.left, 1), room.cols - 2);
+    rc.right = std::max(rc.left + 1, std::min(rc.right, room.cols - 1));
+  }
   bool fFits = Fits(pWindow, rc);
   if (!fFits) {
     for (const std::vector<Way> &ways : WaysOf(pWindow)) {
+      // A number in a field (right-aligned) stays on the field's row: it
+      // grows sideways rather than break.
+      if (room.pField && (pWindow->style & 0x0F) == SS_RIGHT && ways == std::vector<Way>{Way::kDown}) {
+        continue;
+      }
       fFits = fFits || GrowWays(pWindow, room, &rc, ways);
     }
   }
-  while (!fFits && rc.right == room.cols && room.Widen()) {
+  while (!fFits && rc.right == room.RightEnd() && room.Widen()) {
     CellRect next = Grown(rc, Way::kRight);
     if (room.Free(next)) {
       rc = next;
     }
     fFits = Fits(pWindow, rc);
   }
-  Kind kind = KindOf(pWindow);
+  if (!fFits) {
+    fFits = GrowWays(pWindow, room, &rc, BackWayOf(pWindow));
+  }
   int cyKeep = 0;
   if (kind == Kind::kText) {
     rc = InkOf(pWindow, rc);
@@ -374,6 +423,51 @@ void SnapToRows(Window *pWindow, int nMiddleRow) {
       break;
   }
   pWindow->cellsTemplate = rc;
+}
+
+// The push buttons of one row, side by side, each as wide as its text
+// needs with a blank column between neighbours: a button that needs more
+// moves those to its right along, where the row has the room.
+void SpaceButtonRows(Window *pDialog, int cols) {
+  std::vector<Window *> buttons;
+  for (HWND hwnd : pDialog->children) {
+    Window *pChild = Lookup(hwnd);
+    if (pChild && KindOf(pChild) == Kind::kPushButton) {
+      buttons.push_back(pChild);
+    }
+  }
+  std::sort(buttons.begin(), buttons.end(), [](const Window *a, const Window *b) {
+    return a->cellsTemplate.top != b->cellsTemplate.top ? a->cellsTemplate.top < b->cellsTemplate.top
+                                                        : a->cellsTemplate.left < b->cellsTemplate.left;
+  });
+  for (size_t first = 0; first < buttons.size();) {
+    size_t end = first;
+    while (end < buttons.size() && buttons[end]->cellsTemplate.top == buttons[first]->cellsTemplate.top) {
+      ++end;
+    }
+    std::vector<CellRect> placed;
+    int right = -1;
+    for (size_t i = first; i < end; ++i) {
+      CellRect rc = buttons[i]->cellsTemplate;
+      int width = std::max(rc.right - rc.left, gdi::TextCells(buttons[i]->text, true) + 4);
+      rc.left = std::max(rc.left, right + 1);
+      rc.right = rc.left + width;
+      right = rc.right;
+      placed.push_back(rc);
+    }
+    // Only where nothing else stands in the way.
+    bool fFree = right <= cols;
+    for (size_t i = first; i < end && fFree; ++i) {
+      fFree = FindSibling(buttons[i], [&](const Window *pOther) {
+                return KindOf(pOther) != Kind::kPushButton && !IsRing(pOther) &&
+                       Intersects(placed[i - first], Occupied(pOther));
+              }) == nullptr;
+    }
+    for (size_t i = first; i < end && fFree; ++i) {
+      buttons[i]->cellsTemplate = placed[i - first];
+    }
+    first = end;
+  }
 }
 
 }  // namespace
@@ -433,6 +527,9 @@ void LayOutDialog(HWND hwndDlg, const std::vector<int> &middleRows) {
       frame.bottom = frame.top + 1;
     }
   }
+  RECT rcClient;
+  GetClientRect(hwndDlg, &rcClient);
+  SpaceButtonRows(pDialog, rcClient.right / kCellWidth);
   for (HWND hwnd : children) {
     if (Window *pChild = Lookup(hwnd)) {
       int cyKeep = KindOf(pChild) == Kind::kCombo ? pChild->rcWindow.bottom - pChild->rcWindow.top : 0;

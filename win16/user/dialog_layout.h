@@ -9,13 +9,21 @@
 //   field is its top row.
 // - A frame too small for three rows becomes a field: the rows of what it
 //   frames, marked at its two side columns, never over the text.
+// - The push buttons of a row get the width their text needs, with a blank
+//   column between neighbours, moving along the row where it has room.
 // - A control whose text does not fit grows into the free cells beside it,
 //   first in the direction of its alignment (a centred one both ways), then
-//   down, then the other way; it stops at other controls, at the edges of
-//   frames and group boxes and at the dialog's edge.  Only then does the
-//   dialog widen, never past the screen.  A push button needs its text and
-//   both brackets; a static text ends up covering only the cells its lines
-//   take.  Text breaks at blanks and after back-slashes (gdi::WrapText).
+//   down; it stops at other controls, at the edges of frames and group
+//   boxes and at the dialog's edge.  Then the dialog widens, never past the
+//   screen, and only then does a text grow against its alignment (so that
+//   left-aligned paragraphs keep their common left edge).  A text keeps a
+//   free column inside the dialog's frame and beside the sides of frames
+//   and group boxes, and a text or push button a blank column from the
+//   controls beside it.  A number in a field (right-aligned) stays on the
+//   field's row.  A push button needs its text, a blank on each
+//   side and both brackets; a static text ends up covering only the cells
+//   its lines take.  Text breaks at blanks and after back-slashes
+//   (gdi::WrapText).
 #pragma once
 
 #include <vector>

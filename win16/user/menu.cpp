@@ -3,7 +3,10 @@
 // click on the bar starts.  F10 selects the bar's first title without
 // opening it; Left and Right move between titles, Enter, Down or a title's
 // letter opens its popup, Esc closes the popup and then leaves the bar.  An
-// open popup is a window of its own.
+// open popup is a window of its own.  The system menu (Alt+Space, or a
+// click on the box at the caption's left) runs the same loop on a bar of
+// its own with one popup, Move and Close, whose commands go out as
+// WM_SYSCOMMAND.
 #include "user/menu.h"
 
 #include <cctype>
@@ -63,9 +66,10 @@ std::vector<int> TitleColumns(const Menu &menu) {
 struct Tracking {
   Window *pOwner = nullptr;
   Menu *pBar = nullptr;
-  int nPopup = -1;     // the selected title
-  int nItem = -1;      // the selected item of its popup, when open
-  HWND hwndPopup = 0;  // the open popup, 0 while only the title is selected
+  int nPopup = -1;       // the selected title
+  int nItem = -1;        // the selected item of its popup, when open
+  HWND hwndPopup = 0;    // the open popup, 0 while only the title is selected
+  bool fSystem = false;  // the system menu's loop
   bool fDone = false;
   WORD wChosen = 0;
 };
@@ -155,9 +159,10 @@ void OpenPopup(Tracking &t, int nPopup) {
     }
   }
   RECT insets = NonClientInsets(t.pOwner->style, false);
-  int col = TitleColumns(*t.pBar)[size_t(nPopup)];
+  // The system menu opens under its box, a bar's popup under its title.
+  int col = t.fSystem ? 1 : TitleColumns(*t.pBar)[size_t(nPopup)];
   int x = t.pOwner->rcWindow.left + col * gdi::kCellWidth;
-  int y = t.pOwner->rcWindow.top + insets.top + gdi::kCellHeight;
+  int y = t.pOwner->rcWindow.top + insets.top + (t.fSystem ? 0 : gdi::kCellHeight);
   // Framed, so that the items stand apart from what lies under them.
   RECT frame = NonClientInsets(WS_POPUP | WS_BORDER, false);
   int cx = int(widest + 3) * gdi::kCellWidth + frame.left + frame.right;
@@ -191,7 +196,7 @@ void HandleKey(Tracking &t, WORD vk, char ch) {
   auto next = [&](int nStep) { return (t.nPopup + nStep + nPopups) % nPopups; };
   switch (vk) {
     case VK_ESCAPE:
-      if (pMenu) {
+      if (pMenu && !t.fSystem) {
         SelectTitle(t, t.nPopup);
       } else {
         t.fDone = true;
@@ -281,7 +286,8 @@ void DrawMenuBarRow(Window *pWindow, int row) {
   }
   std::vector<int> cols = TitleColumns(*pMenu);
   for (size_t i = 0; i < pMenu->items.size(); ++i) {
-    bool fOpen = g_pTracking && g_pTracking->pOwner == pWindow && g_pTracking->nPopup == int(i);
+    bool fOpen =
+        g_pTracking && !g_pTracking->fSystem && g_pTracking->pOwner == pWindow && g_pTracking->nPopup == int(i);
     const std::string &text = pMenu->items[i].text;
     int col = cols[i];
     for (size_t k = 0; k < text.size(); ++k) {
@@ -315,31 +321,32 @@ int MenuBarTitleAt(Window *pWindow, LPARAM lParam) {
   return -1;
 }
 
-void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup) {
-  Menu *pBar = LookupMenu(pWindow->hMenu);
-  if (pBar == nullptr || pBar->items.empty() || g_pTracking) {
-    return;
+namespace {
+
+// The system menu's bar: one popup, Move and Close.
+Menu *SystemMenuBar() {
+  static HMENU hBar = 0;
+  if (hBar == 0) {
+    hBar = NewMenu();
+    HMENU hPopup = NewMenu();
+    LookupMenu(hPopup)->items = {MenuItem{"&Move", WORD(SC_MOVE), MF_STRING, 0},
+                                 MenuItem{"&Close  Alt+F4", WORD(SC_CLOSE), MF_STRING, 0}};
+    LookupMenu(hBar)->items = {MenuItem{"", 0, MF_POPUP, hPopup}};
   }
-  bool fOpen = nPopup >= 0;
-  if (chMnemonic) {
-    for (size_t i = 0; nPopup < 0 && i < pBar->items.size(); ++i) {
-      if (MnemonicOf(pBar->items[i].text) == toupper(BYTE(chMnemonic))) {
-        nPopup = int(i);
-      }
-    }
-    if (nPopup < 0) {
-      MessageBeep(0);  // no title has that letter
-      return;
-    }
-    fOpen = true;
-  }
+  return LookupMenu(hBar);
+}
+
+// The menu loop until the user chooses a command or leaves; the command is
+// posted to the owner.
+void RunMenuLoop(Window *pWindow, Menu *pBar, bool fSystem, bool fOpen, int nPopup) {
   EnsurePopupClass();
   HWND hwndOwner = pWindow->hwnd;
   Tracking t;
   t.pOwner = pWindow;
   t.pBar = pBar;
+  t.fSystem = fSystem;
   g_pTracking = &t;
-  SendMessage(hwndOwner, WM_INITMENU, pWindow->hMenu, 0);
+  SendMessage(hwndOwner, WM_INITMENU, fSystem ? 0 : pWindow->hMenu, 0);
   if (fOpen) {
     OpenPopup(t, nPopup);
   } else {
@@ -357,7 +364,7 @@ void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup) {
         HandleKey(t, WORD(msg.wParam), char((DWORD(msg.lParam) >> 16) & 0xFF));
         break;
       case WM_LBUTTONDOWN: {
-        int nTitle = msg.hwnd == hwndOwner ? MenuBarTitleAt(pWindow, msg.lParam) : -1;
+        int nTitle = msg.hwnd == hwndOwner && !fSystem ? MenuBarTitleAt(pWindow, msg.lParam) : -1;
         if (msg.hwnd == t.hwndPopup) {
           DispatchMessage(&msg);
         } else if (nTitle >= 0) {
@@ -381,9 +388,48 @@ void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup) {
   if (Window *pOwner = Lookup(hwndOwner)) {
     Invalidate(pOwner, nullptr, false);
     if (t.wChosen) {
-      PostMessage(hwndOwner, WM_COMMAND, t.wChosen, 0);
+      PostMessage(hwndOwner, fSystem ? WM_SYSCOMMAND : WM_COMMAND, t.wChosen, 0);
     }
   }
+}
+
+}  // namespace
+
+bool IsSystemMenuBox(Window *pWindow, LPARAM lParam) {
+  if (!IsTopLevel(pWindow) || (pWindow->style & WS_SYSMENU) == 0 || (pWindow->style & WS_CAPTION) != WS_CAPTION) {
+    return false;
+  }
+  int col = gdi::ColumnOf(pWindow->rcClient.left + short(LOWORD(lParam))) - pWindow->cellsWindow.left;
+  int row = gdi::RowOf(pWindow->rcClient.top + short(HIWORD(lParam))) - pWindow->cellsWindow.top;
+  return col == 1 && row == 0;
+}
+
+void TrackSystemMenu(Window *pWindow) {
+  if (pWindow == nullptr || (pWindow->style & WS_SYSMENU) == 0 || g_pTracking) {
+    return;
+  }
+  RunMenuLoop(pWindow, SystemMenuBar(), true, true, 0);
+}
+
+void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup) {
+  Menu *pBar = LookupMenu(pWindow->hMenu);
+  if (pBar == nullptr || pBar->items.empty() || g_pTracking) {
+    return;
+  }
+  bool fOpen = nPopup >= 0;
+  if (chMnemonic) {
+    for (size_t i = 0; nPopup < 0 && i < pBar->items.size(); ++i) {
+      if (MnemonicOf(pBar->items[i].text) == toupper(BYTE(chMnemonic))) {
+        nPopup = int(i);
+      }
+    }
+    if (nPopup < 0) {
+      MessageBeep(0);  // no title has that letter
+      return;
+    }
+    fOpen = true;
+  }
+  RunMenuLoop(pWindow, pBar, false, fOpen, nPopup);
 }
 
 }  // namespace win16::user

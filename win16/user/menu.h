@@ -28,6 +28,12 @@ void DrawMenuBarRow(Window *pWindow, int row);
 // popup open (F10).  It runs until the user chooses a command, which is
 // posted as WM_COMMAND, or leaves.
 void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup = -1);
+// The system menu's loop (Move, Close), its commands posted as
+// WM_SYSCOMMAND; nothing for a window without a system menu.
+void TrackSystemMenu(Window *pWindow);
+// Whether a click at a client point (lParam as WM_LBUTTONDOWN has it) is on
+// the system-menu box at the left of the caption.
+bool IsSystemMenuBox(Window *pWindow, LPARAM lParam);
 // The title of the menu bar under a click at a client point (lParam as
 // WM_LBUTTONDOWN has it), -1 for none.
 int MenuBarTitleAt(Window *pWindow, LPARAM lParam);

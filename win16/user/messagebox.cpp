@@ -174,8 +174,8 @@ int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   int cy = (clientRows + 2) * kCellHeight;
   int x = std::max(0, (ScreenWidth() - cx) / 2 / kCellWidth * kCellWidth);
   int y = std::max(0, (ScreenHeight() - cy) / 3 / kCellHeight * kCellHeight);
-  HWND hwnd = CreateWindow(kDialogClass, caption.c_str(), WS_POPUP | WS_CAPTION | DS_MODALFRAME, x, y, cx, cy,
-                           hwndOwner, 0, 0, nullptr);
+  HWND hwnd = CreateWindow(kDialogClass, caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, x, y, cx,
+                           cy, hwndOwner, 0, 0, nullptr);
   Window *pBox = Lookup(hwnd);
   if (pBox == nullptr) {
     return 0;

@@ -112,6 +112,9 @@ HWND SetFocus(HWND hwnd) {
     RememberFocus(TopLevelOf(pWindow), hwnd);
     Deliver(pWindow, WM_SETFOCUS, hwndOld, 0);
   }
+  if (Window *pNew = Lookup(g_hwndFocus)) {
+    ShowDefaultMark(TopLevelOf(pNew), g_hwndFocus);
+  }
   return hwndOld;
 }
 

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <functional>
 
+#include <gmock/gmock.h>
+
+#include "dos/pc.h"
 #include "dos/programs.h"
 #include "fixture.h"
 #include "host/system_calls.h"
@@ -133,11 +136,11 @@ TEST(PcLoadTest, MakesADefaultPcAndSaysWhere) {
   setenv("XDG_CONFIG_HOME", (scratch.Root() + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (scratch.Root() + "/data").c_str(), 1);
   Win16UnloadPc();
-  testing::internal::CaptureStderr();
   ASSERT_TRUE(Win16LoadPc());
   ASSERT_TRUE(Win16LoadPc());  // once loaded it stays
-  std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find(scratch.Root() + "/data/fendral/pc"), std::string::npos) << said;
+  EXPECT_THAT(win16::dos::Pc::IfLoaded()->notes,
+              testing::ElementsAre("made a default PC in " + scratch.Root() + "/data/fendral/pc, described by " +
+                                   scratch.Root() + "/config/fendral/pc.ini"));
   EXPECT_TRUE(std::filesystem::exists(scratch.Root() + "/config/fendral/pc.ini"));
   EXPECT_EQ(GetDriveType(0), static_cast<UINT>(DRIVE_REMOVABLE));
   EXPECT_EQ(GetDriveType(2), static_cast<UINT>(DRIVE_FIXED));
@@ -149,29 +152,43 @@ TEST(PcLoadTest, MakesADefaultPcAndSaysWhere) {
   EXPECT_STREQ(GetDOSEnvironment(), "PATH=C:\\WINDOWS;C:\\FENDRAL");
   win16::dos::ProgramFile help;
   EXPECT_EQ(win16::dos::FindProgramFile("C:\\WINDOWS\\WINHELP.EXE", help), 0) << "its help program is there";
-  // The second start finds the PC made by the first.
+  // The second start finds the PC made by the first, and says nothing.
   Win16UnloadPc();
-  testing::internal::CaptureStderr();
   ASSERT_TRUE(Win16LoadPc());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_THAT(win16::dos::Pc::IfLoaded()->notes, testing::IsEmpty());
 }
 
 TEST(PcLoadTest, ReadsWhatMakesSenseInAJunkPcIni) {
   TestPc scratch;
   std::filesystem::create_directories(scratch.Root() + "/c");
+  std::filesystem::create_directories(scratch.Root() + "/c/windows");
   std::string junk = "\x01\x02\n[drives]\n\xff\xfe garbage\nno equals sign\n" + std::string(100000, 'x') +
                      "\nC = fixed, c\nB = floppy, b\nAB = fixed, c\n% = fixed, c\nD = fixed\n"
-                     "E = fixed, c, capacity=lots\n[system]\ncwd = Q:\\NOWHERE\n";
+                     "E = fixed, c, capacity=lots\nF = fixed, f, capacty=1457664\nG = remote, g\n"
+                     "[system]\ncwd = Q:\\NOWHERE\ncolours = 2\nwindows = C:\\WINDOWS\n[medai]\nA = x\n";
   {
     std::ofstream ini(scratch.IniPath(), std::ios::binary);
     ini.write(junk.data(), static_cast<std::streamsize>(junk.size()));
   }
   setenv("FENDRAL_PC", scratch.IniPath().c_str(), 1);
   Win16UnloadPc();
-  testing::internal::CaptureStderr();
   ASSERT_TRUE(Win16LoadPc());
-  std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("unknown drive kind floppy"), std::string::npos) << said;
+  // Every line that makes no sense, with its number, in the order of the file.
+  std::string f = scratch.Root() + "/f", g = scratch.Root() + "/g";
+  EXPECT_THAT(
+      win16::dos::Pc::IfLoaded()->notes,
+      testing::ElementsAre(
+          "line 1: neither a [section] nor a key = value", "line 3: neither a [section] nor a key = value",
+          "line 4: neither a [section] nor a key = value", "line 5: neither a [section] nor a key = value",
+          "line 7: B: unknown drive kind floppy (fixed, removable or remote)", "line 8: not a drive letter: AB",
+          "line 9: not a drive letter: %", "line 10: D: needs a kind and a directory",
+          "line 11: E: unknown option or bad value capacity=lots "
+          "(capacity, cluster, writeprotect, label)",
+          "line 12: F: unknown option or bad value capacty=1457664 "
+          "(capacity, cluster, writeprotect, label)",
+          "line 12: F: its directory " + f + " does not exist", "line 13: G: its directory " + g + " does not exist",
+          "line 15: cwd Q:\\NOWHERE is on no drive of this PC", "line 16: unknown key colours in [system]",
+          "line 18: unknown section [medai] (drives, media or system)"));
   EXPECT_EQ(GetDriveType(2), static_cast<UINT>(DRIVE_FIXED));
   EXPECT_EQ(GetDriveType(1), 0u);
   EXPECT_EQ(GetDriveType(3), 0u);

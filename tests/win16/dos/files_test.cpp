@@ -205,5 +205,36 @@ TEST_F(FilesTest, AReplacementTakesTheAttributesItIsCommittedWith) {
   }
 }
 
+// A program file (an ELF header) runs from a shell once it is in place:
+// its read bits become execute bits too.  Other files stay unexecutable.
+TEST_F(FilesTest, AReplacementThatIsAProgramGetsExecuteBits) {
+  struct ProgramCase {
+    std::string content;
+    unsigned attrib;
+    mode_t exec;
+  } cases[] = {{std::string("\x7F"
+                            "ELF\x02\x01",
+                            6),
+                _A_NORMAL, 0111},
+               {std::string("\x7F"
+                            "ELF",
+                            4),
+                _A_RDONLY, 0111},
+               {"#!/bin/sh\n", _A_NORMAL, 0},
+               {"\x7F"
+                "EL",
+                _A_NORMAL, 0}};
+  for (const ProgramCase &c : cases) {
+    int fd = Win16CreateReplacement("C:\\UPDATE.EXE");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(_write(fd, c.content.data(), unsigned(c.content.size())), int(c.content.size()));
+    ASSERT_EQ(Win16CommitReplacement(fd, c.attrib, FALSE), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(pc.Host("C:\\UPDATE.EXE").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, c.exec) << c.content;
+    _dos_setfileattr("C:\\UPDATE.EXE", _A_NORMAL);
+  }
+}
+
 }  // namespace
 }  // namespace fendral::test

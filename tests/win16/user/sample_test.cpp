@@ -139,6 +139,138 @@ TEST(Sample, ComboBoxSelectionAndTypingLimit) {
   EXPECT_THAT(g_seen.comboNotices, ::testing::Contains(WORD(CBN_SELCHANGE)));
 }
 
+// The mark a push button shows on the screen: '<' for the default mark,
+// '[' without it, 0 when the text is not on the screen.
+char MarkOf(const std::string &screen, const std::string &text) {
+  size_t at = screen.find(text);
+  if (at == std::string::npos) {
+    return 0;
+  }
+  size_t mark = screen.find_last_not_of(' ', at - 1);
+  return mark == std::string::npos ? 0 : screen[mark];
+}
+
+TEST(Sample, DefaultMarkFollowsTheFocusAndArrowsMoveAmongTheButtons) {
+  win16::Robot robot;
+  std::vector<int> focus;
+  std::vector<std::string> marks;  // Go, Modal, OK
+  auto look = [&](win16::Robot &r) {
+    focus.push_back(r.FocusId());
+    std::string screen = r.Screen();
+    marks.push_back(std::string{MarkOf(screen, "Go"), MarkOf(screen, "Modal"), MarkOf(screen, "OK ")});
+  };
+  RunSample(robot, [&](win16::Robot &r) {
+    r.ExpectDialog("Sample Main");
+    look(r);  // the combo box has the focus: the default button is marked
+    r.Key(VK_TAB);
+    r.Key(VK_TAB);
+    look(r);  // Go
+    r.Key(VK_RIGHT);
+    look(r);  // Modal takes the mark
+    r.Key(VK_LEFT);
+    r.Key(VK_LEFT);
+    look(r);  // round to the last button, OK
+    r.Key(VK_DOWN);
+    look(r);  // and round again to the first
+    r.Key(VK_TAB, /*fShift=*/true);
+    look(r);          // the edit field: the mark goes back to Go
+    r.Key(VK_RIGHT);  // the edit field's own
+    look(r);
+    r.Click(IDOK);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_THAT(focus, ElementsAre(kIdCombo, kIdGo, kIdModal, IDOK, kIdGo, kIdEdit, kIdEdit));
+  EXPECT_THAT(marks, ElementsAre("<[[", "<[[", "[<[", "[[<", "<[[", "<[[", "<[["));
+}
+
+TEST(Sample, ArrowsMoveAmongTheButtonsOfAMessageBox) {
+  win16::Robot robot;
+  std::string screen;
+  RunSample(robot, [&](win16::Robot &r) {
+    r.ExpectDialog("Sample Main");
+    r.Click(kIdModal);
+    r.ExpectDialog("Child");
+    r.Click(kIdChildBox);
+    r.ExpectMessageBox();  // No is the default and has the focus
+    r.Key(VK_LEFT);
+    screen = r.Screen();
+    screen = screen.substr(screen.find("Nested?"));  // the box's buttons, below its text
+    r.Key(VK_RETURN);
+    r.ExpectDialog("Child");
+    r.Click(kIdChildYes);
+    r.ExpectDialog("Sample Main");
+    r.Click(IDOK);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_EQ(g_seen.nChildBoxAnswer, IDYES);
+  EXPECT_EQ(MarkOf(screen, "Yes"), '<') << screen;
+  EXPECT_EQ(MarkOf(screen, "No "), '[') << screen;
+}
+
+TEST(Sample, SystemMenuMovesAndClosesAMessageBox) {
+  win16::Robot robot;
+  std::string menu;
+  RECT rcBefore{}, rcMoved{};
+  RunSample(robot, [&](win16::Robot &r) {
+    r.ExpectDialog("Sample Main");
+    r.Click(kIdGo);
+    r.ExpectMessageBox();
+    GetWindowRect(r.Active(), &rcBefore);
+    r.Key(VK_SPACE, false, /*fAlt=*/true);
+    r.Idle();
+    menu = r.Screen();
+    r.Key(VK_ESCAPE);  // the menu closes, the box stays
+    r.ExpectMessageBox();
+    r.Key(VK_SPACE, false, true);
+    r.Key('M');
+    r.Key(VK_RIGHT);
+    r.Key(VK_RIGHT);
+    r.Key(VK_DOWN);
+    r.Key(VK_RETURN);
+    GetWindowRect(r.Active(), &rcMoved);
+    r.ClickText("=");  // the system-menu box
+    r.Key('C');        // Close: the box's Esc, so its only button
+    r.ExpectDialog("Sample Main");
+    r.Click(kIdGo);
+    r.ExpectMessageBox();
+    r.Key(VK_F4, false, true);  // Alt+F4 does what Close does
+    r.ExpectDialog("Sample Main");
+    r.Click(IDOK);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_THAT(menu, HasSubstr("Move"));
+  EXPECT_THAT(menu, HasSubstr("Close  Alt+F4"));
+  EXPECT_EQ(rcMoved.left - rcBefore.left, 16);
+  EXPECT_EQ(rcMoved.top - rcBefore.top, 16);
+  int nAnswers = 0;
+  for (const std::string &line : robot.Transcript()) {
+    nAnswers += line.find("text=\"Go pressed\"") != std::string::npos && line.ends_with("answer=IDOK");
+  }
+  EXPECT_EQ(nAnswers, 2);
+}
+
+TEST(Sample, ALetterSelectsTheNextItemThatBeginsWithIt) {
+  win16::Robot robot;
+  std::vector<std::string> shown;
+  RunSample(robot, [&](win16::Robot &r) {
+    r.ExpectDialog("Sample Main");
+    for (const char *typed : {"c", "a", "b", "C:"}) {
+      r.Type(typed);
+      char szItem[8] = "";
+      LRESULT iSel = SendDlgItemMessage(r.Active(), kIdCombo, CB_GETCURSEL, 0, 0);
+      SendDlgItemMessage(r.Active(), kIdCombo, CB_GETLBTEXT, WPARAM(iSel), LPARAM(szItem));
+      shown.push_back(r.Text(kIdCombo) + "=" + szItem);
+    }
+    r.Click(IDOK);
+    r.ExpectEnd();
+  });
+  ASSERT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_THAT(shown, ElementsAre("C:=C:", "A:=A:", "B:=B:", "C:=C:"));
+}
+
 TEST(Sample, MenuAndModelessDialogOnTheScreen) {
   win16::Robot robot;
   std::string screen;
@@ -161,7 +293,7 @@ TEST(Sample, MenuAndModelessDialogOnTheScreen) {
   EXPECT_THAT(screen, HasSubstr("File"));
   EXPECT_THAT(screen, HasSubstr("Working"));
   EXPECT_THAT(screen, HasSubstr("#####"));
-  EXPECT_THAT(screen, HasSubstr("[ Cancel ]"));
+  EXPECT_THAT(screen, HasSubstr("< Cancel >"));  // focused, it shows the default mark
 }
 
 // The second start restores the first one's hidden main window; the

@@ -10,6 +10,17 @@
 // nothing.
 void Win16InitWindows(void);
 
+// Shows what loading the PC noted (the mistakes of pc.ini, each with its
+// line, and the making of a default PC) in one message box; on stderr when
+// nobody can answer a box.  Once: later calls show nothing.  Win16Run calls
+// it before WinMain.
+void Win16ShowPcNotes(void);
+
+// What the program leaves on the terminal (stdout) when it ends, once its
+// screen is gone and the terminal restored: a line or two of how it ended.
+// The last call's text counts.
+void Win16SayOnExit(LPCSTR lpszText);
+
 // The whole life of a program: loads the PC, makes the instance, finds a
 // previous instance of the same module, opens the terminal, calls WinMain
 // and restores the terminal.  WinMain's command line is the arguments

@@ -276,6 +276,11 @@ UINT Win16GetPcDirectory(LPSTR lpBuffer, UINT cbBuffer);
 // pc.ini itself, as an absolute host path (what FENDRAL_PC names for a
 // program started on this PC).
 UINT Win16GetPcIniPath(LPSTR lpBuffer, UINT cbBuffer);
+// The host path that a DOS path stands for (its parts as they are named on
+// the host, where they exist), for telling the user where a file is; the
+// length, or the size needed when the buffer is too small; 0 when the path
+// is on no drive.
+UINT Win16GetHostPath(LPCSTR dosPath, LPSTR lpBuffer, UINT cbBuffer);
 // Forgets the loaded PC (for tests that load another one in the same process).
 void Win16UnloadPc(void);
 
