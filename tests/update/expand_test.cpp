@@ -89,6 +89,7 @@ class ExpandTest : public UpdatePcTest {
         [&](HINSTANCE) {
           hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
           outcome.nResult = ExpandMember(source.c_str(), dest.c_str(), bAttrib, nIndex, fSplit);
+          CommitDestFiles();  // as the pass does at the end of each disk
           outcome.fUpdated = ExpandMemberUpdated();
           char szBytes[NUMBER_SIZE] = "";
           GetDlgItemText(hwndProgress, IDC_FILEBYTES, szBytes, sizeof szBytes);

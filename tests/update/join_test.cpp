@@ -45,6 +45,7 @@ class JoinTest : public UpdatePcTest {
           AllocCopyBuffer();
           LoadSplitTable('A');
           outcome.nResult = JoinSplitMember(iRecord, kSource, kDest, bAttrib);
+          CommitDestFiles();  // as the pass does at the end of each disk
           outcome.shown = ReadProgress();
           FreeCopyBuffer();
           DestroyWindow(hwndProgress);

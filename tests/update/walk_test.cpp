@@ -37,6 +37,7 @@ class WalkTest : public UpdatePcTest {
           AllocCopyBuffer();
           LoadSplitTable('A');
           UpdateDirectory("A:\\*.*", lpszTo, "*.*");
+          CommitDestFiles();  // as the pass does at the end of each disk
           outcome = ReadProgress();
           FreeCopyBuffer();
           DestroyWindow(hwndProgress);

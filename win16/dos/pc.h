@@ -11,6 +11,7 @@
 #include "dos/find.h"
 #include "dos/handles.h"
 #include "dos/listing.h"
+#include "dos/replace.h"
 #include "dos/resolve.h"
 #include "win16/dos.h"
 
@@ -56,6 +57,8 @@ class Pc {
   std::string environment;                                    // NAME=value\0 ... \0
   std::vector<std::pair<std::string, std::string>> settings;  // [system]
   HandleTable handles;
+  // Declared after the handles, so that it goes first when the PC goes.
+  StagedReplacements staged;
   ListingCache listings;
   SearchTable searches;
   ResolvedDir lastDir;
