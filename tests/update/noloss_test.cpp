@@ -252,6 +252,25 @@ TEST_F(NoLossTest, RenameOntoANameThatExistsIsRefusedAndAskedAgain) {
   EXPECT_EQ(pc.Read("C:\\DATA\\NEW.TXT"), "transfer");
 }
 
+// A read-only file in a directory that takes no new file: the update is
+// refused and the file stays as it was, its mode and attribute included.
+TEST_F(NoLossTest, AReadOnlyFileInAReadOnlyDirectoryIsLeftAsItWas) {
+  set.Disk(1).Member("\\SUB\\X.TXT", "new", kNew);
+  pc.Write("C:\\SUB\\X.TXT", "old", {.date = kOld.date, .time = kOld.time, .attrib = _A_RDONLY});
+  std::string dir = pc.Host("C:\\SUB");
+  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  std::vector<std::string> texts = Pass();
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(texts.size(), 1u) << "the refusal is told";
+  EXPECT_EQ(pc.Read("C:\\SUB\\X.TXT"), "old");
+  struct stat st;
+  ASSERT_EQ(stat(pc.Host("C:\\SUB\\X.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  unsigned attrib = 0;
+  ASSERT_EQ(_dos_getfileattr("C:\\SUB\\X.TXT", &attrib), 0u);
+  EXPECT_TRUE(attrib & _A_RDONLY);
+}
+
 // Split records that name a disk no piece can come from: the set is
 // damaged, the member is stopped with the destination as it was, and no
 // disk is asked for without end.
