@@ -158,6 +158,17 @@ TEST_F(CopyTest, TwoDisksPatternsAndSysFiles) {
   ExpectOnlyWholeCopies("C:\\APP");
 }
 
+// What a killed installation left in a destination directory goes.
+TEST_F(CopyTest, NewFilesOfEndedRunsGoFromTheDestination) {
+  pc.MkDir("C:\\APP");
+  int ended = EndedProcessId();
+  pc.LeaveNewFile("C:\\APP", "APP.EXE", ended);
+  pc.LeaveNewFile("C:\\APP", "GONE.DAT", ended);
+  EXPECT_EQ(FILECOPY("1:DATA1.DAT", "C:\\APP", nullptr), 0);
+  EXPECT_EQ(pc.Read("C:\\APP\\DATA1.DAT"), "one");
+  EXPECT_EQ(pc.LeftoverFiles(), std::vector<std::string>{});
+}
+
 TEST_F(CopyTest, MissingDiskFileIsReadFromTheDirectoryTyped) {
   pc.Write("C:\\DISK2\\LATE.TXT", "late", kStamp);
   pc.Write("C:\\DISK2\\EXTRA\\LAST.TXT", "last", kStamp);

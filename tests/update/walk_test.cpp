@@ -1,5 +1,7 @@
 // The walk over a transfer disk: which members are copied, the conflicts,
 // the plain copy with its errors, and the counters, list and ledger.
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -59,6 +61,23 @@ class WalkTest : public UpdatePcTest {
 
   TransferSet set{pc, 'A'};
 };
+
+// New files that killed runs left go from every directory the walk visits,
+// also where it copies nothing; a running process's stay.
+TEST_F(WalkTest, NewFilesOfEndedRunsGoFromEveryDirectoryVisited) {
+  set.Disk(1).Member("\\DATA\\SAME.TXT", "same", kMid).Member("\\DATA\\SUB\\NEW.TXT", "new", kMid);
+  pc.Write("C:\\DATA\\SAME.TXT", "same", kMid);
+  pc.MkDir("C:\\DATA\\SUB");
+  int ended = EndedProcessId();
+  for (const char *dir : {"C:\\", "C:\\DATA", "C:\\DATA\\SUB"}) {
+    pc.LeaveNewFile(dir, "SAME.TXT", ended);
+    pc.LeaveNewFile(dir, "BIG.DAT", ended);
+  }
+  std::string running = pc.LeaveNewFile("C:\\DATA", "OTHER.TXT", getppid());
+  Walk(NoQuestions);
+  EXPECT_EQ(pc.LeftoverFiles(), std::vector<std::string>{running});
+  EXPECT_EQ(pc.Read("C:\\DATA\\SUB\\NEW.TXT"), "new");
+}
 
 TEST_F(WalkTest, TreeIsCopiedWithoutControlFilesWithStampsAndAttributes) {
   set.Disk(1)

@@ -430,6 +430,12 @@ void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern) {
   char szSource[PATH_SIZE], szDest[PATH_SIZE];
   lstrcpyn(szSource, lpszSource, sizeof szSource);
   lstrcpyn(szDest, lpszDest, sizeof szDest);
+  // What a killed run left in the destination directory goes, whether or
+  // not anything is copied into it now.
+  int cchDest = lstrlen(szDest);
+  if (cchDest > 3) szDest[cchDest - 1] = '\0';
+  Win16SweepReplacements(szDest);
+  if (cchDest > 3) szDest[cchDest - 1] = '\\';
   if (!UpdateMembers(szSource, szDest)) return;
   UpdateSubdirectories(szSource, szDest, lpszPattern);
 }
