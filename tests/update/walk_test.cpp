@@ -271,7 +271,7 @@ TEST_F(WalkTest, WriteFailuresRemoveThePartialFile) {
     bool fAborts;
   } cases[] = {
       {ENOSPC,
-       "Only partial update successful due to insufficient disk space.\rC:\\A.DAT removed from destination drive.",
+       "Only partial update successful due to insufficient disk space.\rC:\\A.DAT was not updated; any earlier version on the destination drive is kept.",
        false},
       {EACCES, "File error writing C:\\A.DAT\rFunction aborted.\r ", true},
   };

@@ -96,7 +96,7 @@ void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath);
 typedef enum { OPEN_SHARING, OPEN_NOTREADY, OPEN_FAILED } OpenFailure;
 OpenFailure ShowOpenFailure(int nError, LPCSTR lpszPath, BOOL fDest);
 // The same for the next piece of a split member, where any other failure
-// means that the piece is missing and the destination has been deleted.
+// means that the piece is missing; the destination stays as it was.
 OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource);
 // "If you cancel the update process at this point <path> will be deleted ..."
 // TRUE unless the user answered No.
