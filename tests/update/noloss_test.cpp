@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -216,6 +217,79 @@ TEST_F(NoLossTest, AReplacedFileIsOnStableStorageBeforeTheLedgerNamesIt) {
   std::string events;
   for (const std::string &event : g_durability) events += event + "; ";
   EXPECT_LT(nSyncAfterLedger, g_durability.size()) << events;
+}
+
+// The order of a batch: the journal names its files, their data goes out
+// from the batch's thread (not the program's), one flush, the renames, one
+// flush for the directories, and only then the ledger that names them.
+std::mutex g_orderLock;
+std::vector<std::string> g_order;
+std::thread::id g_mainThread;
+using WriteCall = ssize_t (*)(int, const void *, size_t);
+WriteCall g_pfnOrderWrite;
+SyncRangeCall g_pfnOrderSyncRange;
+RenameCall g_pfnOrderRename;
+SyncFsCall g_pfnOrderSyncFs;
+
+void NoteOrder(const std::string &event) {
+  std::lock_guard<std::mutex> lock(g_orderLock);
+  g_order.push_back(event);
+}
+std::string PathOfFd(int fd) {
+  std::error_code ec;
+  return BaseName(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec));
+}
+ssize_t OrderWrite(int fd, const void *buffer, size_t count) {
+  if (PathOfFd(fd) == "FENDRAL.JNL") NoteOrder("journal");
+  return g_pfnOrderWrite(fd, buffer, count);
+}
+int OrderSyncRange(int fd, off_t offset, off_t count, unsigned flags) {
+  std::string name = PathOfFd(fd);
+  NoteOrder("data " + name.substr(name.rfind('-') + 1) +
+            (std::this_thread::get_id() == g_mainThread ? " on the program's thread" : ""));
+  return g_pfnOrderSyncRange(fd, offset, count, flags);
+}
+int OrderRename(int fromDir, const char *from, int toDir, const char *to) {
+  NoteOrder(std::string("rename ") + BaseName(to));
+  return g_pfnOrderRename(fromDir, from, toDir, to);
+}
+int OrderSyncFs(int fd) {
+  NoteOrder("sync");
+  return g_pfnOrderSyncFs(fd);
+}
+
+TEST_F(NoLossTest, ABatchIsJournalledFlushedRenamedFlushedAndThenRecorded) {
+  set.Disk(1).Member("\\DATA\\A.DAT", "first", kNew).Member("\\DATA\\B.DAT", "second", kNew);
+  g_order.clear();
+  g_mainThread = std::this_thread::get_id();
+  g_pfnOrderWrite = Replace("write", &OrderWrite);
+  g_pfnOrderSyncRange = Replace("sync_file_range", &OrderSyncRange);
+  g_pfnOrderRename = Replace("renameat", &OrderRename);
+  g_pfnOrderSyncFs = Replace("syncfs", &OrderSyncFs);
+  Pass();
+  win16::host::ResetSystemCalls();
+  EXPECT_EQ(pc.Read("C:\\DATA\\A.DAT"), "first");
+  EXPECT_EQ(pc.Read("C:\\DATA\\B.DAT"), "second");
+  // The program's own events, the data's two in the order the thread made them.
+  std::vector<std::string> order;
+  for (const std::string &event : g_order) {
+    if (order.empty() || order.back() != event) order.push_back(event);
+  }
+  const std::vector<std::string> kBatch = {"journal", "sync", "rename A.DAT", "rename B.DAT", "sync"};
+  std::vector<std::string> batch;
+  for (const std::string &event : order) {
+    if (event.rfind("data ", 0) != 0 && batch.size() < kBatch.size()) batch.push_back(event);
+  }
+  std::string events = ::testing::PrintToString(order);
+  EXPECT_EQ(batch, kBatch) << events;
+  auto at = [&](const std::string &event) { return std::find(order.begin(), order.end(), event) - order.begin(); };
+  EXPECT_LT(at("data A.DAT"), at("sync")) << events;
+  EXPECT_LT(at("data B.DAT"), at("sync")) << events;
+  EXPECT_LT(at("rename B.DAT"), at("rename FENDRAL.DB")) << events;
+  EXPECT_EQ(std::count_if(order.begin(), order.end(),
+                          [](const std::string &event) { return event.find("program's thread") != std::string::npos; }),
+            0)
+      << events;
 }
 
 TEST_F(NoLossTest, RenameOntoANameThatExistsIsRefusedAndAskedAgain) {
