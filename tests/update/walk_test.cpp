@@ -62,6 +62,23 @@ class WalkTest : public UpdatePcTest {
   TransferSet set{pc, 'A'};
 };
 
+// More files than a batch holds: the batches close by their count, and
+// every file is put in place, counted and recorded.
+TEST_F(WalkTest, MoreFilesThanABatchHoldsAreAllPutInPlace) {
+  const int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) {
+    set.Disk(1).Member("\\D" + std::to_string(i % 3) + "\\F" + std::to_string(i) + ".DAT", std::to_string(i), kMid);
+  }
+  ProgressShown outcome = Walk(NoQuestions);
+  EXPECT_EQ(outcome.files, std::to_string(kFiles));
+  for (int i = 0; i < kFiles; i += 37) {
+    std::string dir = "\\D" + std::to_string(i % 3), name = "F" + std::to_string(i) + ".DAT";
+    EXPECT_EQ(pc.Read("C:" + dir + "\\" + name), std::to_string(i));
+    EXPECT_EQ(LedgerEntry(dir.c_str(), name.c_str()), std::to_string(MAKESTAMP(kMid.date, kMid.time)));
+  }
+  EXPECT_EQ(pc.LeftoverFiles(), std::vector<std::string>{});
+}
+
 // New files that killed runs left go from every directory the walk visits,
 // also where it copies nothing; a running process's stay.
 TEST_F(WalkTest, NewFilesOfEndedRunsGoFromEveryDirectoryVisited) {

@@ -772,7 +772,9 @@ struct DoomedFile {
   int dirFd;
   char name[256];
 };
-DoomedFile g_doomed[8];
+// Room for a whole batch of staged replacements (256) and the files being
+// written beside it.
+DoomedFile g_doomed[320];
 constexpr int kDoomSignals[] = {SIGINT, SIGHUP, SIGTERM};
 struct sigaction g_beforeDoom[sizeof kDoomSignals / sizeof kDoomSignals[0]];
 bool g_doomCaught = false;
