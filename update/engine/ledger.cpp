@@ -66,30 +66,44 @@ void LedgerRecord(LPCSTR lpszPath, unsigned uDate, unsigned uTime) {
 
 void RecordCommitted(LPCSTR lpszDest, TimeStamp tsStamp) { LedgerRecord(lpszDest, HIWORD(tsStamp), LOWORD(tsStamp)); }
 
-// Each line "C:\DIR\NAME.EXT=stamp" of the journal is recorded when the
-// file still carries that stamp: it was put in place.  A file that was not
-// (the run ended before its rename) carries another stamp.
-void ReplayJournalLine(LPSTR lpszLine) {
+namespace {
+
+// One line "C:\DIR\NAME.EXT=stamp" of the journal.  A file that still
+// carries the stamp named was put in place by the run that wrote the line
+// (one whose rename never came carries another stamp): with fRecord it gets
+// its ledger entry; without, FALSE when the ledger lacks that entry.
+BOOL SettleJournalLine(LPSTR lpszLine, BOOL fRecord) {
   LPSTR lpEquals = nullptr;
   for (LPSTR p = lpszLine; *p; ++p) {
     if (*p == '=') lpEquals = p;
   }
-  if (lpEquals == nullptr || lpEquals == lpszLine) return;
+  if (lpEquals == nullptr || lpEquals == lpszLine) return TRUE;
   *lpEquals = '\0';
   TimeStamp tsStamp = ParseLong(lpEquals + 1);
-  if (StampOfFile(lpszLine) == tsStamp && tsStamp != 0) RecordCommitted(lpszLine, tsStamp);
+  if (tsStamp == 0 || StampOfFile(lpszLine) != tsStamp) return TRUE;
+  if (fRecord) {
+    RecordCommitted(lpszLine, tsStamp);
+    return TRUE;
+  }
+  char szSection[PATH_SIZE], szKey[PATH_SIZE], szValue[NUMBER_SIZE];
+  if (!LedgerEntryName(lpszLine, szSection, sizeof szSection, szKey, sizeof szKey)) return TRUE;
+  GetPrivateProfileString(szSection, szKey, "", szValue, sizeof szValue, szLedgerPath);
+  return szValue[0] != '\0' && ParseLong(szValue) == tsStamp;
 }
 
-// The journal's lines, read in bounded pieces; a line longer than a path
-// can be is no line of ours and is skipped.
-void ReplayJournalFile(int hJournal) {
+// Every line of the journal from its start, read in bounded pieces; a line
+// longer than a path can be is no line of ours and is skipped.  FALSE when
+// a line found its entry missing.
+BOOL SettleJournalFile(int hJournal, BOOL fRecord) {
+  if (_lseek(hJournal, 0, SEEK_SET) != 0) return FALSE;
   char achBuf[512];
   char szLine[PATH_SIZE + NUMBER_SIZE + 2];
   int cchLine = 0;
-  BOOL fTooLong = FALSE;
+  BOOL fTooLong = FALSE, fHeld = TRUE;
   for (;;) {
     int cbRead = _read(hJournal, achBuf, sizeof achBuf);
-    if (cbRead <= 0) break;
+    if (cbRead < 0) return FALSE;
+    if (cbRead == 0) break;
     for (int i = 0; i < cbRead; ++i) {
       char ch = achBuf[i];
       if (ch == '\r') continue;
@@ -102,54 +116,26 @@ void ReplayJournalFile(int hJournal) {
         continue;
       }
       szLine[cchLine] = '\0';
-      if (!fTooLong) ReplayJournalLine(szLine);
+      if (!fTooLong && !SettleJournalLine(szLine, fRecord)) fHeld = FALSE;
       cchLine = 0;
       fTooLong = FALSE;
     }
   }
+  return fHeld;
 }
 
-// TRUE when the ledger on the disk holds every entry of the journal it
-// names in place, tried on the journal's last line (the files of a batch are
-// recorded in its order): the journal may go.
-BOOL LedgerHoldsJournal(int hJournal) {
-  LONG lSize = _lseek(hJournal, 0, SEEK_END);
-  if (lSize <= 0) return TRUE;
-  char achTail[PATH_SIZE + NUMBER_SIZE + 4];
-  LONG lFrom = lSize > (LONG)sizeof achTail - 1 ? lSize - (LONG)sizeof achTail + 1 : 0;
-  if (_lseek(hJournal, lFrom, SEEK_SET) != lFrom) return FALSE;
-  int cbTail = _read(hJournal, achTail, sizeof achTail - 1);
-  if (cbTail <= 0) return FALSE;
-  achTail[cbTail] = '\0';
-  while (cbTail > 0 && (achTail[cbTail - 1] == '\n' || achTail[cbTail - 1] == '\r')) achTail[--cbTail] = '\0';
-  LPSTR lpLine = achTail;
-  for (LPSTR p = achTail; *p; ++p) {
-    if (*p == '\n') lpLine = p + 1;
-  }
-  LPSTR lpEquals = nullptr;
-  for (LPSTR p = lpLine; *p; ++p) {
-    if (*p == '=') lpEquals = p;
-  }
-  if (lpEquals == nullptr) return TRUE;
-  *lpEquals = '\0';
-  TimeStamp tsStamp = ParseLong(lpEquals + 1);
-  // A file that is not (or no longer) what the journal named needs no entry.
-  if (StampOfFile(lpLine) != tsStamp) return TRUE;
-  char szSection[PATH_SIZE], szKey[PATH_SIZE], szValue[NUMBER_SIZE];
-  if (!LedgerEntryName(lpLine, szSection, sizeof szSection, szKey, sizeof szKey)) return TRUE;
-  GetPrivateProfileString(szSection, szKey, "", szValue, sizeof szValue, szLedgerPath);
-  return ParseLong(szValue) == tsStamp && szValue[0] != '\0';
-}
+}  // namespace
 
 void SettleLedgerJournal(BOOL fReplay) {
   char szJournal[PATH_SIZE + 16];
   if (!GetJournalPath(szJournal, sizeof szJournal)) return;
   int hJournal = _open(szJournal, _O_RDONLY | _O_BINARY);
   if (hJournal == -1) return;
-  if (fReplay) ReplayJournalFile(hJournal);
-  // The ledger is written, and only the ledger on the disk lets the journal go.
+  if (fReplay) SettleJournalFile(hJournal, TRUE);
+  // The ledger is written, and only the ledger on the disk, holding every
+  // entry the journal names, lets the journal go.
   Win16FlushProfiles();
-  BOOL fHeld = LedgerHoldsJournal(hJournal);
+  BOOL fHeld = SettleJournalFile(hJournal, FALSE);
   _close(hJournal);
   if (fHeld) _unlink(szJournal);
 }
