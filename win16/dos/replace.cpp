@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "dos/attrib.h"
@@ -146,13 +147,16 @@ std::vector<int> CommitStaged(Pc &pc, int hJournal) {
   auto batch = pc.staged.Take();
   std::vector<int> errors;
   if (batch.empty()) return errors;
-  for (auto &[file, err] : batch) pc.DriveAt(file->nDrive)->NoteUnflushedWrites();
+  auto noteWritten = [&pc](int nDrive) {
+    if (Drive *drive = pc.DriveAt(nDrive)) drive->NoteUnflushedWrites();
+  };
+  for (auto &[file, err] : batch) noteWritten(file->nDrive);
   OpenFile *journal = nullptr;
-  if (hJournal != -1 && AccessHandle(pc, hJournal, journal) == 0) pc.DriveAt(journal->nDrive)->NoteUnflushedWrites();
+  if (hJournal != -1 && AccessHandle(pc, hJournal, journal) == 0) noteWritten(journal->nDrive);
   int flushed = pc.FlushWrites();
   for (auto &[file, writeOut] : batch) {
     int err = writeOut != 0 || flushed != 0 ? static_cast<int>(DOSERR_WRITE_FAULT) : PutInPlace(pc, *file);
-    if (err == 0) pc.DriveAt(file->nDrive)->NoteUnflushedWrites();
+    if (err == 0) noteWritten(file->nDrive);
     errors.push_back(err);
   }
   // A failure here leaves the renames noted, for the next flush to retry.
@@ -179,7 +183,15 @@ void StagedReplacements::Add(std::unique_ptr<OpenFile> file) {
   files_.push_back(std::move(file));
   if (!thread_.joinable()) {
     fClosing_ = false;
-    thread_ = std::thread([this] { WriteOut(); });
+    try {
+      thread_ = std::thread([this] { WriteOut(); });
+      threadOwner_ = host::ProcessId();
+    } catch (const std::system_error &) {
+      // No thread to be had: the write-out is started here instead.
+      std::lock_guard<std::mutex> lock(mutex_);
+      results_.push_back(host::StartWriteOut(fds_.back()));
+      return;
+    }
   }
   wake_.notify_one();
 }
@@ -199,6 +211,11 @@ void StagedReplacements::WriteOut() {
 
 void StagedReplacements::StopThread() {
   if (!thread_.joinable()) return;
+  // A process forked meanwhile has the object, not the thread.
+  if (threadOwner_ != host::ProcessId()) {
+    thread_.detach();
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     fClosing_ = true;

@@ -43,6 +43,7 @@ class StagedReplacements {
   std::vector<int> results_;  // guarded: one per descriptor written out
   bool fClosing_ = false;     // guarded
   std::thread thread_;
+  int threadOwner_ = 0;  // the process that started the thread
 };
 
 }  // namespace win16::dos
