@@ -270,23 +270,31 @@ TEST_F(NoLossTest, ABatchIsJournalledFlushedRenamedFlushedAndThenRecorded) {
   win16::host::ResetSystemCalls();
   EXPECT_EQ(pc.Read("C:\\DATA\\A.DAT"), "first");
   EXPECT_EQ(pc.Read("C:\\DATA\\B.DAT"), "second");
-  // The program's own events, the data's two in the order the thread made them.
-  std::vector<std::string> order;
-  for (const std::string &event : g_order) {
-    if (order.empty() || order.back() != event) order.push_back(event);
+  // For each file, wherever its batch closed (one batch, or two when the
+  // half second passed between them): journal, its data, a flush, its
+  // rename, a flush, and only then the ledger.
+  std::string events = ::testing::PrintToString(g_order);
+  auto last = [&](const std::string &event, size_t before) {
+    for (size_t i = before; i-- > 0;) {
+      if (g_order[i] == event) return i;
+    }
+    return g_order.size();
+  };
+  auto first = [&](const std::string &event, size_t after) {
+    return size_t(std::find(g_order.begin() + long(after), g_order.end(), event) - g_order.begin());
+  };
+  for (const std::string name : {"A.DAT", "B.DAT"}) {
+    SCOPED_TRACE(name);
+    size_t nRename = first("rename " + name, 0);
+    ASSERT_LT(nRename, g_order.size()) << events;
+    size_t nDataFlush = last("sync", nRename);
+    ASSERT_LT(nDataFlush, g_order.size()) << events;
+    EXPECT_LT(first("data " + name, 0), nDataFlush) << events;
+    EXPECT_LT(last("journal", nDataFlush), nDataFlush) << events;
+    size_t nDirFlush = first("sync", nRename);
+    EXPECT_LT(first("rename FENDRAL.DB", nDirFlush), g_order.size()) << events;
   }
-  const std::vector<std::string> kBatch = {"journal", "sync", "rename A.DAT", "rename B.DAT", "sync"};
-  std::vector<std::string> batch;
-  for (const std::string &event : order) {
-    if (event.rfind("data ", 0) != 0 && batch.size() < kBatch.size()) batch.push_back(event);
-  }
-  std::string events = ::testing::PrintToString(order);
-  EXPECT_EQ(batch, kBatch) << events;
-  auto at = [&](const std::string &event) { return std::find(order.begin(), order.end(), event) - order.begin(); };
-  EXPECT_LT(at("data A.DAT"), at("sync")) << events;
-  EXPECT_LT(at("data B.DAT"), at("sync")) << events;
-  EXPECT_LT(at("rename B.DAT"), at("rename FENDRAL.DB")) << events;
-  EXPECT_EQ(std::count_if(order.begin(), order.end(),
+  EXPECT_EQ(std::count_if(g_order.begin(), g_order.end(),
                           [](const std::string &event) { return event.find("program's thread") != std::string::npos; }),
             0)
       << events;

@@ -184,7 +184,7 @@ void StagedReplacements::Add(std::unique_ptr<OpenFile> file) {
   if (!thread_.joinable()) {
     fClosing_ = false;
     try {
-      thread_ = std::thread([this] { WriteOut(); });
+      thread_ = host::StartQuietThread([this] { WriteOut(); });
       threadOwner_ = host::ProcessId();
     } catch (const std::system_error &) {
       // No thread to be had: the write-out is started here instead.

@@ -818,6 +818,18 @@ void ForgetOnSignal(int slot) {
   g_doomed[slot].fUsed = 0;
 }
 
+std::thread StartQuietThread(std::function<void()> f) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  // The new thread starts with the mask in force now: every signal blocked.
+  struct Restore {
+    sigset_t mask;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{before};
+  return std::thread(std::move(f));
+}
+
 // ---- Terminals.
 
 bool IsTerminal(int fd) { return sys::isatty(fd) == 1; }
