@@ -283,8 +283,9 @@ void Win16UnloadPc(void);
 // never seen half-written.  Both on the same drive.  The rename reaches
 // stable storage at the next Win16FlushWrites.  0 or -1 with errno.
 int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest);
-// Puts every replacement made since the last call on stable storage: the
-// renames and the new files' sizes and blocks, one flush per disk written.
+// Puts every rename made since the last call (Win16ReplaceFile, and those
+// of a commit whose last flush failed) on stable storage, one flush per
+// disk written; staged replacements wait for Win16CommitStaged.
 // Win16FlushProfiles calls it, so it runs before the program waits for the
 // user (a prompt for the next disk, the completion message), before a
 // profile is rewritten, when the PC is unloaded and at exit; a disk taken out
