@@ -43,10 +43,45 @@ int Send(FCMPROC lpfnStatus, int nMsg, int n, LPSTR lpsz) { return lpfnStatus ? 
 
 void SetErrPath(LPCSTR lpszPath) { lstrcpyn(szCopyErrPath, lpszPath, sizeof szCopyErrPath); }
 
-// Copies one open file into a new file beside lpszDestFile and puts it in
-// place when it is whole.  0 or a DOS error.  The product's files are
-// written again by running the installation again, so their data need not
-// reach the disk ahead of their names.
+// The copies staged and not yet put in place, by destination path.  A batch
+// holds a descriptor or two per file, so it is put in place at this many.
+constexpr int kMostStaged = 256;
+char aszStaged[kMostStaged][PATH_SIZE];
+int nStaged;
+
+// Puts the staged copies in place: one flush for their data, their renames,
+// one flush for the directories.  0, or the DOS error of the first that did
+// not make it (its path in szCopyErrPath; its old version stays).
+int FlushCopies(void) {
+  int aErrors[kMostStaged];
+  UINT nSettled = Win16CommitStaged(-1, aErrors, kMostStaged);
+  nStaged = 0;
+  for (UINT i = 0; i < nSettled && i < (UINT)kMostStaged; ++i) {
+    if (aErrors[i] == 0) continue;
+    SetErrPath(aszStaged[i]);
+    return aErrors[i] == ENOSPC ? DOSERR_DISK_FULL : DOSERR_WRITE_FAULT;
+  }
+  return 0;
+}
+
+// Asks the status callback, with the copies made so far put in place first,
+// so that what it shows (a prompt, an error) stands on the files as they are.
+int Ask(FCMPROC lpfnStatus, int nMsg, int n, LPSTR lpsz) {
+  FlushCopies();
+  return Send(lpfnStatus, nMsg, n, lpsz);
+}
+
+// A write that did not fit: the drive counts as full when it has less room
+// left than the write needed, asked while the new file still holds its
+// space.
+int WriteFailure(LPCSTR lpszDestFile, unsigned cbWanted) {
+  int nDrive = lpszDestFile[0] != '\0' && lpszDestFile[1] == ':' ? (lpszDestFile[0] | 0x20) - 'a' + 1 : 0;
+  return DOSDISKFREESPACE(nDrive) < cbWanted ? DOSERR_DISK_FULL : DOSERR_WRITE_FAULT;
+}
+
+// Copies one open file into a new file beside lpszDestFile and stages it to
+// be put in place with the rest of the batch (FlushCopies).  0 or a DOS
+// error.
 int CopyOpenFile(int hSource, LPCSTR lpszSourceFile, LPCSTR lpszDestFile, unsigned wDate, unsigned wTime) {
   int hDest = Win16CreateReplacement(lpszDestFile);
   if (hDest < 0) {
@@ -65,7 +100,7 @@ int CopyOpenFile(int hSource, LPCSTR lpszSourceFile, LPCSTR lpszDestFile, unsign
     if (cbRead == 0) break;
     if (_dos_write(hDest, lpCopyBuf, cbRead, &cbWritten) != 0 || cbWritten != cbRead) {
       SetErrPath(lpszDestFile);
-      nErr = DOSERR_WRITE_FAULT;
+      nErr = WriteFailure(lpszDestFile, cbRead - cbWritten);
       break;
     }
     // The bar moves on with the file (the entry's last step is its end's),
@@ -88,12 +123,16 @@ int CopyOpenFile(int hSource, LPCSTR lpszSourceFile, LPCSTR lpszDestFile, unsign
     SetErrPath(lpszDestFile);
     nErr = DOSERR_WRITE_FAULT;
   }
-  if (nErr == 0 && Win16CommitReplacement(hDest, _A_NORMAL, FALSE) != 0) {
+  if (nErr == 0 && Win16StageReplacement(hDest, _A_NORMAL, FALSE) != 0) {
     SetErrPath(lpszDestFile);
     nErr = DosLastError();
   }
-  if (nErr != 0) _close(hDest);  // abandons the new file; the old one stays
-  return nErr;
+  if (nErr != 0) {
+    _close(hDest);  // abandons the new file; the old one stays
+    return nErr;
+  }
+  lstrcpyn(aszStaged[nStaged], lpszDestFile, PATH_SIZE);
+  return ++nStaged == kMostStaged ? FlushCopies() : 0;
 }
 
 // Copies every file the search found, until one fails.
@@ -148,7 +187,7 @@ int CopyEntry(LPCSTR lpszLine, int nPos, char chDisk, LPCSTR lpszDest, FCMPROC l
     int nAnswer = 1;
     if (nErr == DOSERR_FILE_NOT_FOUND || nErr == DOSERR_PATH_NOT_FOUND) {
       STRIPPATHNAME(szSource);
-      nAnswer = Send(lpfnStatus, FCM_INSERTDISK, chDisk, szSource);
+      nAnswer = Ask(lpfnStatus, FCM_INSERTDISK, chDisk, szSource);
       if (nAnswer == 0) return nErr;
       if (nAnswer == 2) {
         CATPATH(szSource, sizeof szSource, szName);
@@ -158,7 +197,7 @@ int CopyEntry(LPCSTR lpszLine, int nPos, char chDisk, LPCSTR lpszDest, FCMPROC l
     EXPANDFILENAME(szEntry, szSource);
     char szPath[sizeof szCopyErrPath];
     lstrcpyn(szPath, szCopyErrPath, sizeof szPath);
-    nAnswer = Send(lpfnStatus, FCM_ERROR, nErr, szPath);
+    nAnswer = Ask(lpfnStatus, FCM_ERROR, nErr, szPath);
     if (nAnswer == 0) return nErr;
     if (nAnswer == 1) break;
   }
@@ -172,8 +211,10 @@ int MakeDestination(LPSTR lpszDest, FCMPROC lpfnStatus) {
   while (!DOSVALIDDIR(lpszDest)) {
     int nErr = DOSMKDIR(lpszDest);
     if (nErr == 0) break;
-    if (Send(lpfnStatus, FCM_ERROR, nErr, lpszDest) != 2) return nErr;
+    if (Ask(lpfnStatus, FCM_ERROR, nErr, lpszDest) != 2) return nErr;
   }
+  // What a killed installation left there goes.
+  Win16SweepReplacements(lpszDest);
   return 0;
 }
 
@@ -194,12 +235,17 @@ int CopyEntries(LPCSTR lpszFirst, int cEntries, LPCSTR lpszDest, FCMPROC lpfnSta
       --cRemaining;
       if (int nResult = CopyEntry(lpszLine, nPos, *pchPass, lpszDest, lpfnStatus)) return nResult;
     }
+    // One flush per disk: its files are in place before the next is asked for.
+    if (int nErr = FlushCopies()) {
+      if (Ask(lpfnStatus, FCM_ERROR, nErr, szCopyErrPath) != 1) return nErr;
+    }
   }
   if (cRemaining == 0) return 0;
   LPCSTR lpszLine = lpszFirst;
   for (int nPos = 0; nPos < cEntries; lpszLine = NextEntry(lpszLine, nPos++, cEntries)) {
     INFPARSEFIELD(lpszLine, 1, szEntry, sizeof szEntry);
     if (!HasDiskPrefix(szEntry) || IsDiskChar(szEntry[0])) continue;
+    FlushCopies();
     int nAnswer = ReportNoDisk(lpfnStatus, szEntry);
     if (nAnswer == 0) return DOSERR_INVALID_DRIVE;
     if (Send(lpfnStatus, FCM_STATUS, 100, szEntry) == 0) return 1;
@@ -282,6 +328,9 @@ int FILECOPY(LPCSTR lpszSource, LPCSTR lpszDest, FCMPROC lpfnStatus) {
       nResult = CopyEntries(lpszFirst, cEntries, szDest, lpfnStatus);
     }
   }
+  // However the section ended, what was copied is in place.
+  int nFlushed = FlushCopies();
+  if (nResult == 0) nResult = nFlushed;
   Send(lpfnStatus, FCM_END, nResult, nullptr);
   FREECOPYBUF();
   return nResult;

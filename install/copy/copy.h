@@ -8,7 +8,14 @@
 // and up; "0:" is the destination directory the user chose.  A file is
 // copied into a new file beside its destination and put in place only when
 // it is whole, with its source's date and time, so that a failed copy
-// leaves the old file (or none) and never a partial one.
+// leaves the old file (or none) and never a partial one.  Whole files are
+// put in place together: at the end of each disk's pass (one flush for
+// their data, their renames, one flush for the directories), before any
+// prompt or error dialog, at every 256 files and at the end of FILECOPY,
+// so the groups are built only over files on the disk.  A write that does
+// not fit is told as the drive being full (DOS error 39) while the new file
+// still holds its space.  What a killed installation left in a destination
+// directory goes when the directory is made or found.
 #pragma once
 
 #include <win16.h>
@@ -40,10 +47,11 @@ extern int nCopyBufUsers;
 int WSCOPY(LPCSTR lpszSection);
 // 0 when done, else the code that ended it: a DOS error, 18 or 1.
 int FILECOPY(LPCSTR lpszSource, LPCSTR lpszDest, FCMPROC lpfnStatus);
-// 0 or a DOS error (2 nothing found, 8 no buffer, 29 write error, or the
-// error of an open, read or create); szCopyErrPath names the file concerned.
-// The messages are handled between buffers (WSYIELD); after an exit the
-// file being copied is abandoned and the result is COPY_STOPPED.
+// 0 or a DOS error (2 nothing found, 8 no buffer, 29 write error, 39 the
+// drive full, or the error of an open, read or create); szCopyErrPath names
+// the file concerned.  The messages are handled between buffers (WSYIELD);
+// after an exit the file being copied is abandoned and the result is
+// COPY_STOPPED.
 #define COPY_STOPPED (-1)
 int DosCopy(LPCSTR lpszSource, LPCSTR lpszDestDir);
 extern char szCopyErrPath[80];

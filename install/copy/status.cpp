@@ -68,14 +68,17 @@ int CHECKSPECIALKEYS(const MSG *pMsg) {
 int WSCOPYERROR(int nError, LPCSTR lpszPath) {
   static char szErrMsg[200];
   char szText[STRING_SIZE];
-  if (HasOwnText(nError))
+  if (nError == DOSERR_DISK_FULL && lpszPath[0] != '\0' && lpszPath[1] == ':')
+    wnsprintf(szText, sizeof szText, WSLOADSZ(IDS_DOSERROR + nError, nullptr), lpszPath[0]);
+  else if (HasOwnText(nError))
     WSLOADSZ(IDS_DOSERROR + nError, szText);
   else if (nError <= 32)
     wnsprintf(szText, sizeof szText, WSLOADSZ(IDS_DOSERROR, nullptr), nError);
   else
     WSLOADSZ(IDS_NETWORKERROR, szText);
   char szSpace[STRING_SIZE] = "";
-  if (nError == DOSERR_WRITE_FAULT && (LONG)DOSDISKFREESPACE(DriveOf(lpszPath)) < kLowSpace) {
+  if (nError == DOSERR_DISK_FULL ||
+      (nError == DOSERR_WRITE_FAULT && (LONG)DOSDISKFREESPACE(DriveOf(lpszPath)) < kLowSpace)) {
     WSLOADSZ(IDS_NODISKSPACE, szSpace);
   }
   wnsprintf(szErrMsg, sizeof szErrMsg, "%s\n%s%.127s", szText, szSpace, lpszPath);

@@ -108,6 +108,7 @@ const StringResource kStrings[] = {
     {20008, "Insufficient memory"},
     {20015, "Disk drive invalid"},
     {20029, "Write error; unable to copy file"},
+    {20039, "Drive %c: is full; unable to copy file"},
     {IDS_NETWORKERROR, "Network error; unable to copy file"},
 };
 

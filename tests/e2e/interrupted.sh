@@ -3,7 +3,9 @@
 # the program (the tmux server killed: SIGHUP).  Each time the old version
 # is whole and no new file is left beside it.  After a kill -9 the old
 # version is whole too; the next run removes the new file that was left,
-# and updates the file without a conflict.
+# and updates the file without a conflict.  Then a file the program wrote
+# is written again by a run that kill -9 ends in the big member after it:
+# the run after that takes a newer version without a conflict.
 source "$(dirname "$0")/lib.sh"
 program=$1
 make_pc
@@ -104,6 +106,8 @@ wait_for "EXIT="
 kill_server
 
 # The next run updates the file, with no question about it.
+echo "the first version" >"$pc/disks/one/AAA.TXT"
+touch -d '2002-01-03 12:00' "$pc/disks/one/AAA.TXT"
 start_run
 for ((i = 0; i < 1200; i++)); do
   screen | grep -qF "Update Complete" && break
@@ -113,6 +117,42 @@ done
 wait_for "Update Complete"
 cmp -s "$pc/c/BIG.DAT" "$pc/disks/one/BIG.DAT" || fail "the next run did not update C:\\BIG.DAT"
 [[ -z $(find "$pc" -name '.~fendral-*') ]] || fail "the next run left a new file"
+keys Enter
+wait_for "Fendral Update Utility"
+kill_server
+
+# AAA.TXT again, and a big member in a directory (walked after the files),
+# ended by kill -9 as soon as the new AAA.TXT is in place, its ledger entry
+# most likely still held.
+echo "the second version" >"$pc/disks/one/AAA.TXT"
+touch -d '2002-01-04 12:00' "$pc/disks/one/AAA.TXT"
+mkdir "$pc/disks/one/SUB"
+mv "$pc/disks/one/BIG.DAT" "$pc/disks/one/SUB/BIG.DAT"
+start_run
+for ((i = 0; i < 2000; i++)); do
+  grep -qxF "the second version" "$pc/c/AAA.TXT" && break
+  sleep 0.01
+done
+pid=$(program_pid)
+[[ -n $pid ]] || fail "no program in the pane"
+kill -9 "$pid"
+wait_for "EXIT="
+kill_server
+grep -qxF "the first version" "$pc/c/AAA.TXT" || grep -qxF "the second version" "$pc/c/AAA.TXT" ||
+  fail "kill -9: C:\\AAA.TXT is no version whole"
+
+echo "the third version" >"$pc/disks/one/AAA.TXT"
+touch -d '2002-01-05 12:00' "$pc/disks/one/AAA.TXT"
+rm -r "$pc/disks/one/SUB"
+start_run
+for ((i = 0; i < 1200; i++)); do
+  screen | grep -qF "Update Complete" && break
+  screen | grep -qF "BOTH OF THESE FILES" && fail "the run after kill -9 saw a conflict"
+  sleep 0.05
+done
+wait_for "Update Complete"
+grep -qxF "the third version" "$pc/c/AAA.TXT" || fail "the run after kill -9 did not update C:\\AAA.TXT"
+[[ -z $(find "$pc" -name '.~fendral-*') ]] || fail "the run after kill -9 left a new file"
 keys Enter
 wait_for "Fendral Update Utility"
 kill_server

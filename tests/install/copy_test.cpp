@@ -193,6 +193,17 @@ TEST_F(CopyTest, TheBarMovesWithinALongFile) {
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 
+// What a killed installation left in a destination directory goes.
+TEST_F(CopyTest, NewFilesOfEndedRunsGoFromTheDestination) {
+  pc.MkDir("C:\\APP");
+  int ended = EndedProcessId();
+  pc.LeaveNewFile("C:\\APP", "APP.EXE", ended);
+  pc.LeaveNewFile("C:\\APP", "GONE.DAT", ended);
+  EXPECT_EQ(FILECOPY("1:DATA1.DAT", "C:\\APP", nullptr), 0);
+  EXPECT_EQ(pc.Read("C:\\APP\\DATA1.DAT"), "one");
+  EXPECT_EQ(pc.LeftoverFiles(), std::vector<std::string>{});
+}
+
 TEST_F(CopyTest, MissingDiskFileIsReadFromTheDirectoryTyped) {
   pc.Write("C:\\DISK2\\LATE.TXT", "late", kStamp);
   pc.Write("C:\\DISK2\\EXTRA\\LAST.TXT", "last", kStamp);
@@ -239,10 +250,11 @@ class FullDriveTest : public CopyTest {
   }
 };
 
+const std::string kDriveFullText =
+    "Drive D: is full; unable to copy file\nInsufficient disk space; exit Setup and delete one or more files to "
+    "increase available disk space.\nD:\\APP\\APP.EXE";
+
 TEST_F(FullDriveTest, WriteErrorOffersRetryIgnoreAndExit) {
-  const std::string kText =
-      "Write error; unable to copy file\nInsufficient disk space; exit Setup and delete one or more files to "
-      "increase available disk space.\nD:\\APP\\APP.EXE";
   struct Case {
     const char *why;
     int nAnswer, nResult;
@@ -263,7 +275,7 @@ TEST_F(FullDriveTest, WriteErrorOffersRetryIgnoreAndExit) {
                      [&](Robot &r) {
                        r.ExpectDialog("File Copy Error");
                        r.Idle();
-                       EXPECT_EQ(r.Text(IDC_ERRORTEXT), kText);
+                       EXPECT_EQ(r.Text(IDC_ERRORTEXT), kDriveFullText);
                        if (c.nAnswer == IDC_RETRY) {
                          // Retry while the drive is still full asks again.
                          r.Click(IDC_RETRY);
@@ -285,6 +297,26 @@ TEST_F(FullDriveTest, WriteErrorOffersRetryIgnoreAndExit) {
     sources["FILLER.BIN"] = std::string(174080, 'f');
     ExpectOnlyWholeCopies("D:\\APP");
   }
+}
+
+// A file larger than the whole drive: the drive is full while the new file
+// holds its space, though freeing that leaves it nearly empty again.
+TEST_F(FullDriveTest, AFileLargerThanTheDriveIsToldAsAFullDrive) {
+  fs::remove(pc.Host("D:\\FILLER.BIN"));
+  sources.erase("FILLER.BIN");
+  Source("disk1", "APP.EXE", std::string(300000, 'a'));
+  Robot one;
+  one.Run([](HINSTANCE) { return WSCOPY("full"); },
+          [&](Robot &r) {
+            r.ExpectDialog("File Copy Error");
+            r.Idle();
+            EXPECT_EQ(r.Text(IDC_ERRORTEXT), kDriveFullText);
+            r.Click(IDC_EXIT);
+            r.ExpectEnd();
+          });
+  EXPECT_FALSE(one.Failed()) << one.Failure();
+  EXPECT_TRUE(pc.Read("D:\\APP\\APP.EXE") == "old version");
+  EXPECT_TRUE(pc.LeftoverFiles().empty());
 }
 
 // A status callback that records every message and answers an error or a

@@ -3,6 +3,7 @@
 #include "support/pc.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
@@ -213,6 +214,19 @@ std::vector<std::string> TestPc::LeftoverFiles() const {
     if (it->path().filename().string().rfind(".~fendral-", 0) == 0) found.push_back(it->path().string());
   }
   return found;
+}
+
+std::string TestPc::LeaveNewFile(const std::string &dir, const std::string &name, int pid) const {
+  std::string host = Host(dir) + "/.~fendral-" + std::to_string(pid) + "-" + name;
+  std::ofstream(host) << "left by a killed run";
+  return host;
+}
+
+int EndedProcessId() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
 }
 
 }  // namespace fendral::test

@@ -62,6 +62,9 @@ class TestPc {
   // The new files of replacements (which DOS does not list) anywhere on the
   // PC: a copy that ended, however it ended, leaves none.
   std::vector<std::string> LeftoverFiles() const;
+  // Puts a new file, as a run of the process pid leaves it, in the DOS
+  // directory dir for the file name; its host path.
+  std::string LeaveNewFile(const std::string &dir, const std::string &name, int pid) const;
   // The host path a DOS path names (names taken as given, no case folding).
   std::string Host(std::string_view dosPath) const;
 
@@ -78,5 +81,8 @@ class TestPc {
   std::string letters_removable_;
   std::string letters_fixed_;
 };
+
+// The id of a process that has ended.
+int EndedProcessId();
 
 }  // namespace fendral::test

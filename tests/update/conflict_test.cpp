@@ -1,4 +1,5 @@
 // The conflict dialog's texts and choices, and the rename dialog's name checks.
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -184,6 +185,19 @@ TEST_P(NameCheckTest, RenameDialogChecksTheName) {
 const std::string kLongName(100, 'N');
 const std::string kLongNameMessage = std::string(79, 'N') + " is an invalid filename.";
 
+// The refusals of a name that is no name in the destination's directory, as
+// texts that live as long as the test program.
+const char *Kept(std::string text) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::move(text)).c_str();
+}
+const char *NotAName(const std::string &name) {
+  return Kept(name + " is not a file name. Please type a name without a drive or directory.");
+}
+const char *Device(const std::string &name) {
+  return Kept(name + " is the name of a device. Please choose another name.");
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, NameCheckTest,
                          ::testing::Values(NameCase{"NEWREPORT.TXT", "NEWREPORT.TXT is an invalid filename."},
                                            NameCase{"VERYLONGNAME", "VERYLONGNAME is an invalid filename."},
@@ -197,7 +211,16 @@ INSTANTIATE_TEST_SUITE_P(Names, NameCheckTest,
                                            NameCase{"R?", "Global characters (* and ?)\tare not permitted"},
                                            NameCase{"SUB\\", "SUB\\\rPath must not end with a backslash (\\)"},
                                            NameCase{kLongName.c_str(), kLongNameMessage.c_str()},
-                                           NameCase{"OLD\\NEW.TXT", nullptr}, NameCase{"TOOLONGDIR\\NEW.TXT", nullptr},
+                                           // A new name stays in the destination's directory.
+                                           NameCase{"OLD\\NEW.TXT", NotAName("OLD\\NEW.TXT")},
+                                           NameCase{"TOOLONGDIR\\NEW.TXT", NotAName("TOOLONGDIR\\NEW.TXT")},
+                                           NameCase{"..\\RN.TXT", NotAName("..\\RN.TXT")},
+                                           NameCase{"C:\\NEW.TXT", NotAName("C:\\NEW.TXT")},
+                                           NameCase{"\\WINDOWS\\WIN.INI", NotAName("\\WINDOWS\\WIN.INI")},
+                                           NameCase{"C:NEW.TXT", "C:NEW.TXT is an invalid filename."},
+                                           NameCase{"CON", Device("CON")}, NameCase{"NUL.TXT", Device("NUL.TXT")},
+                                           NameCase{"LPT3", Device("LPT3")}, NameCase{"COM1.DAT", Device("COM1.DAT")},
+                                           NameCase{"CONS.TXT", nullptr}, NameCase{"COM5", nullptr},
                                            NameCase{"A.B.C", nullptr}, NameCase{"MY FILE.TXT", nullptr},
                                            NameCase{"REPORT2.TXT", nullptr}),
                          [](const auto &test) {

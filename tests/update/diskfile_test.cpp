@@ -99,15 +99,6 @@ TEST_F(DiskFileTest, SetFileAttribNeverSetsDirectoryOrLabelBits) {
   EXPECT_NE(SetFileAttrib("C:\\MISSING.TXT", _A_HIDDEN), 0u);
 }
 
-TEST_F(DiskFileTest, ClearReadOnlyKeepsTheOtherBits) {
-  pc.Write("C:\\X.TXT", "x", {.attrib = _A_RDONLY | _A_HIDDEN | _A_ARCH});
-  ClearReadOnly("C:\\X.TXT");
-  EXPECT_EQ(Attrib("C:\\X.TXT"), (unsigned)(_A_HIDDEN | _A_ARCH));
-  int hFile = _open("C:\\X.TXT", _O_WRONLY | _O_BINARY);
-  EXPECT_NE(hFile, -1);
-  _close(hFile);
-}
-
 TEST_F(DiskFileTest, CompressedMemberIsToldByItsFullSignature) {
   std::string signature(reinterpret_cast<const char *>(MemberSignature), MEMBER_SIGNATURE_SIZE);
   struct Case {

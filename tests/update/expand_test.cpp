@@ -90,6 +90,7 @@ class ExpandTest : public UpdatePcTest {
         [&](HINSTANCE) {
           hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
           outcome.nResult = ExpandMember(source.c_str(), dest.c_str(), bAttrib, nIndex, fSplit);
+          CommitDestFiles();  // as the pass does at the end of each disk
           outcome.fUpdated = ExpandMemberUpdated();
           char szBytes[NUMBER_SIZE] = "";
           GetDlgItemText(hwndProgress, IDC_FILEBYTES, szBytes, sizeof szBytes);
@@ -296,8 +297,8 @@ TEST_P(ExpandStopTest, StopKeepsTheDestinationAndTheMemberIsNotUpdated) {
 }
 
 const char kDamaged[] =
-    "A:\\DATA\\X.DAT\nThe compressed file is damaged and could not be expanded. The file has been deleted from the "
-    "destination.";
+    "A:\\DATA\\X.DAT\nThe compressed file is damaged and could not be expanded. Any earlier version on the "
+    "destination is kept.";
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, ExpandStopTest,
@@ -598,8 +599,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NextDiskCase{"otherfile", {}}, NextDiskCase{"otherstart", {}}, NextDiskCase{"newer", {}},
                       NextDiskCase{"missing",
                                    {"A:\\DATA\\BIG.DAT\nThe file being updated, which has been split on this backup "
-                                    "media, no longer exists on this disk. The file has been deleted from the "
-                                    "destination."}},
+                                    "media, no longer exists on this disk. Any earlier version on the "
+                                    "destination is kept."}},
                       NextDiskCase{"sharing", {"A Sharing Violation has occurred opening A:\\DATA\\BIG.DAT"}}),
     fendral::test::ByItsName);
 

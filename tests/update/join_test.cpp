@@ -45,6 +45,7 @@ class JoinTest : public UpdatePcTest {
           AllocCopyBuffer();
           LoadSplitTable('A');
           outcome.nResult = JoinSplitMember(iRecord, kSource, kDest, bAttrib);
+          CommitDestFiles();  // as the pass does at the end of each disk
           outcome.shown = ReadProgress();
           FreeCopyBuffer();
           DestroyWindow(hwndProgress);
@@ -146,7 +147,7 @@ TEST_F(JoinTest, MissingNextPieceIsToldAndGivesTheDiskNumber) {
     RobotBox missing = r.ExpectMessageBox();
     EXPECT_EQ(missing.text,
               "A:\\DATA\\BIG.DAT\nThe file being updated, which has been split on this backup media, no longer "
-              "exists on this disk. The file has been deleted from the destination.");
+              "exists on this disk. Any earlier version on the destination is kept.");
     EXPECT_EQ(missing.caption, "File Error ");
     EXPECT_EQ(missing.flags, (UINT)(MB_TASKMODAL | MB_ICONEXCLAMATION));
     missing.Answer(IDOK);

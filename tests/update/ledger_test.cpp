@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/pass.h"
 #include "update_pc.h"
 
 namespace fendral::test {
@@ -23,6 +24,30 @@ class LedgerTest : public UpdatePcTest {
     return ReadIniValue(pc, "C:\\FENDRAL\\FENDRAL.DB", section, key);
   }
 };
+
+// The journal an interrupted run left: a file that carries the stamp named
+// gets its entry, one that carries another stamp (its rename never came)
+// and lines that are no lines of ours get none; the journal goes once the
+// ledger on the disk holds what it names, and stays while it cannot.
+TEST_F(LedgerTest, TheJournalOfAnInterruptedRunIsRecordedWhereTheFileBearsItOut) {
+  const FileMeta kPut = {.date = kNextDay, .time = kTime}, kOldStamp = {.date = kDate, .time = kTime};
+  std::string put = std::to_string(MAKESTAMP(kPut.date, kPut.time));
+  pc.Write("C:\\DATA\\PUT.TXT", "put in place", kPut);
+  pc.Write("C:\\DATA\\NOT.TXT", "never renamed", kOldStamp);
+  std::string journal = "C:\\DATA\\PUT.TXT=" + put + "\r\nC:\\DATA\\NOT.TXT=" + put + "\r\n" +
+                        std::string(300, 'X') + "=" + put + "\r\nno equals sign\r\n=1\r\n";
+  for (bool fWritable : {true, false}) {
+    SCOPED_TRACE(fWritable ? "the ledger can be written" : "the ledger is read-only");
+    pc.Write("C:\\FENDRAL\\FENDRAL.DB", "[\\DATA]\r\nNOT.TXT=1\r\n",
+             {.date = kDate, .time = kTime, .attrib = static_cast<BYTE>(fWritable ? 0 : _A_RDONLY)});
+    pc.Write("C:\\FENDRAL\\FENDRAL.JNL", journal);
+    SettleLedgerJournal(TRUE);
+    EXPECT_EQ(pc.Exists("C:\\FENDRAL\\FENDRAL.JNL"), !fWritable);
+    EXPECT_EQ(Entry("\\DATA", "PUT.TXT"), fWritable ? std::optional<std::string>(put) : std::nullopt);
+    EXPECT_EQ(Entry("\\DATA", "NOT.TXT"), "1");
+  }
+  _dos_setfileattr("C:\\FENDRAL\\FENDRAL.DB", _A_NORMAL);
+}
 
 TEST_F(LedgerTest, StampIsSignedDecimalOfDateAndTime) {
   struct Case {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -218,6 +219,87 @@ TEST_F(NoLossTest, AReplacedFileIsOnStableStorageBeforeTheLedgerNamesIt) {
   EXPECT_LT(nSyncAfterLedger, g_durability.size()) << events;
 }
 
+// The order of a batch: the journal names its files, their data goes out
+// from the batch's thread (not the program's), one flush, the renames, one
+// flush for the directories, and only then the ledger that names them.
+std::mutex g_orderLock;
+std::vector<std::string> g_order;
+std::thread::id g_mainThread;
+using WriteCall = ssize_t (*)(int, const void *, size_t);
+WriteCall g_pfnOrderWrite;
+SyncRangeCall g_pfnOrderSyncRange;
+RenameCall g_pfnOrderRename;
+SyncFsCall g_pfnOrderSyncFs;
+
+void NoteOrder(const std::string &event) {
+  std::lock_guard<std::mutex> lock(g_orderLock);
+  g_order.push_back(event);
+}
+std::string PathOfFd(int fd) {
+  std::error_code ec;
+  return BaseName(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec));
+}
+ssize_t OrderWrite(int fd, const void *buffer, size_t count) {
+  if (PathOfFd(fd) == "FENDRAL.JNL") NoteOrder("journal");
+  return g_pfnOrderWrite(fd, buffer, count);
+}
+int OrderSyncRange(int fd, off_t offset, off_t count, unsigned flags) {
+  std::string name = PathOfFd(fd);
+  NoteOrder("data " + name.substr(name.rfind('-') + 1) +
+            (std::this_thread::get_id() == g_mainThread ? " on the program's thread" : ""));
+  return g_pfnOrderSyncRange(fd, offset, count, flags);
+}
+int OrderRename(int fromDir, const char *from, int toDir, const char *to) {
+  NoteOrder(std::string("rename ") + BaseName(to));
+  return g_pfnOrderRename(fromDir, from, toDir, to);
+}
+int OrderSyncFs(int fd) {
+  NoteOrder("sync");
+  return g_pfnOrderSyncFs(fd);
+}
+
+TEST_F(NoLossTest, ABatchIsJournalledFlushedRenamedFlushedAndThenRecorded) {
+  set.Disk(1).Member("\\DATA\\A.DAT", "first", kNew).Member("\\DATA\\B.DAT", "second", kNew);
+  g_order.clear();
+  g_mainThread = std::this_thread::get_id();
+  g_pfnOrderWrite = Replace("write", &OrderWrite);
+  g_pfnOrderSyncRange = Replace("sync_file_range", &OrderSyncRange);
+  g_pfnOrderRename = Replace("renameat", &OrderRename);
+  g_pfnOrderSyncFs = Replace("syncfs", &OrderSyncFs);
+  Pass();
+  win16::host::ResetSystemCalls();
+  EXPECT_EQ(pc.Read("C:\\DATA\\A.DAT"), "first");
+  EXPECT_EQ(pc.Read("C:\\DATA\\B.DAT"), "second");
+  // For each file, wherever its batch closed (one batch, or two when the
+  // half second passed between them): journal, its data, a flush, its
+  // rename, a flush, and only then the ledger.
+  std::string events = ::testing::PrintToString(g_order);
+  auto last = [&](const std::string &event, size_t before) {
+    for (size_t i = before; i-- > 0;) {
+      if (g_order[i] == event) return i;
+    }
+    return g_order.size();
+  };
+  auto first = [&](const std::string &event, size_t after) {
+    return size_t(std::find(g_order.begin() + long(after), g_order.end(), event) - g_order.begin());
+  };
+  for (const std::string name : {"A.DAT", "B.DAT"}) {
+    SCOPED_TRACE(name);
+    size_t nRename = first("rename " + name, 0);
+    ASSERT_LT(nRename, g_order.size()) << events;
+    size_t nDataFlush = last("sync", nRename);
+    ASSERT_LT(nDataFlush, g_order.size()) << events;
+    EXPECT_LT(first("data " + name, 0), nDataFlush) << events;
+    EXPECT_LT(last("journal", nDataFlush), nDataFlush) << events;
+    size_t nDirFlush = first("sync", nRename);
+    EXPECT_LT(first("rename FENDRAL.DB", nDirFlush), g_order.size()) << events;
+  }
+  EXPECT_EQ(std::count_if(g_order.begin(), g_order.end(),
+                          [](const std::string &event) { return event.find("program's thread") != std::string::npos; }),
+            0)
+      << events;
+}
+
 TEST_F(NoLossTest, RenameOntoANameThatExistsIsRefusedAndAskedAgain) {
   set.Disk(1).Member("\\DATA\\X.TXT", "transfer", kMid);
   pc.Write("C:\\DATA\\X.TXT", "destination", kNew);
@@ -250,6 +332,25 @@ TEST_F(NoLossTest, RenameOntoANameThatExistsIsRefusedAndAskedAgain) {
   EXPECT_EQ(pc.Read("C:\\DATA\\Y.TXT"), "another file");
   EXPECT_EQ(pc.Read("C:\\DATA\\X.TXT"), "destination");
   EXPECT_EQ(pc.Read("C:\\DATA\\NEW.TXT"), "transfer");
+}
+
+// A read-only file in a directory that takes no new file: the update is
+// refused and the file stays as it was, its mode and attribute included.
+TEST_F(NoLossTest, AReadOnlyFileInAReadOnlyDirectoryIsLeftAsItWas) {
+  set.Disk(1).Member("\\SUB\\X.TXT", "new", kNew);
+  pc.Write("C:\\SUB\\X.TXT", "old", {.date = kOld.date, .time = kOld.time, .attrib = _A_RDONLY});
+  std::string dir = pc.Host("C:\\SUB");
+  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  std::vector<std::string> texts = Pass();
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(texts.size(), 1u) << "the refusal is told";
+  EXPECT_EQ(pc.Read("C:\\SUB\\X.TXT"), "old");
+  struct stat st;
+  ASSERT_EQ(stat(pc.Host("C:\\SUB\\X.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  unsigned attrib = 0;
+  ASSERT_EQ(_dos_getfileattr("C:\\SUB\\X.TXT", &attrib), 0u);
+  EXPECT_TRUE(attrib & _A_RDONLY);
 }
 
 // Split records that name a disk no piece can come from: the set is

@@ -125,6 +125,39 @@ TEST_F(RunTest, RenamedFileIsKeptAndADeclinedDeletionEndsWithTheReminder) {
   EXPECT_TRUE(pc.Exists("D:\\FENDRAL.TMP\\KEEP.ME"));
 }
 
+// A new name that leads out of the directory is refused and asked again;
+// the name given then is updated and kept by the synchronize pass.
+TEST_F(RunTest, ARenameOutOfTheDirectoryIsAskedAgainAndTheNameGivenThenIsKept) {
+  std::string stamp = std::to_string(MAKESTAMP(kMid.date, kMid.time));
+  set.Disk(1)
+      .Member("\\DATA\\X.TXT", "transfer", kMid)
+      .RunLedger(
+          "[xfer.settings]\r\nIncludeSubdirectories=YES\r\n[xfer.path]\r\nPATH1=C:\\DATA\r\n"
+          "[\\DATA]\r\nX.TXT=" +
+          stamp + "\r\n");
+  pc.Write("D:\\DATA\\X.TXT", "newer here", kNew);
+  Run([&](Robot &r) {
+    Start(r);
+    r.ExpectDialog("Warning");
+    r.Click(IDC_RENAME);
+    r.ExpectDialog("File Rename");
+    r.Type("..\\RN.TXT");
+    r.Click(IDC_RENAMEOK);
+    RobotBox refusal = r.ExpectMessageBox();
+    EXPECT_EQ(refusal.text, "..\\RN.TXT is not a file name. Please type a name without a drive or directory.");
+    refusal.Answer(IDOK);
+    // The name typed is selected, to be typed over.
+    r.ExpectDialog("File Rename");
+    r.Type("NEW.TXT");
+    r.Click(IDC_RENAMEOK);
+    // The synchronize pass finds nothing to offer: NEW.TXT is kept.
+    Finish(r, "Update Complete");
+  });
+  EXPECT_EQ(pc.Read("D:\\DATA\\NEW.TXT"), "transfer");
+  EXPECT_EQ(pc.Read("D:\\DATA\\X.TXT"), "newer here");
+  EXPECT_FALSE(pc.Exists("D:\\RN.TXT"));
+}
+
 TEST_F(RunTest, CancelAtTheFirstDiskEndsAbortedWithNothingDone) {
   set.Disk(1).Member("\\A.TXT", "aa", kMid);
   Summary summary;

@@ -1,5 +1,7 @@
 // The walk over a transfer disk: which members are copied, the conflicts,
 // the plain copy with its errors, and the counters, list and ledger.
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ class WalkTest : public UpdatePcTest {
           AllocCopyBuffer();
           LoadSplitTable('A');
           UpdateDirectory("A:\\*.*", lpszTo, "*.*");
+          CommitDestFiles();  // as the pass does at the end of each disk
           outcome = ReadProgress();
           FreeCopyBuffer();
           DestroyWindow(hwndProgress);
@@ -58,6 +61,40 @@ class WalkTest : public UpdatePcTest {
 
   TransferSet set{pc, 'A'};
 };
+
+// More files than a batch holds: the batches close by their count, and
+// every file is put in place, counted and recorded.
+TEST_F(WalkTest, MoreFilesThanABatchHoldsAreAllPutInPlace) {
+  const int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) {
+    set.Disk(1).Member("\\D" + std::to_string(i % 3) + "\\F" + std::to_string(i) + ".DAT", std::to_string(i), kMid);
+  }
+  ProgressShown outcome = Walk(NoQuestions);
+  EXPECT_EQ(outcome.files, std::to_string(kFiles));
+  for (int i = 0; i < kFiles; i += 37) {
+    std::string dir = "\\D" + std::to_string(i % 3), name = "F" + std::to_string(i) + ".DAT";
+    EXPECT_EQ(pc.Read("C:" + dir + "\\" + name), std::to_string(i));
+    EXPECT_EQ(LedgerEntry(dir.c_str(), name.c_str()), std::to_string(MAKESTAMP(kMid.date, kMid.time)));
+  }
+  EXPECT_EQ(pc.LeftoverFiles(), std::vector<std::string>{});
+}
+
+// New files that killed runs left go from every directory the walk visits,
+// also where it copies nothing; a running process's stay.
+TEST_F(WalkTest, NewFilesOfEndedRunsGoFromEveryDirectoryVisited) {
+  set.Disk(1).Member("\\DATA\\SAME.TXT", "same", kMid).Member("\\DATA\\SUB\\NEW.TXT", "new", kMid);
+  pc.Write("C:\\DATA\\SAME.TXT", "same", kMid);
+  pc.MkDir("C:\\DATA\\SUB");
+  int ended = EndedProcessId();
+  for (const char *dir : {"C:\\", "C:\\DATA", "C:\\DATA\\SUB"}) {
+    pc.LeaveNewFile(dir, "SAME.TXT", ended);
+    pc.LeaveNewFile(dir, "BIG.DAT", ended);
+  }
+  std::string running = pc.LeaveNewFile("C:\\DATA", "OTHER.TXT", getppid());
+  Walk(NoQuestions);
+  EXPECT_EQ(pc.LeftoverFiles(), std::vector<std::string>{running});
+  EXPECT_EQ(pc.Read("C:\\DATA\\SUB\\NEW.TXT"), "new");
+}
 
 TEST_F(WalkTest, TreeIsCopiedWithoutControlFilesWithStampsAndAttributes) {
   set.Disk(1)
@@ -251,7 +288,7 @@ TEST_F(WalkTest, WriteFailuresRemoveThePartialFile) {
     bool fAborts;
   } cases[] = {
       {ENOSPC,
-       "Only partial update successful due to insufficient disk space.\rC:\\A.DAT removed from destination drive.",
+       "Only partial update successful due to insufficient disk space.\rC:\\A.DAT was not updated; any earlier version on the destination drive is kept.",
        false},
       {EACCES, "File error writing C:\\A.DAT\rFunction aborted.\r ", true},
   };

@@ -79,6 +79,7 @@ void RunUpdate(HWND hDlg) {
   hRenamedFirst = 0;
   hRenamedLast = 0;
   ForgetJoinedMember();
+  SettleLedgerJournal(TRUE);
 
   EnableWindow(hDlg, FALSE);
   hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", hDlg, DISPLAYREST);
@@ -111,6 +112,7 @@ void RunUpdate(HWND hDlg) {
     FlushRenamedFiles(FALSE);
   }
   RemoveRunLedger();
+  SettleLedgerJournal(FALSE);
   if (fDeclinedDelete && !fAbort) ShowReminder();
   ShowSummary();
 

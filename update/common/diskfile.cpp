@@ -6,9 +6,6 @@
 
 namespace {
 
-// Every DOS attribute that a program may set on a file.
-const unsigned kSettableAttribs = _A_RDONLY | _A_HIDDEN | _A_SYSTEM | _A_ARCH;
-
 // The largest count that a free-space figure reports: a larger drive reads as
 // this many bytes, never as a wrapped (small, or negative) number.
 const unsigned long long kMaxBytes = 0x7FFFFFFF;
@@ -122,29 +119,7 @@ int CreateDirPath(LPCSTR lpszDest, LPCSTR lpszSource, int nDepth) {
 }
 
 unsigned SetFileAttrib(LPCSTR lpszPath, unsigned uAttrib) {
-  return _dos_setfileattr(lpszPath, uAttrib & kSettableAttribs);
-}
-
-void ClearReadOnly(LPCSTR lpszPath) {
-  unsigned uAttrib;
-  if (_dos_getfileattr(lpszPath, &uAttrib) == 0) {
-    _dos_setfileattr(lpszPath, uAttrib & kSettableAttribs & ~(unsigned)_A_RDONLY);
-  }
-}
-
-int CreateDestFile(LPCSTR lpszDest) { return Win16CreateReplacement(lpszDest); }
-
-BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib) {
-  unsigned uAttrib = bAttrib & kSettableAttribs;
-  if (Win16CommitReplacement(hDest, uAttrib, TRUE) == 0) return TRUE;
-  if (errno == EACCES) {
-    ClearReadOnly(lpszDest);
-    if (Win16CommitReplacement(hDest, uAttrib, TRUE) == 0) return TRUE;
-  }
-  int nError = errno;
-  _close(hDest);
-  errno = nError;
-  return FALSE;
+  return _dos_setfileattr(lpszPath, uAttrib & SETTABLE_ATTRIBS);
 }
 
 BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {
@@ -163,6 +138,7 @@ BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {
 }
 
 void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath, UINT uType) {
+  CommitDestFiles();
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg, "%s%s%c%s", LoadMsgString(nWhat, 0), LoadMsgString(IDS_DRIVE, 1), lpszPath[0],
             LoadMsgString(IDS_NOTREADY, 2));
@@ -170,6 +146,7 @@ void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath, UINT uType) 
 }
 
 void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath) {
+  CommitDestFiles();
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg, "%s%s", LoadMsgString(IDS_SHARINGVIOLATION, 0), lpszPath);
   MessageBox(hwndOwner, szMsg, LoadMsgString(IDS_FILEERROR, 1), MB_TASKMODAL | MB_ICONINFORMATION);
@@ -189,6 +166,7 @@ OpenFailure ShowOpenFailure(int nError, LPCSTR lpszPath, BOOL fDest) {
 OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource) {
   OpenFailure failure = ShowLockedOrNotReady(nError, lpszSource, IDS_SOURCE);
   if (failure != OPEN_FAILED) return failure;
+  CommitDestFiles();
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg, "%s\n%s%s", lpszSource, LoadMsgString(IDS_PIECEMISSING, 0),
             LoadMsgString(IDS_DESTDELETED, 1));
@@ -199,10 +177,12 @@ OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource) {
 BOOL ConfirmCancel(LPCSTR lpszDest) {
   wnsprintf(szMsg, sizeof szMsg, "%s %s %s", LoadMsgString(IDS_IFYOUCANCEL, 0), lpszDest,
             LoadMsgString(IDS_WILLBEDELETED, 1));
+  CommitDestFiles();
   return MessageBox(GetFocus(), szMsg, nullptr, MB_YESNO) != IDNO;
 }
 
 void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon) {
+  CommitDestFiles();
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(nId, 0), lpszPath,
             fAborted ? LoadMsgString(IDS_FUNCTIONABORTED, 1) : "");
@@ -210,6 +190,7 @@ void ShowFileError(UINT nId, LPCSTR lpszPath, BOOL fAborted, UINT uIcon) {
 }
 
 void ShowStampError(void) {
+  CommitDestFiles();
   MessageBeep(0);
   MessageBox(GetFocus(), LoadMsgString(IDS_TIMESTAMPERROR, 0), nullptr, MB_TASKMODAL | MB_ICONEXCLAMATION);
 }

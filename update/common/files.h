@@ -11,6 +11,8 @@ typedef LONG TimeStamp;
 
 // The DOS search mask of every file: normal, read-only, hidden, system, archive.
 #define ATTR_FILES 0x27
+// Every DOS attribute that a program may set on a file.
+#define SETTABLE_ATTRIBS (_A_RDONLY | _A_HIDDEN | _A_SYSTEM | _A_ARCH)
 
 // ---------------------------------------------------------------------------
 // Disk space and file helpers.
@@ -32,7 +34,6 @@ void CutToDirectory(LPSTR lpszPath);
 int CreateDirPath(LPCSTR lpszDest, LPCSTR lpszSource, int nDepth);
 // Sets the read-only, hidden, system and archive bits; 0 or the DOS error.
 unsigned SetFileAttrib(LPCSTR lpszPath, unsigned uAttrib);
-void ClearReadOnly(LPCSTR lpszPath);
 
 // ---------------------------------------------------------------------------
 // Messages and clean-up of a copy, shared by the walk, the join and the
@@ -40,23 +41,43 @@ void ClearReadOnly(LPCSTR lpszPath);
 
 // A copy never writes into its destination: it writes a new file beside it
 // (under a name DOS does not list) and puts that in the destination's place
-// only once it is whole and carries its date, time and attributes.  Until
-// then the previous version stays whole, whatever stops the copy (an error,
-// a full disk, a Cancel, a damaged stream, a signal, a crash): closing the
-// new file's handle with _close abandons it.  Since both files stand on the
-// disk together for a moment, a copy needs room for the whole new file; a
-// disk with room only for writing over the old version ends the run as out
-// of space rather than give up the old version.
+// only once it is whole and carries its date, time and attributes, in a
+// batch with the other new files (common/commit.cpp).  Until then the
+// previous version stays whole, whatever stops the copy (an error, a full
+// disk, a Cancel, a damaged stream, a signal, a crash): closing the new
+// file's handle with _close abandons it.  Since both files stand on the disk
+// together until the batch is put in place, a copy needs room for the whole
+// new file; a disk with room only for writing over the old version ends the
+// run as out of space rather than give up the old version.
 
 // The new file that is to become lpszDest, open for writing; its handle, or
-// -1 with errno.
+// -1 with errno.  A staged file of the same destination is put in place
+// first.
 int CreateDestFile(LPCSTR lpszDest);
-// Puts the new file hDest (its date and time already set) in lpszDest's
-// place with the attributes bAttrib, and on the disk.  A read-only
-// destination loses its read-only attribute first, as a delete would have
-// it.  FALSE (the new file abandoned, the destination as it was, errno
-// telling why) when it cannot be put there.
-BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib);
+// Stages the new file hDest (its date and time already set) to take
+// lpszDest's place with the attributes bAttrib when the batch is put in
+// place; a read-only destination is replaced too, as a delete would have
+// it, without being changed first.  lBytes is what the file adds to the
+// run's total once it is in place.  FALSE (the new file abandoned, the
+// destination as it was, errno telling why) when it cannot be staged.
+BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib, LONG lBytes);
+// Puts the staged files in place (their journal lines written first, one
+// flush for their data, their renames, one flush for their directories),
+// then counts each in the progress dialog, lists it and hands it to the
+// committed proc; a file that could not be put in place is told.  Called
+// before anything is shown to the user, so that what the run counted is on
+// the disk.
+void CommitDestFiles(void);
+// The same once the batch is half a second old; the message pump calls it.
+void CommitDestFilesWhenDue(void);
+// What is done with each file put in place: the engine records it in the
+// update ledger.
+typedef void (*CommittedProc)(LPCSTR lpszDest, TimeStamp tsStamp);
+void SetCommittedProc(CommittedProc pfn);
+// The journal beside the ledger szLedgerPath, of the same name with the
+// extension .jnl: one line "C:\DIR\NAME.EXT=stamp" per file that a batch
+// was about to put in place.  FALSE when the ledger's path has no extension.
+BOOL GetJournalPath(LPSTR lpszPath, int cbPath);
 // Makes the missing directories of the destination's path, each new one
 // with the attributes of the source's directory at the same depth.  A file
 // in the root needs none; FALSE when they cannot be made or the path has no
@@ -75,7 +96,7 @@ void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath);
 typedef enum { OPEN_SHARING, OPEN_NOTREADY, OPEN_FAILED } OpenFailure;
 OpenFailure ShowOpenFailure(int nError, LPCSTR lpszPath, BOOL fDest);
 // The same for the next piece of a split member, where any other failure
-// means that the piece is missing and the destination has been deleted.
+// means that the piece is missing; the destination stays as it was.
 OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource);
 // "If you cancel the update process at this point <path> will be deleted ..."
 // TRUE unless the user answered No.

@@ -1,7 +1,7 @@
 // report.cpp - the run's report in the progress dialog: the list of updated
 // names and the number fields; and the message pump that keeps the dialog
 // (and its Cancel button) alive while the run works.
-#include "common/common.h"
+#include "common/files.h"
 #include "resources/resources.h"
 
 namespace {
@@ -47,4 +47,5 @@ void PumpMessages(void) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
+  CommitDestFilesWhenDue();
 }

@@ -115,6 +115,44 @@ BOOL HasWildcard(LPCSTR lpszName) {
   return FALSE;
 }
 
+// The device names of DOS: a file of such a name (with any extension) would
+// be the device, never a file.
+const char *const kDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                    "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+
+BOOL IsDeviceName(LPCSTR lpszName) {
+  char szBase[9];
+  int i = 0;
+  for (; lpszName[i] && lpszName[i] != '.' && i < (int)sizeof szBase - 1; ++i) szBase[i] = lpszName[i];
+  szBase[i] = '\0';
+  // Trailing blanks do not make another name.
+  while (i > 0 && szBase[i - 1] == ' ') szBase[--i] = '\0';
+  for (const char *pszDevice : kDeviceNames) {
+    if (lstrcmpi(szBase, pszDevice) == 0) return TRUE;
+  }
+  return FALSE;
+}
+
+// The new name is a name in the destination's own directory: no drive, no
+// directory, not "." or "..", and no device.  FALSE, the user told, when it
+// is not.
+BOOL IsNameInSameDirectory(HWND hwndOwner, LPCSTR lpszName) {
+  BOOL fPath = FALSE;
+  for (LPCSTR p = lpszName; *p; ++p) {
+    if (*p == '\\' || *p == ':' || *p == '/') fPath = TRUE;
+  }
+  if (fPath || lstrcmp(lpszName, ".") == 0 || lstrcmp(lpszName, "..") == 0) {
+    wnsprintf(szMsg2, sizeof szMsg2, "%s is not a file name. Please type a name without a drive or directory.",
+              lpszName);
+  } else if (IsDeviceName(lpszName)) {
+    wnsprintf(szMsg2, sizeof szMsg2, "%s is the name of a device. Please choose another name.", lpszName);
+  } else {
+    return TRUE;
+  }
+  ShowNameProblem(hwndOwner);
+  return FALSE;
+}
+
 // A new name that another file or directory of the destination's directory
 // has already would overwrite it: refused, the user told, and asked again.
 BOOL NameIsTaken(HWND hwndOwner, LPCSTR lpszName) {
@@ -176,7 +214,8 @@ BOOL DLGRENAME(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
         MessageBox(hDlg, "Global characters (* and ?)\tare not permitted", nullptr, MB_OK);
         return TRUE;
       }
-      if (ValidateNewName(hDlg, szMsg, 1) == 0 && !NameIsTaken(hDlg, szMsg)) EndDialog(hDlg, 1);
+      if (ValidateNewName(hDlg, szMsg, 1) == 0 && IsNameInSameDirectory(hDlg, szMsg) && !NameIsTaken(hDlg, szMsg))
+        EndDialog(hDlg, 1);
       return TRUE;
   }
   return FALSE;

@@ -26,6 +26,8 @@ LPSTR FormatStamp(LPSTR lpszBuffer, unsigned uDate, unsigned uTime);
 // carries the stamp that the entry records.
 BOOL LedgerChanged(LPCSTR lpszPath);
 void LedgerRecord(LPCSTR lpszPath, unsigned uDate, unsigned uTime);
+// The ledger entry of a file a batch put in place: the stamp it was given.
+void RecordCommitted(LPCSTR lpszDest, TimeStamp tsStamp);
 
 // ---------------------------------------------------------------------------
 // Conflict dialogs.
@@ -68,6 +70,3 @@ void ShowUpdatingLabels(void);
 // The run ends (fAbort) when it did not open, unless another program had it.
 // Which failure it was; OPEN_FAILED when it could not be read.
 OpenFailure ShowMemberNotProbed(int nKind, int nError, LPCSTR lpszSource);
-// The ledger entry of a file just made by a join or an expansion: the stamp
-// that the file carries.
-void RecordJoinedFile(LPCSTR lpszDest);

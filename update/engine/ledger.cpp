@@ -64,6 +64,82 @@ void LedgerRecord(LPCSTR lpszPath, unsigned uDate, unsigned uTime) {
   WritePrivateProfileString(szSection, szKey, szMsg, szLedgerPath);
 }
 
+void RecordCommitted(LPCSTR lpszDest, TimeStamp tsStamp) { LedgerRecord(lpszDest, HIWORD(tsStamp), LOWORD(tsStamp)); }
+
+namespace {
+
+// One line "C:\DIR\NAME.EXT=stamp" of the journal.  A file that still
+// carries the stamp named was put in place by the run that wrote the line
+// (one whose rename never came carries another stamp): with fRecord it gets
+// its ledger entry; without, FALSE when the ledger lacks that entry.
+BOOL SettleJournalLine(LPSTR lpszLine, BOOL fRecord) {
+  LPSTR lpEquals = nullptr;
+  for (LPSTR p = lpszLine; *p; ++p) {
+    if (*p == '=') lpEquals = p;
+  }
+  if (lpEquals == nullptr || lpEquals == lpszLine) return TRUE;
+  *lpEquals = '\0';
+  TimeStamp tsStamp = ParseLong(lpEquals + 1);
+  if (tsStamp == 0 || StampOfFile(lpszLine) != tsStamp) return TRUE;
+  if (fRecord) {
+    RecordCommitted(lpszLine, tsStamp);
+    return TRUE;
+  }
+  char szSection[PATH_SIZE], szKey[PATH_SIZE], szValue[NUMBER_SIZE];
+  if (!LedgerEntryName(lpszLine, szSection, sizeof szSection, szKey, sizeof szKey)) return TRUE;
+  GetPrivateProfileString(szSection, szKey, "", szValue, sizeof szValue, szLedgerPath);
+  return szValue[0] != '\0' && ParseLong(szValue) == tsStamp;
+}
+
+// Every line of the journal from its start, read in bounded pieces; a line
+// longer than a path can be is no line of ours and is skipped.  FALSE when
+// a line found its entry missing.
+BOOL SettleJournalFile(int hJournal, BOOL fRecord) {
+  if (_lseek(hJournal, 0, SEEK_SET) != 0) return FALSE;
+  char achBuf[512];
+  char szLine[PATH_SIZE + NUMBER_SIZE + 2];
+  int cchLine = 0;
+  BOOL fTooLong = FALSE, fHeld = TRUE;
+  for (;;) {
+    int cbRead = _read(hJournal, achBuf, sizeof achBuf);
+    if (cbRead < 0) return FALSE;
+    if (cbRead == 0) break;
+    for (int i = 0; i < cbRead; ++i) {
+      char ch = achBuf[i];
+      if (ch == '\r') continue;
+      if (ch != '\n') {
+        if (cchLine < (int)sizeof szLine - 1) {
+          szLine[cchLine++] = ch;
+        } else {
+          fTooLong = TRUE;
+        }
+        continue;
+      }
+      szLine[cchLine] = '\0';
+      if (!fTooLong && !SettleJournalLine(szLine, fRecord)) fHeld = FALSE;
+      cchLine = 0;
+      fTooLong = FALSE;
+    }
+  }
+  return fHeld;
+}
+
+}  // namespace
+
+void SettleLedgerJournal(BOOL fReplay) {
+  char szJournal[PATH_SIZE + 16];
+  if (!GetJournalPath(szJournal, sizeof szJournal)) return;
+  int hJournal = _open(szJournal, _O_RDONLY | _O_BINARY);
+  if (hJournal == -1) return;
+  if (fReplay) SettleJournalFile(hJournal, TRUE);
+  // The ledger is written, and only the ledger on the disk, holding every
+  // entry the journal names, lets the journal go.
+  Win16FlushProfiles();
+  BOOL fHeld = SettleJournalFile(hJournal, FALSE);
+  _close(hJournal);
+  if (fHeld) _unlink(szJournal);
+}
+
 BOOL RunLedgerExists(void) {
   struct find_t ft;
   return _dos_findfirst(szRunDbPath, ATTR_FILES, &ft) == 0;

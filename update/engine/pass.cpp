@@ -49,25 +49,11 @@ int BringSplitMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int iReco
     SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
     nResult = ExpandOpenMember(hSource, lpszSource, lpszDest, bAttrib, iRecord - 1, 1);
     *pfUpdated = ExpandMemberUpdated();
-    if (*pfUpdated) {
-      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE) + 1;
-      SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
-      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10) + GetProgressNumber(IDC_FILEBYTES, 10);
-      SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
-    }
   } else {
-    // The join advances both counters itself.
     nResult = JoinSplitMember(iRecord - 1, lpszSource, lpszDest, bAttrib);
     *pfUpdated = JoinSplitMemberUpdated();
-    if (*pfUpdated) {
-      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
-      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10);
-    }
   }
-  if (*pfUpdated) {
-    AddUpdatedName(lpszDest);
-    NoteJoinedMember(lpszSource, nStart);
-  }
+  if (*pfUpdated) NoteJoinedMember(lpszSource, nStart);
   return nResult;
 }
 
@@ -87,6 +73,7 @@ BOOL AllocCopyBuffer(void) {
   if (hCopyBuf == 0) {
     wnsprintf(szMsg2, sizeof szMsg2, "%s%d%s", LoadMsgString(IDS_NOMEMORY, 0), cbLargest,
               LoadMsgString(IDS_BYTESAVAILABLE, 1));
+    CommitDestFiles();
     MessageBeep(0);
     MessageBox(GetFocus(), szMsg2, "Fendral", MB_TASKMODAL | MB_ICONSTOP);
     return FALSE;
@@ -109,6 +96,7 @@ void UpdatePass(LPCSTR lpszFromMask, LPCSTR lpszToRoot) {
   }
   if (!CanEnterDest(lpszToRoot)) {
     LPSTR lpszText = LoadMsgString(IDS_NODESTDRIVE, 0);
+    CommitDestFiles();
     MessageBeep(0);
     MessageBox(GetFocus(), lpszText, nullptr, MB_TASKMODAL | MB_ICONINFORMATION);
     fAbort = TRUE;
@@ -123,5 +111,7 @@ void UpdatePass(LPCSTR lpszFromMask, LPCSTR lpszToRoot) {
     fSplitPending = FALSE;
     if (!fAbort) JoinPendingMember();
   }
+  // What the disk brought is in place before the next is asked for.
+  CommitDestFiles();
   FreeCopyBuffer();
 }

@@ -10,6 +10,13 @@
 // root and the file mask ("A:\*.*"), lpszToRoot the destination root with
 // its back-slash ("C:\").
 void UpdatePass(LPCSTR lpszFromMask, LPCSTR lpszToRoot);
+// Settles the journal of the files put in place (common/files.h): with
+// fReplay every file it names that still carries the stamp named gets its
+// ledger entry; the ledger is written, and the journal goes once the ledger
+// on the disk holds what it named.  A run calls it at its start with
+// fReplay, for what an interrupted run left, and at its end without (its
+// own files were recorded as they were put in place).
+void SettleLedgerJournal(BOOL fReplay);
 // A run starts with no member joined.
 void ForgetJoinedMember(void);
 // TRUE when the transfer set brought its run ledger SYNC.DB.

@@ -99,6 +99,7 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
   LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
   // Only a member larger than the free space can be larger than the disk.
   if (lFree != 0 && cbSource > (DWORD)lFree && cbSource > (DWORD)GetDiskBytes(DriveNumberOf(lpszDest))) {
+    CommitDestFiles();
     MessageBeep(0);
     wnsprintf(szMsg, sizeof szMsg, "%s%s", lpszSource, LoadMsgString(IDS_TOOLARGE, 0));
     MessageBox(GetFocus(), szMsg, nullptr, MB_TASKMODAL);
@@ -117,7 +118,6 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
       SetErrorMode(0);
       return NEXT_ENTRY;
     }
-    if (nError == EACCES) ClearReadOnly(lpszDest);
     if (nError == ENOENT && DriveNotReady(lpszDest)) {
       ShowDriveNotReady(hwndProgress, IDS_DESTINATION, lpszDest, MB_ICONEXCLAMATION);
       SetErrorMode(0);
@@ -179,6 +179,7 @@ Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource) {
       SetProgressNumber(IDC_FILEBYTES, copy.lBytes);
       continue;
     }
+    CommitDestFiles();
     MessageBeep(0);
     if (cbWritten == -1 && errno != ENOSPC) {
       wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(IDS_ERRORWRITING, 0), lpszDest,
@@ -188,6 +189,7 @@ Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource) {
     } else {
       wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(IDS_PARTIALUPDATE, 0), lpszDest,
                 LoadMsgString(IDS_REMOVEDFROMDEST, 1));
+      CommitDestFiles();
       if (MessageBox(GetFocus(), szMsg, nullptr, MB_TASKMODAL | MB_ICONINFORMATION | MB_OKCANCEL) == IDCANCEL) {
         fAbort = TRUE;
       }
@@ -199,8 +201,8 @@ Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource) {
   return NEXT_ENTRY;
 }
 
-// A whole plain member, open as hSource at its start: copied, then counted,
-// listed, stamped and recorded.
+// A whole plain member, open as hSource at its start: copied, stamped and
+// staged, to be counted, listed and recorded once its batch is in place.
 Next CopyPlainMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
   copy.hSource = hSource;
   copy.hDest = -1;
@@ -225,16 +227,9 @@ Next CopyPlainMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, const stru
     ShowStampError();
     return NEXT_ENTRY;
   }
-  if (!FinishDestFile(hDest, lpszDest, (BYTE)pEntry->attrib)) {
+  if (!FinishDestFile(hDest, lpszDest, (BYTE)pEntry->attrib, copy.lBytes)) {
     ShowFileError(IDS_ERRORWRITING, lpszDest, FALSE, MB_ICONEXCLAMATION);
-    return NEXT_ENTRY;
   }
-  ++lFilesUpdated;
-  SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
-  lBytesUpdated += copy.lBytes;
-  SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
-  AddUpdatedName(lpszDest);
-  LedgerRecord(lpszDest, pEntry->wr_date, pEntry->wr_time);
   return NEXT_ENTRY;
 }
 
@@ -243,13 +238,6 @@ void ExpandWholeMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, const st
   ShowUpdatingLabels();
   SetDlgItemText(hwndProgress, IDC_FILESIZE, "Compressed");
   ExpandOpenMember(hSource, lpszSource, lpszDest, (BYTE)pEntry->attrib, 0, 0);
-  if (!ExpandMemberUpdated()) return;
-  ++lFilesUpdated;
-  SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
-  lBytesUpdated += GetProgressNumber(IDC_FILEBYTES, 19);
-  SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
-  AddUpdatedName(lpszDest);
-  LedgerRecord(lpszDest, pEntry->wr_date, pEntry->wr_time);
 }
 
 // A split member that began on an earlier disk, joined now from its first
@@ -257,7 +245,6 @@ void ExpandWholeMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, const st
 Next JoinNow(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry, int iRecord, WORD nDiskBefore) {
   BOOL fUpdated;
   int nResult = BringSplitMember(lpszSource, lpszDest, (BYTE)pEntry->attrib, iRecord, &fUpdated);
-  if (fUpdated) RecordJoinedFile(lpszDest);
   if (nResult == nDiskBefore) return NEXT_ENTRY;
   if (nResult == -1) return fAbort || fOutOfSpace ? END_LEVEL : NEXT_ENTRY;
   fPassAgain = TRUE;
@@ -314,6 +301,7 @@ BOOL RenameDest(LPSTR lpszDest, LPCSTR lpszName) {
 BOOL SettleConflict(LPCSTR lpszSource, LPSTR lpszDest, const struct find_t *pEntry) {
   lstrcpyn(szConflictSource, lpszSource, sizeof szConflictSource);
   lstrcpyn(szConflictDest, lpszDest, sizeof szConflictDest);
+  CommitDestFiles();
   MessageBeep(0);
   DialogBox(hInstUpdate, "UPDATEWARN", hwndProgress, UPDATEERRORCHECK);
   if (nDlgResult == CHOICE_CANCEL) {
@@ -336,6 +324,7 @@ Next ExamineMember(LPCSTR lpszSource, LPCSTR lpszDestIn, const struct find_t *pE
   char szDest[PATH_SIZE];
   lstrcpyn(szDest, lpszDestIn, sizeof szDest);
   if (lstrcmp(lpszSource, szDest) == 0) {
+    CommitDestFiles();
     MessageBeep(0);
     MessageBox(GetFocus(), LoadMsgString(IDS_PATHSEQUAL, 0), nullptr, MB_OK);
     fAbort = TRUE;
@@ -430,20 +419,23 @@ void ForgetJoinedMember(void) {
   nJoinedStart = 0;
 }
 
-void RecordJoinedFile(LPCSTR lpszDest) {
-  struct find_t ft;
-  if (_dos_findfirst(lpszDest, ATTR_FILES, &ft) == 0) LedgerRecord(lpszDest, ft.wr_date, ft.wr_time);
-}
-
 void ShowUpdatingLabels(void) {
   SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_UPDATING, 0));
   SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_AS, 1));
 }
 
 void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern) {
+  // Every file the walk puts in place gets its ledger entry.
+  SetCommittedProc(RecordCommitted);
   char szSource[PATH_SIZE], szDest[PATH_SIZE];
   lstrcpyn(szSource, lpszSource, sizeof szSource);
   lstrcpyn(szDest, lpszDest, sizeof szDest);
+  // What a killed run left in the destination directory goes, whether or
+  // not anything is copied into it now.
+  int cchDest = lstrlen(szDest);
+  if (cchDest > 3) szDest[cchDest - 1] = '\0';
+  Win16SweepReplacements(szDest);
+  if (cchDest > 3) szDest[cchDest - 1] = '\\';
   if (!UpdateMembers(szSource, szDest)) return;
   UpdateSubdirectories(szSource, szDest, lpszPattern);
 }

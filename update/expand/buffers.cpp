@@ -34,6 +34,7 @@ unsigned int ExpandReadProc(char *lpBuf, unsigned int *pcbSize, void *) {
     int cbRead = ReadMemberBytes(lpBuf, cbWanted);
     if (cbRead == -1) {
       fExpandStop = TRUE;
+      CommitDestFiles();
       MessageBeep(0);
       wnsprintf(szMsg, sizeof szMsg, "%s%s", LoadMsgString(IDS_ERRORREADING, 0), szExpandSource);
       MessageBox(hwndProgress, szMsg, nullptr, MB_OK);
@@ -99,6 +100,7 @@ int FlushExpandedBytes(void) {
   int cbWritten = _write(hExpandDest, lpWriteBuf, cbHeld);
   if (cbWritten == -1 && errno != ENOSPC) {
     fExpandStop = TRUE;
+    CommitDestFiles();
     MessageBeep(0);
     wnsprintf(szMsg, sizeof szMsg, "%s%s", LoadMsgString(IDS_ERRORWRITING, 0), szExpandDest);
     MessageBox(hwndProgress, szMsg, nullptr, MB_OK);

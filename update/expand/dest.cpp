@@ -6,6 +6,7 @@
 namespace {
 
 void ShowCreateError(HWND hwndOwner, LPCSTR lpszDest) {
+  CommitDestFiles();
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(IDS_ERRORCREATING, 0), lpszDest,
             LoadMsgString(IDS_FUNCTIONABORTED, 1));
@@ -23,7 +24,6 @@ int OpenDest(HWND hwndOwner, LPCSTR lpszDest, LPCSTR lpszSource) {
     fAbort = TRUE;
     return -1;
   }
-  if (err == EACCES) ClearReadOnly(lpszDest);
   if (err == ENOENT && DriveNotReady(lpszDest)) {
     ShowDriveNotReady(hwndOwner, IDS_DESTINATION, lpszDest, MB_ICONEXCLAMATION);
     fAbort = TRUE;

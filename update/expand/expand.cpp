@@ -60,6 +60,7 @@ BOOL AllocExpandBlocks(void) {
     DWORD cbLargest = GlobalCompact(block.cbBlock);
     block.hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, block.cbBlock);
     if (block.hBlock == 0) {
+      CommitDestFiles();
       MessageBeep(0);
       wnsprintf(szMsg, sizeof szMsg, "%s%lu%s", LoadMsgString(IDS_NOMEMORY, 0), cbLargest,
                 LoadMsgString(IDS_BYTESAVAILABLE, 1));
@@ -90,6 +91,7 @@ void ResetExpansion(LPCSTR lpszSource, LPCSTR lpszDest, int nIndex, BOOL fSplit)
 // be trusted, so the expansion stops and the user learns which member it was.
 void StopDamagedStream(void) {
   fExpandStop = TRUE;
+  CommitDestFiles();
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg, "%s\n%s%s", szExpandSource, kDamagedStream, LoadMsgString(IDS_DESTDELETED, 0));
   MessageBox(hwndProgress, szMsg, LoadMsgString(IDS_FILEERROR, 1), MB_TASKMODAL | MB_ICONEXCLAMATION);
@@ -105,7 +107,7 @@ BOOL FinishDest(BYTE bAttrib) {
     ShowStampError();
     return FALSE;
   }
-  if (FinishDestFile(hDest, szExpandDest, bAttrib)) return TRUE;
+  if (FinishDestFile(hDest, szExpandDest, bAttrib, GetProgressNumber(IDC_FILEBYTES, 19))) return TRUE;
   ShowFileError(IDS_ERRORWRITING, szExpandDest, FALSE, MB_ICONEXCLAMATION);
   return FALSE;
 }
@@ -123,6 +125,7 @@ int ExpandOpenMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttr
   ResetExpansion(lpszSource, lpszDest, nIndex, fSplit);
   hExpandSource = hSource;
   if (hExpandSource == -1) {
+    CommitDestFiles();
     MessageBox(GetFocus(), "Unable to open input file", nullptr, MB_OK);
     return -1;
   }
@@ -135,6 +138,7 @@ int ExpandOpenMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttr
   hExpandDest = OpenExpandDest(hwndProgress, szExpandDest, szExpandSource, bAttrib);
   if (hExpandDest == -1) {
     CloseExpandSource();
+    CommitDestFiles();
     MessageBox(GetFocus(), "Unable to open output file. ", nullptr, MB_OK);
     FreeExpandBlocks();
     return -1;

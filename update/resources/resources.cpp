@@ -164,7 +164,7 @@ const StringResource kStrings[] = {
     {101, "File error reading "},
     {103, "File error writing "},
     {104, "A Sharing Violation has occurred opening "},
-    {105, " removed from destination drive."},
+    {105, " was not updated; any earlier version on the destination drive is kept."},
     {106, "Error writing the time stamp"},
     {117, "Destination"},
     {258, "Purge"},
@@ -177,7 +177,7 @@ const StringResource kStrings[] = {
     {329,
      "The file being updated, which has been split on this backup media, no longer exists on this "
      "disk. "},
-    {330, "The file has been deleted from the destination."},
+    {330, "Any earlier version on the destination is kept."},
     {334, "Fendral is about to transfer a version of file "},
     {335, " from the transfer disk over a file with the same name dated "},
     {336, ". BOTH OF THESE FILES HAVE BEEN CHANGED. Do you wish to <CANCEL> this "},

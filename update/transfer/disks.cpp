@@ -23,6 +23,7 @@ BOOL CheckDiskInDrive(char chDrive) {
               LoadMsgString(IDS_PRESSCANCEL, 1));
     cch = lstrlen(szMsg);
     wnsprintf(szMsg + cch, (int)sizeof szMsg - cch, "%s", szTail);
+    CommitDestFiles();
     if (MessageBox(hwndProgress, szMsg, "Fendral Update", MB_RETRYCANCEL) == IDCANCEL) return FALSE;
   }
   return TRUE;
@@ -44,6 +45,7 @@ void MarkDisk(char chDrive) {
 
 BOOL PromptForDisk(char chDrive, BOOL fNext) {
   wnsprintf(szMsg, sizeof szMsg, "Please insert disk #%u into drive %c:.\n", fNext ? nDisk + 1 : nDisk, chDrive);
+  CommitDestFiles();
   MessageBeep(0);
   if (MessageBox(hwndProgress, szMsg, "Fendral", MB_TASKMODAL | MB_OKCANCEL) == IDCANCEL) {
     fAbort = TRUE;
@@ -71,6 +73,7 @@ BOOL PromptForDisk(char chDrive, BOOL fNext) {
 
 BOOL WaitForDisk(HWND hwndOwner, WORD nWanted, char chDrive) {
   wnsprintf(szMsg, sizeof szMsg, "Please insert disk #%u into drive %c:.", nWanted, chDrive);
+  CommitDestFiles();
   MessageBeep(0);
   int nAnswer = MessageBox(GetFocus(), szMsg, "Fendral", MB_TASKMODAL | MB_OKCANCEL);
   for (;;) {
@@ -81,6 +84,7 @@ BOOL WaitForDisk(HWND hwndOwner, WORD nWanted, char chDrive) {
     if (ProbeDiskNumber(chDrive) == nWanted) return fAbort;
     int cch = ComposeWrongDisk(chDrive, nWanted);
     wnsprintf(szMsg + cch, (int)sizeof szMsg - cch, ".");
+    CommitDestFiles();
     nAnswer = MessageBox(hwndOwner, szMsg, "Fendral", MB_RETRYCANCEL);
   }
 }

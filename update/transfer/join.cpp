@@ -19,8 +19,6 @@ struct Join {
   LONG lFileBytes;    // bytes written to the destination
   DWORD cbPiece;      // the size of the piece being read, from its entry
   DWORD cbPieceRead;  // bytes read of it so far
-  LONG lTotal;        // "Total Bytes Updated" as the join goes
-  UINT uFiles;        // "Files Updated" when the join began
 };
 
 Join join;
@@ -77,7 +75,6 @@ BOOL OpenDest(void) {
     CloseSource();
     return FALSE;
   }
-  if (nError == EACCES) ClearReadOnly(join.szDest);
   if (nError == ENOENT && DriveNotReady(join.szDest)) {
     ShowDriveNotReady(hwndProgress, IDS_DESTINATION, join.szDest, MB_ICONEXCLAMATION);
     fAbort = TRUE;
@@ -100,13 +97,13 @@ BOOL OpenDest(void) {
 BOOL WriteBlock(int cbRead) {
   int cbWritten = _write(join.hDest, lpCopyBuf, (unsigned)cbRead);
   if (cbWritten == cbRead) {
-    join.lTotal += cbWritten;
     join.lFileBytes += cbWritten;
     SetProgressNumber(IDC_FILEBYTES, join.lFileBytes);
     return TRUE;
   }
   if (cbWritten == -1 && errno != ENOSPC) {
     int nError = errno;
+    CommitDestFiles();
     MessageBeep(0);
     wnsprintf(szMsg, sizeof szMsg, "%s%s%s - %d", LoadMsgString(IDS_ERRORWRITING, 0), join.szDest,
               LoadMsgString(IDS_FUNCTIONABORTED, 1), nError);
@@ -187,8 +184,6 @@ int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib
 
   SetDlgItemText(hwndProgress, IDC_FILESIZE, "0");
   SetDlgItemText(hwndProgress, IDC_FILEBYTES, "0");
-  join.lTotal = GetProgressNumber(IDC_TOTALBYTES, 10);
-  join.uFiles = GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
 
   SetErrorMode(1);
   if (OpenPiece() == -1) {
@@ -244,12 +239,10 @@ int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib
   }
   int hDest = join.hDest;
   join.hDest = -1;
-  if (!FinishDestFile(hDest, join.szDest, bAttrib)) {
+  if (!FinishDestFile(hDest, join.szDest, bAttrib, join.lFileBytes)) {
     ShowFileError(IDS_ERRORWRITING, join.szDest, FALSE, MB_ICONEXCLAMATION);
     return nDiskNow;
   }
-  SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, join.uFiles + 1, FALSE);
-  SetProgressNumber(IDC_TOTALBYTES, join.lTotal);
   fJoinUpdated = TRUE;
   return nDiskNow;
 }

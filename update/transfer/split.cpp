@@ -96,6 +96,7 @@ int FindSplitRecord(LPCSTR lpszPath, BOOL fFetch) {
     return -1;
   }
   while (ProbeDiskNumber(lpszPath[0]) != nStart) {
+    CommitDestFiles();
     MessageBeep(0);
     wnsprintf(szMsg, sizeof szMsg,
               "%s has been split accross backup media. Please insert disk %u to begin restoring this file.", lpszPath,
@@ -116,11 +117,13 @@ BOOL CheckNextDisk(LPCSTR lpszPath, WORD nNext, WORD nCurrent) {
 }
 
 void ShowDamagedSet(LPCSTR lpszPath) {
+  CommitDestFiles();
   MessageBeep(0);
   wnsprintf(szMsg, sizeof szMsg,
             "%s\nThe transfer set is damaged: the split record of this file names disks that cannot hold it. The file "
             "was not updated.",
             lpszPath);
+  CommitDestFiles();
   MessageBox(GetFocus(), szMsg, LoadMsgString(IDS_FILEERROR, 0), MB_TASKMODAL | MB_ICONEXCLAMATION);
 }
 

@@ -24,11 +24,11 @@ OpenFile *HandleTable::Find(int handle) {
   return slots_[static_cast<size_t>(handle)].get();
 }
 
-void HandleTable::Remove(int handle) {
-  if (handle < kFirstFile || handle >= WIN16_MAX_HANDLES) return;
+std::unique_ptr<OpenFile> HandleTable::Remove(int handle) {
+  if (handle < kFirstFile || handle >= WIN16_MAX_HANDLES) return nullptr;
   auto &slot = slots_[static_cast<size_t>(handle)];
   if (slot && slot->lock && slot->lock.use_count() == 1) writers_.erase({slot->dev, slot->ino});
-  slot.reset();
+  return std::move(slot);
 }
 
 bool HandleTable::HasWriter(uint64_t dev, uint64_t ino) const {

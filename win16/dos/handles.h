@@ -30,6 +30,7 @@ struct Replacement {
   std::string parentRel;  // ... beneath the drive's root
   std::string tempName;   // the new file's host name; empty once it took the other's place
   std::string destPath;   // the full DOS path of the file it replaces
+  bool fOverReadOnly = false;  // staged to replace dest even when that is read-only
   host::FileStat made;    // the new file as it was made
   int signalSlot = -1;
   Replacement() = default;
@@ -62,7 +63,8 @@ class HandleTable {
   int Add(std::unique_ptr<OpenFile> file);
   bool HasFree() const;
   OpenFile *Find(int handle);
-  void Remove(int handle);
+  // Takes the file out of the table (it closes when the result goes).
+  std::unique_ptr<OpenFile> Remove(int handle);
 
   // Calls f(file) for every open file.
   template <typename F>

@@ -11,6 +11,7 @@
 #include "dos/find.h"
 #include "dos/handles.h"
 #include "dos/listing.h"
+#include "dos/replace.h"
 #include "dos/resolve.h"
 #include "win16/dos.h"
 
@@ -59,6 +60,8 @@ class Pc {
   // ..."), or that the default PC was made.
   std::vector<std::string> notes;
   HandleTable handles;
+  // Declared after the handles, so that it goes first when the PC goes.
+  StagedReplacements staged;
   ListingCache listings;
   SearchTable searches;
   ResolvedDir lastDir;

@@ -1,26 +1,29 @@
 // Replacing a file whole: the new file is written beside the old one under
-// a host name DOS does not list, given its time and attributes, its data's
-// write to the device started, and renamed over the old one.  Until the rename
-// the old file is untouched, so an error, a Cancel, a terminating signal or a
-// crash leaves it whole.  A crash that leaves a new file behind leaves it
-// under a name that carries the process id, and the next replacement in that
-// directory removes it.
+// a host name DOS does not list, given its time and attributes, and renamed
+// over the old one.  Until the rename the old file is untouched, so an error,
+// a Cancel, a terminating signal or a crash leaves it whole.  A crash that
+// leaves a new file behind leaves it under a name that carries the process
+// id, and the next replacement in that directory (or a sweep of it) removes
+// it.
 //
-// The renames reach stable storage in rounds (Win16FlushWrites): one flush
-// of the file system puts every rename and every new file's size and blocks
-// there, where a flush per file and per directory would cost a disk cache
-// flush each.  The data's write starts before the rename is made, which
-// gives the blocks their places first; a journal that orders data before
-// metadata (ext4's default) writes them before it commits the rename, so
-// after a power cut a name holds either its old file or the whole new one.
+// New files are put in place in batches, as dpkg does: each is staged when
+// whole, and a thread of the batch starts its data's write to the device
+// meanwhile; the commit flushes the disks once (the data, the new files'
+// sizes and blocks, the program's journal), renames every file of the batch,
+// and flushes once more (the directories).  So a name never points at data
+// that is not on the device, and a flush costs one round per batch, not a
+// disk cache flush per file.
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "dos/attrib.h"
 #include "dos/files.h"
+#include "dos/pc.h"
 #include "dos/programs.h"
+#include "dos/replace.h"
 #include "dos/resolve.h"
 
 using namespace win16::dos;
@@ -102,26 +105,66 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   return 0;
 }
 
-int CommitReplacement(Pc &pc, int handle, unsigned attrib, bool fDataFirst) {
+// The checks of a staged file against its destination as it is now: a
+// directory, another disk, or (unless fOverReadOnly) a read-only file.
+int CheckDest(Pc &pc, const Replacement &replacement, bool fOverReadOnly, Target &target) {
+  if (int err = Locate(pc, replacement.destPath.c_str(), true, target)) return err;
+  if (target.parentRel != replacement.parentRel) return DOSERR_PATH_NOT_FOUND;
+  if (target.IsDir() || (!fOverReadOnly && target.fExists && (target.entry.attrib & _A_RDONLY)))
+    return DOSERR_ACCESS_DENIED;
+  return 0;
+}
+
+int StageReplacement(Pc &pc, int handle, unsigned attrib, bool fOverReadOnly) {
   OpenFile *file = nullptr;
   if (int err = AccessHandle(pc, handle, file)) return err;
   if (!file->replacement || file->replacement->tempName.empty()) return DOSERR_INVALID_HANDLE;
   Replacement &replacement = *file->replacement;
   Target target;
-  if (int err = Locate(pc, replacement.destPath.c_str(), true, target)) return err;
-  if (target.parentRel != replacement.parentRel) return DOSERR_PATH_NOT_FOUND;
-  if (target.IsDir() || (target.fExists && (target.entry.attrib & _A_RDONLY))) return DOSERR_ACCESS_DENIED;
+  if (int err = CheckDest(pc, replacement, fOverReadOnly, target)) return err;
   // Only this handle reaches the new file, so its mode is still the one it was made with.
   if (int err = WriteAttrib(file->fd.Get(), replacement.made, attrib, true)) return DosErrorOfHost(err, false);
   GiveProgramExecuteBits(replacement.parent.Get(), replacement.tempName);
-  if (fDataFirst && host::StartWriteOut(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
+  replacement.fOverReadOnly = fOverReadOnly;
+  pc.staged.Add(pc.handles.Remove(handle));
+  return 0;
+}
+
+// Renames one staged file over its destination; 0 or the DOS error.
+int PutInPlace(Pc &pc, OpenFile &file) {
+  Replacement &replacement = *file.replacement;
+  Target target;
+  if (int err = CheckDest(pc, replacement, replacement.fOverReadOnly, target)) return err;
+  if (target.drive->DiskId() != file.disk) return DOSERR_PATH_NOT_FOUND;
   if (int err =
           host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(), target.hostName))
     return DosErrorOfHost(err, false);
   replacement.tempName.clear();
-  target.drive->NoteUnflushedWrites();
-  pc.handles.Remove(handle);
   return 0;
+}
+
+// Puts the staged files in place: one flush for their data and the
+// journal's, the renames, one flush for the directories.  The DOS error of
+// each, in the order staged.
+std::vector<int> CommitStaged(Pc &pc, int hJournal) {
+  auto batch = pc.staged.Take();
+  std::vector<int> errors;
+  if (batch.empty()) return errors;
+  auto noteWritten = [&pc](int nDrive) {
+    if (Drive *drive = pc.DriveAt(nDrive)) drive->NoteUnflushedWrites();
+  };
+  for (auto &[file, err] : batch) noteWritten(file->nDrive);
+  OpenFile *journal = nullptr;
+  if (hJournal != -1 && AccessHandle(pc, hJournal, journal) == 0) noteWritten(journal->nDrive);
+  int flushed = pc.FlushWrites();
+  for (auto &[file, writeOut] : batch) {
+    int err = writeOut != 0 || flushed != 0 ? static_cast<int>(DOSERR_WRITE_FAULT) : PutInPlace(pc, *file);
+    if (err == 0) noteWritten(file->nDrive);
+    errors.push_back(err);
+  }
+  // A failure here leaves the renames noted, for the next flush to retry.
+  pc.FlushWrites();
+  return errors;
 }
 
 }  // namespace
@@ -133,6 +176,67 @@ Replacement::~Replacement() {
   host::ForgetOnSignal(signalSlot);
 }
 
+StagedReplacements::~StagedReplacements() { StopThread(); }
+
+void StagedReplacements::Add(std::unique_ptr<OpenFile> file) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fds_.push_back(file->fd.Get());
+  }
+  files_.push_back(std::move(file));
+  if (!thread_.joinable()) {
+    fClosing_ = false;
+    try {
+      thread_ = host::StartQuietThread([this] { WriteOut(); });
+      threadOwner_ = host::ProcessId();
+    } catch (const std::system_error &) {
+      // No thread to be had: the write-out is started here instead.
+      std::lock_guard<std::mutex> lock(mutex_);
+      results_.push_back(host::StartWriteOut(fds_.back()));
+      return;
+    }
+  }
+  wake_.notify_one();
+}
+
+void StagedReplacements::WriteOut() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return results_.size() < fds_.size() || fClosing_; });
+    if (results_.size() == fds_.size()) return;
+    int fd = fds_[results_.size()];
+    lock.unlock();
+    int err = host::StartWriteOut(fd);
+    lock.lock();
+    results_.push_back(err);
+  }
+}
+
+void StagedReplacements::StopThread() {
+  if (!thread_.joinable()) return;
+  // A process forked meanwhile has the object, not the thread.
+  if (threadOwner_ != host::ProcessId()) {
+    thread_.detach();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fClosing_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+std::vector<std::pair<std::unique_ptr<OpenFile>, int>> StagedReplacements::Take() {
+  StopThread();
+  std::vector<std::pair<std::unique_ptr<OpenFile>, int>> batch;
+  for (size_t i = 0; i < files_.size(); ++i) batch.emplace_back(std::move(files_[i]), results_[i]);
+  files_.clear();
+  fds_.clear();
+  results_.clear();
+  return batch;
+}
+
 }  // namespace win16::dos
 
 int Win16CreateReplacement(LPCSTR dest) {
@@ -140,8 +244,32 @@ int Win16CreateReplacement(LPCSTR dest) {
   return CrtCall([&](Pc &pc) { return CreateReplacement(pc, dest, handle); }) == 0 ? handle : -1;
 }
 
-int Win16CommitReplacement(int handle, unsigned attrib, BOOL fDataFirst) {
-  return CrtCall([&](Pc &pc) { return CommitReplacement(pc, handle, attrib, fDataFirst != FALSE); });
+int Win16StageReplacement(int handle, unsigned attrib, BOOL fOverReadOnly) {
+  return CrtCall([&](Pc &pc) { return StageReplacement(pc, handle, attrib, fOverReadOnly != FALSE); });
+}
+
+UINT Win16CommitStaged(int hJournal, int *pErrors, UINT cMax) {
+  Pc *pc = Pc::Get();
+  if (pc == nullptr) return 0;
+  std::vector<int> errors = CommitStaged(*pc, hJournal);
+  for (size_t i = 0; i < errors.size() && i < cMax; ++i) pErrors[i] = errors[i] ? ErrnoOfDosError(errors[i]) : 0;
+  return static_cast<UINT>(errors.size());
+}
+
+void Win16SweepReplacements(LPCSTR dir) {
+  CrtCall([&](Pc &pc) {
+    Target target;
+    if (int err = Locate(pc, dir, false, target)) return err;
+    if (!target.IsDir()) return static_cast<int>(DOSERR_PATH_NOT_FOUND);
+    host::UniqueFd dirFd;
+    if (int err = host::OpenBeneath(target.drive->RootFd(), target.fRoot ? "." : target.Rel(),
+                                    host::kOpenPath | host::kOpenDirectory, 0, dirFd))
+      return DosErrorOfHost(err, true);
+    host::FileStat dirStat;
+    if (host::Stat(dirFd.Get(), dirStat) != 0) return static_cast<int>(DOSERR_PATH_NOT_FOUND);
+    RemoveStaleReplacements(dirFd.Get(), dirStat);
+    return 0;
+  });
 }
 
 int Win16FlushWrites(void) {

@@ -757,7 +757,9 @@ struct DoomedFile {
   int dirFd;
   char name[256];
 };
-DoomedFile g_doomed[8];
+// Room for a whole batch of staged replacements (256) and the files being
+// written beside it.
+DoomedFile g_doomed[320];
 void (*volatile g_pfnSignalCleanup)() = nullptr;
 bool g_fEndingCaught = false;
 // What each of kEndingSignals did before it was caught.
@@ -829,6 +831,18 @@ void ForgetOnSignal(int slot) {
   if (slot < 0 || slot >= int(sizeof g_doomed / sizeof g_doomed[0]) || !g_doomed[slot].fUsed) return;
   g_doomed[slot].fUsed = 0;
   std::atomic_signal_fence(std::memory_order_release);
+}
+
+std::thread StartQuietThread(std::function<void()> f) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  // The new thread starts with the mask in force now: every signal blocked.
+  struct Restore {
+    sigset_t mask;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{before};
+  return std::thread(std::move(f));
 }
 
 // ---- Terminals.

@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace win16::host {
@@ -284,6 +286,10 @@ int SetSignalCleanup(void (*pfnCleanup)());
 // negative errno (-EMFILE when every slot is taken).
 int RemoveOnSignal(int dirFd, const std::string &name);
 void ForgetOnSignal(int slot);
+// Starts f on a thread of its own that takes no signal, so that every
+// signal meant for the process is handled on the program's thread, as if
+// there were no other.  Throws std::system_error when no thread can be had.
+std::thread StartQuietThread(std::function<void()> f);
 
 // ---- Terminals.
 bool IsTerminal(int fd);

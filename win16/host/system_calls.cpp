@@ -1,6 +1,7 @@
 // The table of system calls and the faults injected into it.
 #include "host/system_calls.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "host/system_call_table.h"
@@ -10,7 +11,8 @@ namespace win16::host {
 namespace {
 
 constexpr unsigned long kForever = ~0UL;
-int g_nHolds = 0;
+// Read by the write-out thread of a batch of replacements too.
+std::atomic<int> g_nHolds{0};
 
 namespace real {
 #define WIN16_HOST_REAL(name, result, params, args, call, failed) \

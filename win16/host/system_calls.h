@@ -16,6 +16,11 @@
 //   win16::host::FailCall("write", n, ENOSPC);   // the last write fails
 //   RunScenario();
 //
+// The calls are counted on whatever thread makes them; the only call made
+// off the program's thread is the write-out of a batch of replacements
+// ("sync_file_range", or "fsync" where a file system has no range write;
+// dos/replace.h), whose count a test reads once the batch is put in place.
+//
 // A replacement must have exactly the type of the entry's default (the
 // types are in host/system_call_table.h); it is cast to SystemCall to be
 // stored, as with SQLite's xSetSystemCall.

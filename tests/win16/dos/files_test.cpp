@@ -184,16 +184,20 @@ TEST_F(FilesTest, ReplaceFileSwapsInOneStep) {
   EXPECT_EQ(errno, ENOENT);
 }
 
-// A replacement takes the attributes it is committed with, and a file
-// committed with none carries no stored attributes at all.
-TEST_F(FilesTest, AReplacementTakesTheAttributesItIsCommittedWith) {
+// A replacement takes the attributes it is staged with, and a file staged
+// with none carries no stored attributes at all.
+TEST_F(FilesTest, AReplacementTakesTheAttributesItIsStagedWith) {
   const unsigned kAttribs[] = {_A_NORMAL, _A_HIDDEN | _A_ARCH, _A_RDONLY};
   for (unsigned attrib : kAttribs) {
     pc.Write("C:\\NEW.DAT", "old");
     int fd = Win16CreateReplacement("C:\\NEW.DAT");
     ASSERT_GE(fd, 0);
     EXPECT_EQ(_write(fd, "new", 3), 3);
-    ASSERT_EQ(Win16CommitReplacement(fd, attrib, FALSE), 0);
+    ASSERT_EQ(Win16StageReplacement(fd, attrib, FALSE), 0);
+    EXPECT_EQ(pc.Read("C:\\NEW.DAT"), "old") << "in place before the commit";
+    int err = -1;
+    ASSERT_EQ(Win16CommitStaged(-1, &err, 1), 1u);
+    EXPECT_EQ(err, 0);
     EXPECT_EQ(pc.Read("C:\\NEW.DAT"), "new");
     unsigned got = 0xFF;
     ASSERT_EQ(_dos_getfileattr("C:\\NEW.DAT", &got), 0u);
@@ -228,7 +232,10 @@ TEST_F(FilesTest, AReplacementThatIsAProgramGetsExecuteBits) {
     int fd = Win16CreateReplacement("C:\\UPDATE.EXE");
     ASSERT_GE(fd, 0);
     EXPECT_EQ(_write(fd, c.content.data(), unsigned(c.content.size())), int(c.content.size()));
-    ASSERT_EQ(Win16CommitReplacement(fd, c.attrib, FALSE), 0);
+    ASSERT_EQ(Win16StageReplacement(fd, c.attrib, FALSE), 0);
+    int err = -1;
+    ASSERT_EQ(Win16CommitStaged(-1, &err, 1), 1u);
+    ASSERT_EQ(err, 0);
     struct stat st {};
     ASSERT_EQ(stat(pc.Host("C:\\UPDATE.EXE").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, c.exec) << c.content;

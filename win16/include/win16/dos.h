@@ -288,8 +288,9 @@ void Win16UnloadPc(void);
 // never seen half-written.  Both on the same drive.  The rename reaches
 // stable storage at the next Win16FlushWrites.  0 or -1 with errno.
 int Win16ReplaceFile(LPCSTR tmp, LPCSTR dest);
-// Puts every replacement made since the last call on stable storage: the
-// renames and the new files' sizes and blocks, one flush per disk written.
+// Puts every rename made since the last call (Win16ReplaceFile, and those
+// of a commit whose last flush failed) on stable storage, one flush per
+// disk written; staged replacements wait for Win16CommitStaged.
 // Win16FlushProfiles calls it, so it runs before the program waits for the
 // user (a prompt for the next disk, the completion message), before a
 // profile is rewritten, when the PC is unloaded and at exit; a disk taken out
@@ -301,20 +302,31 @@ int Win16FlushWrites(void);
 // it lies beside dest (which stays as it is) under a name DOS never lists.
 // Closing its handle with _close abandons it (the new file goes), as do
 // unloading the PC and SIGINT, SIGHUP or SIGTERM; what a killed process
-// leaves, the next replacement in that directory removes.  The handle, or -1
-// with errno (EACCES for a directory that takes no new file).
+// leaves, the next replacement in that directory removes (and
+// Win16SweepReplacements).  The handle, or -1 with errno (EACCES for a
+// directory that takes no new file).
 int Win16CreateReplacement(LPCSTR dest);
-// Puts the replacement in dest's place: gives it the attributes (set its
-// date and time first with _dos_setftime) and renames it over dest, to reach
-// stable storage at the next Win16FlushWrites; then closes the handle.  With
-// fDataFirst its data's write to the disk starts before the rename, so that
-// after a power cut dest is the old file or the whole new one; without, the
-// data goes at the next flush and a power cut before it can leave dest short
-// or empty, which suits only a file that is written again from its source
-// (an installation run again).  -1 with errno leaves dest as it was and the
-// handle open: EACCES when dest is read-only (clear that and commit again,
-// or _close to abandon).
-int Win16CommitReplacement(int handle, unsigned attrib, BOOL fDataFirst);
+// Stages the whole replacement (set its date and time first with
+// _dos_setftime) to be put in dest's place by the next Win16CommitStaged:
+// it gets the attributes, its data is started on its way to the device by a
+// thread of the layer's own, and the handle is freed; dest stays as it is
+// until the commit.  With fOverReadOnly a read-only dest is replaced too
+// (its attribute goes with it, as a delete would have it, and the old file
+// is never changed); without, it refuses.  -1 with errno leaves dest as it
+// was and the handle open (EACCES: dest is read-only or a directory).
+int Win16StageReplacement(int handle, unsigned attrib, BOOL fOverReadOnly);
+// Puts every staged replacement in place, in the order staged: one flush
+// of the disks for their data (and hJournal's, a handle the program wrote
+// the batch's names to, or -1), their renames, one flush for the
+// directories.  A staged file whose data did not make it, or whose dest
+// became a directory, another disk's file or (without fOverReadOnly) a
+// read-only file, is abandoned and dest stays.  pErrors receives 0 or the
+// errno of each, up to cMax; the number of replacements settled.
+UINT Win16CommitStaged(int hJournal, int *pErrors, UINT cMax);
+// Removes, in the directory dir (a DOS path), the new files that processes
+// no longer running left (a kill -9, a crash, power); once per directory
+// and process.
+void Win16SweepReplacements(LPCSTR dir);
 
 typedef struct tagWIN16FILEVERSION {
   uint64_t dev;
