@@ -13,21 +13,16 @@ constexpr uint64_t kMaxDosSize = 0xFFFFFFFFull;
 // Serials outlive any one cache, so that none is seen live after a reload.
 uint64_t g_lastSerial = 0;
 
-// The process's inotify instance, and its bell, rung on the thread that
-// made it.
-struct Watch {
-  host::UniqueFd fd;
-  host::WatchBell bell;
-};
-
-const Watch &SharedWatch() {
-  static const Watch watch = [] {
-    Watch made;
-    host::WatchInit(made.fd);
-    made.bell.Arm(made.fd.Get());
+// The process's inotify instance.  It rings no signal: the queue is read
+// when a call looks, and the layer's own changes, which are most of what
+// comes, would otherwise ring it for every event.
+int SharedWatch() {
+  static const host::UniqueFd watch = [] {
+    host::UniqueFd made;
+    host::WatchInit(made);
     return made;
   }();
-  return watch;
+  return watch.Get();
 }
 
 std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
@@ -36,6 +31,19 @@ std::string Join(const std::string &rel, const std::string &name) { return rel.e
 bool IsBelow(const std::string &rel, const std::string &dir) {
   return dir.empty() || rel == dir ||
          (rel.size() > dir.size() && rel.compare(0, dir.size(), dir) == 0 && rel[dir.size()] == '/');
+}
+
+void Fill(std::string dosName, const std::string &hostName, const host::FileStat &st, unsigned attrib, Entry &entry) {
+  entry.dosName = std::move(dosName);
+  entry.hostName = hostName;
+  entry.fDir = st.IsDir();
+  entry.fLink = false;
+  entry.size = entry.fDir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(st.size, kMaxDosSize));
+  entry.dev = st.dev;
+  entry.ino = st.ino;
+  entry.mtimeNs = st.mtimeNs;
+  entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL, entry.stampSeconds);
+  entry.attrib = attrib;
 }
 
 // Fills entry from the host entry; false when DOS does not see it.
@@ -55,20 +63,29 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
   if (!st.IsDir() && !st.IsReg()) return false;
   if (st.IsReg() && st.size > kMaxDosSize) return false;
   if (st.IsReg() && st.nlink > 1) fCacheable = false;
-  entry.dosName = std::move(*dosName);
-  entry.hostName = hostEntry.name;
-  entry.fDir = st.IsDir();
+  unsigned attrib =
+      target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
+  Fill(std::move(*dosName), hostEntry.name, st, attrib, entry);
   entry.fLink = target.Valid();
-  entry.size = entry.fDir ? 0 : static_cast<uint32_t>(st.size);
-  entry.dev = st.dev;
-  entry.ino = st.ino;
-  entry.mtimeNs = st.mtimeNs;
-  entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL, entry.stampSeconds);
-  entry.attrib = target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
   return true;
 }
 
 }  // namespace
+
+bool DescribeEntry(const std::string &hostName, const host::FileStat &st, unsigned attrib, Entry &entry) {
+  auto dosName = DosNameOfHost(hostName, &entry.fcb);
+  if (!dosName) return false;
+  Fill(std::move(*dosName), hostName, st, attrib, entry);
+  return true;
+}
+
+bool NameEntry(const std::string &hostName, Entry &entry) {
+  auto dosName = DosNameOfHost(hostName, &entry.fcb);
+  if (!dosName) return false;
+  entry.dosName = std::move(*dosName);
+  entry.hostName = hostName;
+  return true;
+}
 
 const Entry *Listing::Find(std::string_view dosName) const {
   auto it = entries.find(ToFcb(dosName));
@@ -134,7 +151,7 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   return 0;
 }
 
-ListingCache::ListingCache() : inotify_(SharedWatch().fd.Get()), bell_(SharedWatch().bell) {}
+ListingCache::ListingCache() : inotify_(SharedWatch()) {}
 
 ListingCache::~ListingCache() { RemoveWatches(); }
 
@@ -143,10 +160,22 @@ void ListingCache::RemoveWatches() {
   added_.clear();
 }
 
+bool ListingCache::IsOwn(const host::WatchEvent &event) {
+  auto own = ownNames_.find({event.wd, event.name});
+  if (own != ownNames_.end()) {
+    if (event.kinds & (host::kWatchRemoved | host::kWatchMovedAway)) ownNames_.erase(own);
+    return true;
+  }
+  for (const Expected &expected : expected_) {
+    if (expected.wd == event.wd && (event.kinds & ~expected.kinds) == 0 && expected.name == event.name) return true;
+  }
+  return false;
+}
+
 void ListingCache::Poll() {
   // Read even with nothing cached: an event left in the queue would drop a
   // listing read after it.
-  if (inotify_ < 0 || !bell_.MayHaveEvents()) return;
+  if (inotify_ < 0) return;
   std::vector<host::WatchEvent> events;
   if (host::WatchRead(inotify_, events) != 0) {
     Reset();
@@ -162,7 +191,7 @@ void ListingCache::Poll() {
     auto it = watches_.find(event.wd);
     if (it == watches_.end()) continue;
     if (!event.name.empty()) {
-      named[event.wd][event.name] |= !event.fSameFile;
+      if (!IsOwn(event)) named[event.wd][event.name] |= !event.fSameFile;
       continue;
     }
     // The directory itself changed, went or was moved.
@@ -171,6 +200,8 @@ void ListingCache::Poll() {
     named.erase(event.wd);
     for (const auto &key : keys) DropBelow(key);
   }
+  // What was expected and did not come will not.
+  expected_.clear();
   for (const auto &[wd, names] : named) {
     auto it = watches_.find(wd);
     if (it == watches_.end()) continue;
@@ -187,6 +218,55 @@ void ListingCache::Poll() {
   }
 }
 
+Listing *ListingCache::Changing(const KeyView &view) {
+  auto it = listings_.find(view);
+  if (it == listings_.end()) return nullptr;
+  // Whoever holds the listing now keeps it as it was.
+  if (it->second.use_count() > 1) it->second = std::make_shared<Listing>(*it->second);
+  Listing &listing = *it->second;
+  live_.erase(listing.serial);
+  listing.serial = ++g_lastSerial;
+  live_.emplace(listing.serial, it->first);
+  return &listing;
+}
+
+void ListingCache::Expect(int wd, const std::string &hostName, unsigned kinds) {
+  if (wd >= 0) expected_.push_back({wd, hostName, kinds});
+}
+
+void ListingCache::OwnPut(int nDrive, const std::string &rel, Entry entry, unsigned kinds) {
+  const KeyView view(nDrive, rel);
+  Listing *listing = Changing(view);
+  if (!listing) return;
+  auto old = listing->entries.find(entry.fcb);
+  // Two host names of the DOS name: a fresh read says which one it has.
+  if (listing->collisions.count(entry.fcb) != 0 || (old != listing->entries.end() && old->second.hostName != entry.hostName)) {
+    DropBelow(Key(view));
+    return;
+  }
+  Expect(listing->wd, entry.hostName, kinds);
+  // What stood under the name, had it been a directory, is gone.
+  if (old != listing->entries.end() && old->second.fDir) DropBelow(Key(nDrive, Join(rel, entry.hostName)));
+  listing->Put(std::move(entry));
+}
+
+void ListingCache::OwnRemove(int nDrive, const std::string &rel, const std::string &hostName, unsigned kinds) {
+  DropBelow(Key(nDrive, Join(rel, hostName)));
+  const KeyView view(nDrive, rel);
+  Listing *listing = Changing(view);
+  if (!listing) return;
+  Expect(listing->wd, hostName, kinds);
+  auto dosName = DosNameOfHost(hostName);
+  if (!dosName) return;
+  auto it = listing->entries.find(ToFcb(*dosName));
+  if (it != listing->entries.end() && it->second.hostName == hostName) listing->Remove(it);
+}
+
+void ListingCache::OwnName(int nDrive, const std::string &rel, const std::string &hostName) {
+  auto it = listings_.find(KeyView(nDrive, rel));
+  if (it != listings_.end() && it->second->wd >= 0) ownNames_.emplace(it->second->wd, hostName);
+}
+
 void ListingCache::ApplyPending(const KeyView &view) {
   auto pending = pending_.find(view);
   if (pending == pending_.end()) return;
@@ -194,8 +274,7 @@ void ListingCache::ApplyPending(const KeyView &view) {
   const Key key = pending->first;
   const std::set<std::string> names = std::move(pending->second);
   pending_.erase(pending);
-  auto it = listings_.find(key);
-  if (it == listings_.end()) return;
+  if (listings_.find(key) == listings_.end()) return;
   auto root = rootFds_.find(key.first);
   host::UniqueFd dir;
   host::FileStat self;
@@ -205,9 +284,7 @@ void ListingCache::ApplyPending(const KeyView &view) {
     DropBelow(key);
     return;
   }
-  // Whoever holds the listing now keeps it as it was.
-  if (it->second.use_count() > 1) it->second = std::make_shared<Listing>(*it->second);
-  Listing &listing = *it->second;
+  Listing &listing = *Changing(key);
   for (const auto &name : names) {
     auto dosName = DosNameOfHost(name);
     if (!dosName) continue;
@@ -229,9 +306,6 @@ void ListingCache::ApplyPending(const KeyView &view) {
   }
   listing.mtimeNs = self.mtimeNs;
   listing.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
-  live_.erase(listing.serial);
-  listing.serial = ++g_lastSerial;
-  live_.emplace(listing.serial, key);
 }
 
 int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out) {
@@ -249,6 +323,7 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
   auto listing = std::make_shared<Listing>();
   int wd = -1;
   if (int err = ReadListing(rootFd, rel, *listing, inotify_, wd)) return err;
+  listing->wd = wd;
   if (wd >= 0) {
     added_.insert(wd);
     auto &keys = watches_[wd];
@@ -304,6 +379,8 @@ void ListingCache::Reset() {
   watches_.clear();
   live_.clear();
   pending_.clear();
+  expected_.clear();
+  ownNames_.clear();
   RemoveWatches();
 }
 

@@ -4,19 +4,29 @@
 // name.  The cache keeps listings up to date: every listed directory is
 // watched with inotify (the watch is set before the directory is read), and
 // an event for a named entry reads that entry again, so a listing survives
-// the program's own writes as well as anyone else's.  A listing is dropped,
-// with every listing below it, only for what cannot be applied entry by
-// entry: an event on the directory itself, an entry that two host names
-// claim, one that turns into a symlink or a file with several links, a lost
-// event queue.  An entry that is removed or replaced drops the listings
-// below it.  The events are collected at the start of each DOS call, so a
-// change made by anyone before the call is always seen; the queue is read
-// only when the kernel's signal says events came (host::WatchBell).  The
-// entries they name are read again when their listing is next looked at,
-// once for any number of events (a file being written has one per write).
-// Listings holding symlinks or files with several links are never cached (a
-// change through another path would not be reported on this directory), but
-// their watches still drop the listings below their entries.
+// anyone else's writes.  A listing is dropped, with every listing below it,
+// only for what cannot be applied entry by entry: an event on the directory
+// itself, an entry that two host names claim, one that turns into a symlink
+// or a file with several links, a lost event queue.  An entry that is
+// removed or replaced drops the listings below it.  The events are collected
+// at the start of each DOS call by path (Poll reads the queue: one read,
+// which finds it empty when nothing changed), so a change made by anyone
+// before the call is always seen.  The entries they name are read again
+// when their listing is next looked at, once for any number of events (a
+// file being written has one per write).  Listings holding symlinks or files
+// with several links are never cached (a change through another path would
+// not be reported on this directory), but their watches still drop the
+// listings below their entries.
+//
+// The layer's own creates, renames and deletes change the cached listing in
+// place as they are made (Own...), from what the layer knows of the entry:
+// the events they cause are expected, recognised when the queue is next
+// read and dropped, so that they read nothing again.  Every event of the
+// queue is there once the call that caused it returns, so what is expected
+// and has not come by the next read never comes: expectations last until
+// then.  A name no DOS name reaches that the layer makes for itself (a
+// replacement's new file) is its own until it is renamed away or removed.
+// The directory's own time is read again only for others' changes.
 //
 // One inotify instance serves every cache of the process (closing one waits
 // for the kernel to retire its watches, milliseconds that a tool loading PC
@@ -65,6 +75,7 @@ struct Listing {
   int64_t mtimeNs = 0;                // of the directory itself
   DosDateTime stamp{};
   bool fCacheable = true;
+  int wd = -1;          // the watch on its directory
   uint64_t serial = 0;  // set once the listing is cached
   const Entry *Find(std::string_view dosName) const;
   // Clusters of cluster bytes that the entries take: each file's, and one
@@ -81,6 +92,12 @@ struct Listing {
 
 // Reads the host directory rel (beneath root) into a new listing.
 int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd);
+// Fills entry for the host entry hostName as st and its DOS attributes
+// describe it; false when DOS does not see the name.
+bool DescribeEntry(const std::string &hostName, const host::FileStat &st, unsigned attrib, Entry &entry);
+// Gives entry the host name hostName and the DOS name that has; false when
+// DOS does not see it.
+bool NameEntry(const std::string &hostName, Entry &entry);
 
 class ListingCache {
  public:
@@ -90,9 +107,18 @@ class ListingCache {
   ListingCache &operator=(const ListingCache &) = delete;
   // Drops whatever changed since the last call.
   void Poll();
+  // The descriptor whose events Poll reads; -1 without one.
+  int WatchFd() const { return inotify_; }
   // The listing of rel on drive nDrive, read when it is not cached.
   int Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out);
   void InvalidateDrive(int nDrive);
+  // The layer's own changes to the directory rel: entry made or put in the
+  // place of the entry of its DOS name, whose events come as kinds
+  // (host::WatchKinds); an entry removed or renamed away.
+  void OwnPut(int nDrive, const std::string &rel, Entry entry, unsigned kinds);
+  void OwnRemove(int nDrive, const std::string &rel, const std::string &hostName, unsigned kinds);
+  // A name of rel that no DOS name reaches, made by the layer for itself.
+  void OwnName(int nDrive, const std::string &rel, const std::string &hostName);
   // Whether the listing of this serial is still cached and unchanged, and
   // on which drive.
   bool IsLive(uint64_t serial, int &nDrive) const;
@@ -113,13 +139,18 @@ class ListingCache {
   };
   // Reads again the entries of key's directory that events named since.
   void ApplyPending(const KeyView &key);
+  // Whether the event is one the layer's own changes caused.
+  bool IsOwn(const host::WatchEvent &event);
+  // The cached listing of key, to change in place (copied when another holds
+  // it) with a new serial; null when it is not cached.
+  Listing *Changing(const KeyView &key);
+  void Expect(int wd, const std::string &hostName, unsigned kinds);
   void DropBelow(const Key &key);
   void Reset();
   void RemoveWatches();
 
   static constexpr size_t kMaxListings = 4096;
   int inotify_;  // the process's instance; -1 without one
-  host::WatchBell bell_;
   std::map<Key, std::shared_ptr<Listing>, KeyLess> listings_;
   // The listing asked for last, as often the next; end() when none.
   std::map<Key, std::shared_ptr<Listing>, KeyLess>::iterator last_ = listings_.end();
@@ -128,6 +159,13 @@ class ListingCache {
   std::unordered_set<int> added_;                          // every watch this cache set
   std::unordered_map<uint64_t, Key> live_;                 // serial -> its listing
   std::map<Key, std::set<std::string>, KeyLess> pending_;  // host names that events named
+  struct Expected {
+    int wd;
+    std::string name;
+    unsigned kinds;
+  };
+  std::vector<Expected> expected_;                    // until the queue is next read
+  std::set<std::pair<int, std::string>> ownNames_;  // watch and name
 };
 
 }  // namespace win16::dos

@@ -80,6 +80,7 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
     err = host::OpenBeneath(replacement->parent.Get(), tempName, flags, 0666, file->fd);
   }
   if (err) return DosErrorOfHost(err, false);
+  pc.listings.OwnName(target.drive->Index(), target.parentRel, tempName);
   replacement->tempName = tempName;
   replacement->parentRel = target.parentRel;
   replacement->destPath = target.path.Text();
@@ -110,12 +111,15 @@ int CommitReplacement(Pc &pc, int handle, unsigned attrib, bool fDataFirst) {
   if (target.parentRel != replacement.parentRel) return DOSERR_PATH_NOT_FOUND;
   if (target.IsDir() || (target.fExists && (target.entry.attrib & _A_RDONLY))) return DOSERR_ACCESS_DENIED;
   // Only this handle reaches the new file, so its mode is still the one it was made with.
-  if (int err = WriteAttrib(file->fd.Get(), replacement.made, attrib, true)) return DosErrorOfHost(err, false);
+  unsigned attribRead = 0;
+  if (int err = WriteAttrib(file->fd.Get(), replacement.made, attrib, true, &attribRead))
+    return DosErrorOfHost(err, false);
   if (fDataFirst && host::StartWriteOut(file->fd.Get()) != 0) return DOSERR_WRITE_FAULT;
   if (int err =
           host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(), target.hostName))
     return DosErrorOfHost(err, false);
   replacement.tempName.clear();
+  NoteReplaced(pc, target, *file, replacement.made, attribRead);
   target.drive->NoteUnflushedWrites();
   pc.handles.Remove(handle);
   return 0;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/system_call_table.h"
 
@@ -356,6 +357,25 @@ int WatchAdd(int inotifyFd, int dirFd) {
 
 void WatchRemove(int inotifyFd, int wd) { sys::inotify_rm_watch(inotifyFd, wd); }
 
+namespace {
+
+unsigned KindsOf(uint32_t mask) {
+  constexpr std::pair<uint32_t, unsigned> kKinds[] = {
+      {IN_CREATE, kWatchMade},          {IN_DELETE, kWatchRemoved},    {IN_MOVED_FROM, kWatchMovedAway},
+      {IN_MOVED_TO, kWatchMovedHere},   {IN_MODIFY, kWatchWritten},    {IN_ATTRIB, kWatchAttributes},
+      {IN_CLOSE_WRITE, kWatchClosed},
+  };
+  unsigned kinds = 0;
+  uint32_t known = IN_ISDIR;
+  for (const auto &[bit, kind] : kKinds) {
+    if (mask & bit) kinds |= kind;
+    known |= bit;
+  }
+  return (mask & ~known) ? kinds | kWatchOther : kinds;
+}
+
+}  // namespace
+
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
   alignas(struct inotify_event) char buffer[16384];
   // The kernel fills the buffer while events fit: a read with room for one
@@ -368,7 +388,7 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
       const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
       constexpr uint32_t kSameFile = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ISDIR;
       out.push_back({event->wd, (event->mask & IN_Q_OVERFLOW) != 0, (event->mask & ~kSameFile) == 0,
-                     event->len ? event->name : ""});
+                     KindsOf(event->mask), event->len ? event->name : ""});
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
     }
     if (n < kRoomForOneMore) return 0;
@@ -435,14 +455,15 @@ int MountsInit(UniqueFd &out) {
   return 0;
 }
 
-bool MountsChanged(int mountsFd) {
+bool MountsChanged(int mountsFd, int watchFd, bool *pfWatchReady) {
   // The table's file tells a change as an exceptional condition, once.
-  struct pollfd fd = {mountsFd, POLLPRI, 0};
+  struct pollfd fds[2] = {{mountsFd, POLLPRI, 0}, {watchFd, POLLIN, 0}};
   int n;
   do {
-    n = sys::poll(&fd, 1, 0);
+    n = sys::poll(fds, watchFd >= 0 ? 2 : 1, 0);
   } while (n < 0 && errno == EINTR);
-  return n != 0;
+  if (pfWatchReady) *pfWatchReady = n < 0 || fds[1].revents != 0;
+  return n < 0 || fds[0].revents != 0;
 }
 
 namespace {

@@ -145,12 +145,24 @@ bool CanWriteDir(int dirFd);
 int WatchInit(UniqueFd &out);
 int WatchAdd(int inotifyFd, int dirFd);
 void WatchRemove(int inotifyFd, int wd);
+// What an event tells of its entry (the seam's own bits).
+enum WatchKinds : unsigned {
+  kWatchMade = 0x01,        // made, or linked in
+  kWatchRemoved = 0x02,     // deleted
+  kWatchMovedAway = 0x04,   // renamed away from this name
+  kWatchMovedHere = 0x08,   // renamed to this name
+  kWatchWritten = 0x10,     // its data changed
+  kWatchAttributes = 0x20,  // its mode, times or xattrs changed
+  kWatchClosed = 0x40,      // a descriptor open for writing closed
+  kWatchOther = 0x80,       // anything else (the directory itself, a lost queue)
+};
 struct WatchEvent {
   int wd;
   bool fOverflow;
   // Only the data or the attributes of the entry changed: it is still the
   // same file (or directory).
   bool fSameFile;
+  unsigned kinds;    // WatchKinds
   std::string name;  // the entry's, "" for the directory itself
 };
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
@@ -172,8 +184,10 @@ bool WatchPath(int inotifyFd, const std::string &path, std::vector<PathWatch> &w
 
 // The mount table of the process's namespace, to be asked whether anything
 // was mounted or unmounted since the last ask (true when it cannot tell).
+// With watchFd (not -1) the same poll asks whether events wait there
+// (*pfWatchReady), so that a look at both costs one call.
 int MountsInit(UniqueFd &out);
-bool MountsChanged(int mountsFd);
+bool MountsChanged(int mountsFd, int watchFd = -1, bool *pfWatchReady = nullptr);
 
 // Tells, without a system call, that no event can have come to a watch
 // descriptor: the kernel signals (SIGIO) the thread that armed the bell of
