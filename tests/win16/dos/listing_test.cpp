@@ -14,6 +14,7 @@
 #include "dos/pc.h"
 #include "dos/resolve.h"
 #include "fixture.h"
+#include "host/system_calls.h"
 
 namespace fendral::test {
 namespace {
@@ -166,6 +167,39 @@ TEST_F(ListingTest, TheProgramsOwnWritesKeepTheListingCached) {
   EXPECT_EQ(Present(*after, "B.TXT").attrib & _A_HIDDEN, unsigned{_A_HIDDEN});
   EXPECT_EQ(Present(*after, "B.TXT").size, 3u);
   EXPECT_EQ(List("C:\\DIR\\*.*", _A_HIDDEN), (std::vector<std::string>{"B.TXT"}));
+}
+
+// The layer's own creates, renames and deletes read nothing again: their
+// events are known for its own when they come.  Another's change in between
+// is read all the same.
+TEST_F(ListingTest, TheProgramsOwnChangesReadNothingAgain) {
+  pc.Write("C:\\DIR\\OLD.TXT", "old");
+  ASSERT_EQ(List("C:\\DIR\\*.*"), (std::vector<std::string>{"OLD.TXT"}));
+  auto reads = [] {
+    return win16::host::CallCount("openat2") + win16::host::CallCount("fstatat") +
+           win16::host::CallCount("getxattrat") + win16::host::CallCount("lgetxattr");
+  };
+  ASSERT_EQ(WriteNew("C:\\DIR\\A.TXT", "abc"), 3);
+  int handle = Win16CreateReplacement("C:\\DIR\\OLD.TXT");
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(_write(handle, "newer", 5), 5);
+  ASSERT_EQ(_dos_setftime(handle, 0x2C21, 0x6000), 0u);
+  ASSERT_EQ(Win16CommitReplacement(handle, _A_NORMAL, FALSE), 0);
+  ASSERT_EQ(_mkdir("C:\\DIR\\SUB"), 0);
+  ASSERT_EQ(_rename("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"), 0);
+  win16::host::ResetCallCounts();
+  EXPECT_EQ(List("C:\\DIR\\*.*", _A_SUBDIR), (std::vector<std::string>{".", "..", "B.TXT", "OLD.TXT", "SUB"}));
+  EXPECT_EQ(reads(), 0u);
+  struct find_t found;
+  ASSERT_EQ(_dos_findfirst("C:\\DIR\\OLD.TXT", _A_NORMAL, &found), 0u);
+  EXPECT_EQ(found.size, 5u);
+  EXPECT_EQ(found.wr_date, 0x2C21u);
+  ASSERT_EQ(_unlink("C:\\DIR\\B.TXT"), 0);
+  ASSERT_EQ(_rmdir("C:\\DIR\\SUB"), 0);
+  pc.Write("C:\\DIR\\THEIRS.TXT", "theirs");
+  win16::host::ResetCallCounts();
+  EXPECT_EQ(List("C:\\DIR\\*.*", _A_SUBDIR), (std::vector<std::string>{".", "..", "OLD.TXT", "THEIRS.TXT"}));
+  EXPECT_GT(reads(), 0u);
 }
 
 // The cache reads its event queue only when the kernel's signal says events
