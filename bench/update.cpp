@@ -77,7 +77,9 @@ int RunUpdate(const char *pszPcIni, const char *pszFiles) {
   });
   Win16FlushProfiles();
   if (robot.Failed()) return 3;
-  if (files != pszFiles) {
+  // The dialog's counter is a UINT: a count past 65,535 shows as what is left over.
+  unsigned long nFiles = std::strtoul(pszFiles, nullptr, 10);
+  if (files != pszFiles && files != std::to_string(nFiles % 65536)) {
     fprintf(stderr, "bench_update: %s files updated, not %s\n", files.c_str(), pszFiles);
     return 4;
   }

@@ -87,42 +87,217 @@ bool NameEntry(const std::string &hostName, Entry &entry) {
   return true;
 }
 
-const Entry *Listing::Find(std::string_view dosName) const {
-  auto it = entries.find(ToFcb(dosName));
-  return it != entries.end() ? &it->second : nullptr;
+namespace {
+
+// "NAME.EXT" of "NAME    EXT".
+std::string NameOfFcb(const Fcb &fcb) {
+  std::string name;
+  name.reserve(12);
+  for (size_t i = 0; i < 8 && fcb[i] != ' '; ++i) name += fcb[i];
+  if (fcb[8] != ' ') name += '.';
+  for (size_t i = 8; i < 11 && fcb[i] != ' '; ++i) name += fcb[i];
+  return name;
 }
 
-uint64_t Listing::Cost(const Entry &entry) const {
-  return entry.fDir ? 1 : (uint64_t{entry.size} + cluster_ - 1) / cluster_;
+bool SlotLess(const ListedSlot &a, const ListedSlot &b) { return FcbLess()(a.fcb, b.fcb); }
+
+}  // namespace
+
+size_t Listing::ChunkOf(const Fcb &fcb) const {
+  auto it = std::partition_point(chunks_.begin(), chunks_.end(),
+                                 [&fcb](const std::vector<ListedSlot> &chunk) { return FcbLess()(chunk.back().fcb, fcb); });
+  return static_cast<size_t>(it - chunks_.begin());
+}
+
+void Listing::Normalize(Pos &pos) const {
+  if (pos.chunk < chunks_.size() && pos.index >= chunks_[pos.chunk].size()) pos = {pos.chunk + 1, 0};
+}
+
+Listing::Pos Listing::LowerBound(const Fcb &fcb) const {
+  size_t c = ChunkOf(fcb);
+  if (c == chunks_.size()) return End();
+  const auto &chunk = chunks_[c];
+  ListedSlot key;
+  key.fcb = fcb;
+  return {c, static_cast<size_t>(std::lower_bound(chunk.begin(), chunk.end(), key, SlotLess) - chunk.begin())};
+}
+
+Listing::Pos Listing::UpperBound(const Fcb &fcb) const {
+  Pos pos = LowerBound(fcb);
+  if (pos != End() && At(pos).fcb == fcb) Next(pos);
+  return pos;
+}
+
+void Listing::Next(Pos &pos) const {
+  ++pos.index;
+  Normalize(pos);
+}
+
+Entry Listing::EntryAt(Pos pos) const {
+  const ListedSlot &slot = At(pos);
+  Entry entry;
+  entry.fcb = slot.fcb;
+  entry.dosName = NameOfFcb(slot.fcb);
+  entry.hostName = HostName(slot);
+  entry.fDir = (slot.flags & kSlotDir) != 0;
+  entry.fLink = (slot.flags & kSlotLink) != 0;
+  entry.size = slot.size;
+  entry.dev = (slot.flags & kSlotOtherDevice) ? otherDevices_.at(slot.fcb) : dev;
+  entry.ino = slot.ino;
+  entry.mtimeNs = slot.mtimeNs;
+  entry.stamp = DosFromUnix(slot.mtimeNs / 1000000000LL, entry.stampSeconds);
+  entry.attrib = slot.attrib;
+  return entry;
+}
+
+const ListedSlot *Listing::FindSlot(const Fcb &fcb) const {
+  Pos pos = LowerBound(fcb);
+  return pos == End() || At(pos).fcb != fcb ? nullptr : &At(pos);
+}
+
+std::optional<Entry> Listing::Find(const Fcb &fcb) const {
+  Pos pos = LowerBound(fcb);
+  if (pos == End() || At(pos).fcb != fcb) return std::nullopt;
+  return EntryAt(pos);
+}
+
+std::optional<Entry> Listing::Find(std::string_view dosName) const { return Find(ToFcb(dosName)); }
+
+uint64_t Listing::Cost(const ListedSlot &slot) const {
+  return (slot.flags & kSlotDir) ? 1 : (uint64_t{slot.size} + cluster_ - 1) / cluster_;
 }
 
 uint64_t Listing::Clusters(uint32_t cluster) const {
   if (cluster != cluster_) {
     cluster_ = cluster;
     clusters_ = 0;
-    for (const auto &[fcb, entry] : entries) clusters_ += Cost(entry);
+    for (const auto &chunk : chunks_) {
+      for (const ListedSlot &slot : chunk) clusters_ += Cost(slot);
+    }
   }
   return clusters_;
 }
 
-void Listing::Put(Entry entry) {
-  auto [it, fNew] = entries.try_emplace(entry.fcb, std::move(entry));
-  if (!fNew) {
-    if (cluster_ != 0) clusters_ -= Cost(it->second);
-    it->second = std::move(entry);
+ListedSlot Listing::MakeSlot(const Entry &entry) {
+  ListedSlot slot;
+  slot.fcb = entry.fcb;
+  slot.attrib = static_cast<uint8_t>(entry.attrib);
+  slot.flags = static_cast<uint8_t>((entry.fDir ? kSlotDir : 0) | (entry.fLink ? kSlotLink : 0));
+  slot.size = entry.size;
+  slot.ino = entry.ino;
+  slot.mtimeNs = entry.mtimeNs;
+  if (entry.dev != dev) {
+    slot.flags |= kSlotOtherDevice;
+    otherDevices_[entry.fcb] = entry.dev;
+  } else {
+    otherDevices_.erase(entry.fcb);
   }
-  if (cluster_ != 0) clusters_ += Cost(it->second);
-  if (it->second.fDir && !it->second.fLink) {
-    subdirs.insert(it->first);
+  return slot;
+}
+
+void Listing::DropName(const ListedSlot &slot) {
+  // The slot names nothing from here on: it goes, or it is given a new name.
+  garbage_ += HostName(slot).size() + 1;
+  if (garbage_ < 65536 || garbage_ < names_.size() / 2) return;
+  // Most of the buffer names nothing: the live names alone.
+  std::string names;
+  names.reserve(names_.size() - garbage_);
+  for (auto &chunk : chunks_) {
+    for (ListedSlot &each : chunk) {
+      if (&each == &slot) continue;
+      std::string_view name = HostName(each);
+      each.nameAt = static_cast<uint32_t>(names.size());
+      names.append(name.data(), name.size() + 1);
+    }
+  }
+  names_ = std::move(names);
+  garbage_ = 0;
+}
+
+void Listing::Put(const Entry &entry) {
+  ListedSlot slot = MakeSlot(entry);
+  size_t c = chunks_.empty() ? 0 : std::min(ChunkOf(entry.fcb), chunks_.size() - 1);
+  if (chunks_.empty()) chunks_.emplace_back();
+  auto &chunk = chunks_[c];
+  auto it = std::lower_bound(chunk.begin(), chunk.end(), slot, SlotLess);
+  bool fNew = it == chunk.end() || it->fcb != entry.fcb;
+  if (!fNew && HostName(*it) == entry.hostName) {
+    slot.nameAt = it->nameAt;
+  } else {
+    if (!fNew) {
+      size_t at = static_cast<size_t>(it - chunk.begin());
+      DropName(*it);  // may move the names
+      it = chunk.begin() + static_cast<long>(at);
+    }
+    slot.nameAt = static_cast<uint32_t>(names_.size());
+    names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+  }
+  if (fNew) {
+    it = chunk.insert(it, slot);
+    ++size_;
+  } else {
+    if (cluster_ != 0) clusters_ -= Cost(*it);
+    *it = slot;
+  }
+  if (cluster_ != 0) clusters_ += Cost(slot);
+  if (entry.fDir && !entry.fLink) {
+    subdirs.insert(entry.fcb);
   } else if (!fNew) {
-    subdirs.erase(it->first);
+    subdirs.erase(entry.fcb);
+  }
+  if (chunk.size() > 2 * kChunk) {
+    std::vector<ListedSlot> upper(chunk.begin() + kChunk, chunk.end());
+    chunk.resize(kChunk);
+    chunk.shrink_to_fit();
+    chunks_.insert(chunks_.begin() + static_cast<long>(c) + 1, std::move(upper));
   }
 }
 
-void Listing::Remove(Entries::iterator it) {
-  if (cluster_ != 0) clusters_ -= Cost(it->second);
-  subdirs.erase(it->first);
-  entries.erase(it);
+bool Listing::Remove(const Fcb &fcb) {
+  Pos pos = LowerBound(fcb);
+  if (pos == End() || At(pos).fcb != fcb) return false;
+  auto &chunk = chunks_[pos.chunk];
+  const ListedSlot &slot = chunk[pos.index];
+  if (cluster_ != 0) clusters_ -= Cost(slot);
+  subdirs.erase(fcb);
+  otherDevices_.erase(fcb);
+  DropName(slot);
+  chunk.erase(chunk.begin() + static_cast<long>(pos.index));
+  --size_;
+  if (chunk.empty()) chunks_.erase(chunks_.begin() + static_cast<long>(pos.chunk));
+  return true;
+}
+
+void Listing::Add(const Entry &entry) {
+  ListedSlot slot = MakeSlot(entry);
+  slot.nameAt = static_cast<uint32_t>(names_.size());
+  names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+  building_.push_back(slot);
+}
+
+void Listing::Finish() {
+  std::vector<ListedSlot> slots = std::move(building_);
+  building_ = {};
+  std::sort(slots.begin(), slots.end(), [this](const ListedSlot &a, const ListedSlot &b) {
+    return a.fcb != b.fcb ? FcbLess()(a.fcb, b.fcb) : HostName(a) < HostName(b);
+  });
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const ListedSlot &slot = slots[i];
+    // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
+    if (i > 0 && slots[i - 1].fcb == slot.fcb) {
+      collisions.insert(slot.fcb);
+      garbage_ += HostName(slot).size() + 1;
+      continue;
+    }
+    if (chunks_.empty() || chunks_.back().size() >= kChunk) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(std::min(kChunk, slots.size() - i));
+    }
+    chunks_.back().push_back(slot);
+    ++size_;
+    if ((slot.flags & (kSlotDir | kSlotLink)) == kSlotDir) subdirs.emplace_hint(subdirs.end(), slot.fcb);
+  }
+  names_.shrink_to_fit();
 }
 
 int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd) {
@@ -135,19 +310,13 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   if (int err = host::Stat(dir.Get(), self)) return err;
   out.mtimeNs = self.mtimeNs;
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
+  out.dev = self.dev;
   out.fCacheable = wd >= 0;
   for (const auto &hostEntry : hostEntries) {
     Entry entry;
-    if (!Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) continue;
-    auto [it, fNew] = out.entries.try_emplace(entry.fcb, std::move(entry));
-    if (fNew) continue;
-    // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
-    out.collisions.insert(it->first);
-    if (entry.hostName < it->second.hostName) it->second = std::move(entry);
+    if (Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) out.Add(entry);
   }
-  for (const auto &[fcb, entry] : out.entries) {
-    if (entry.fDir && !entry.fLink) out.subdirs.emplace_hint(out.subdirs.end(), fcb);
-  }
+  out.Finish();
   return 0;
 }
 
@@ -238,16 +407,16 @@ void ListingCache::OwnPut(int nDrive, const std::string &rel, Entry entry, unsig
   const KeyView view(nDrive, rel);
   Listing *listing = Changing(view);
   if (!listing) return;
-  auto old = listing->entries.find(entry.fcb);
+  const ListedSlot *old = listing->FindSlot(entry.fcb);
   // Two host names of the DOS name: a fresh read says which one it has.
-  if (listing->collisions.count(entry.fcb) != 0 || (old != listing->entries.end() && old->second.hostName != entry.hostName)) {
+  if (listing->collisions.count(entry.fcb) != 0 || (old && listing->HostName(*old) != entry.hostName)) {
     DropBelow(Key(view));
     return;
   }
   Expect(listing->wd, entry.hostName, kinds);
   // What stood under the name, had it been a directory, is gone.
-  if (old != listing->entries.end() && old->second.fDir) DropBelow(Key(nDrive, Join(rel, entry.hostName)));
-  listing->Put(std::move(entry));
+  if (old && (old->flags & kSlotDir)) DropBelow(Key(nDrive, Join(rel, entry.hostName)));
+  listing->Put(entry);
 }
 
 void ListingCache::OwnRemove(int nDrive, const std::string &rel, const std::string &hostName, unsigned kinds) {
@@ -258,8 +427,9 @@ void ListingCache::OwnRemove(int nDrive, const std::string &rel, const std::stri
   Expect(listing->wd, hostName, kinds);
   auto dosName = DosNameOfHost(hostName);
   if (!dosName) return;
-  auto it = listing->entries.find(ToFcb(*dosName));
-  if (it != listing->entries.end() && it->second.hostName == hostName) listing->Remove(it);
+  Fcb fcb = ToFcb(*dosName);
+  const ListedSlot *slot = listing->FindSlot(fcb);
+  if (slot && listing->HostName(*slot) == hostName) listing->Remove(fcb);
 }
 
 void ListingCache::OwnName(int nDrive, const std::string &rel, const std::string &hostName) {
@@ -292,16 +462,16 @@ void ListingCache::ApplyPending(const KeyView &view) {
     Entry entry;
     bool fCacheable = true;
     bool fSeen = Describe(root->second, dir.Get(), key.second, host::DirEntry{name, false}, entry, fCacheable);
-    auto old = listing.entries.find(fcb);
-    bool fOtherName = old != listing.entries.end() && old->second.hostName != name;
+    const ListedSlot *old = listing.FindSlot(fcb);
+    bool fOtherName = old && listing.HostName(*old) != name;
     if (!fCacheable || listing.collisions.count(fcb) != 0 || (fSeen && fOtherName)) {
       DropBelow(key);
       return;
     }
     if (fSeen) {
-      listing.Put(std::move(entry));
-    } else if (old != listing.entries.end() && !fOtherName) {
-      listing.Remove(old);
+      listing.Put(entry);
+    } else if (old && !fOtherName) {
+      listing.Remove(fcb);
     }
   }
   listing.mtimeNs = self.mtimeNs;

@@ -40,6 +40,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -67,9 +68,59 @@ struct Entry {
   unsigned attrib = 0;       // _A_ bits, _A_SUBDIR included
 };
 
+// An entry as a listing holds it, with no string of its own: its DOS name
+// is its FCB form, its host name lies in the listing's names, its device is
+// the directory's unless it says otherwise.
+struct ListedSlot {
+  Fcb fcb;
+  uint8_t attrib = 0;  // _A_ bits, _A_SUBDIR included
+  uint8_t flags = 0;   // kSlot...
+  uint32_t size = 0;
+  uint32_t nameAt = 0;  // where its host name begins in the names, ended by NUL
+  uint64_t ino = 0;
+  int64_t mtimeNs = 0;
+};
+inline constexpr uint8_t kSlotDir = 0x01;
+inline constexpr uint8_t kSlotLink = 0x02;
+inline constexpr uint8_t kSlotOtherDevice = 0x04;  // its device is in otherDevices
+
+// The entries of one directory, kept compactly: slots in FCB order, in
+// chunks of a few hundred (so that an entry put in the middle moves only
+// its chunk's), and the host names in one buffer.
 struct Listing {
-  using Entries = std::map<Fcb, Entry, FcbLess>;
-  Entries entries;                    // by DOS name
+  // Where an entry stands in the order; End() past the last.
+  struct Pos {
+    size_t chunk = 0;
+    size_t index = 0;
+    bool operator==(const Pos &) const = default;
+  };
+  Pos Begin() const { return {0, 0}; }
+  Pos End() const { return {chunks_.size(), 0}; }
+  // The first entry not before fcb, or not before nor at it.
+  Pos LowerBound(const Fcb &fcb) const;
+  Pos UpperBound(const Fcb &fcb) const;
+  void Next(Pos &pos) const;
+  const ListedSlot &At(Pos pos) const { return chunks_[pos.chunk][pos.index]; }
+  std::string_view HostName(const ListedSlot &slot) const { return names_.c_str() + slot.nameAt; }
+  Entry EntryAt(Pos pos) const;
+  size_t Size() const { return size_; }
+
+  std::optional<Entry> Find(std::string_view dosName) const;
+  const ListedSlot *FindSlot(const Fcb &fcb) const;
+  std::optional<Entry> Find(const Fcb &fcb) const;
+  // Clusters of cluster bytes that the entries take: each file's, and one
+  // per directory; kept as a running count once asked for.
+  uint64_t Clusters(uint32_t cluster) const;
+  // Puts entry in the place of the one of its DOS name, if any.
+  void Put(const Entry &entry);
+  // Removes the entry of the DOS name; false when there is none.
+  bool Remove(const Fcb &fcb);
+  // A listing read from the host: each entry Added in any order, then
+  // Finished, where a DOS name that several hold goes to the first by host
+  // name and is a collision.
+  void Add(const Entry &entry);
+  void Finish();
+
   std::set<Fcb, FcbLess> collisions;  // DOS names of more than one host entry
   std::set<Fcb, FcbLess> subdirs;     // the entries that are directories, not symlinks
   int64_t mtimeNs = 0;                // of the directory itself
@@ -77,15 +128,24 @@ struct Listing {
   bool fCacheable = true;
   int wd = -1;          // the watch on its directory
   uint64_t serial = 0;  // set once the listing is cached
-  const Entry *Find(std::string_view dosName) const;
-  // Clusters of cluster bytes that the entries take: each file's, and one
-  // per directory; kept as a running count once asked for.
-  uint64_t Clusters(uint32_t cluster) const;
-  void Put(Entry entry);
-  void Remove(Entries::iterator it);
+  uint64_t dev = 0;     // of its entries, but for those that say otherwise
 
  private:
-  uint64_t Cost(const Entry &entry) const;
+  static constexpr size_t kChunk = 512;  // a chunk splits in two beyond that
+  ListedSlot MakeSlot(const Entry &entry);
+  uint64_t Cost(const ListedSlot &slot) const;
+  // The chunk that holds fcb, or would: the first whose last entry is not
+  // before it (the last chunk when none is).
+  size_t ChunkOf(const Fcb &fcb) const;
+  void Normalize(Pos &pos) const;
+  void DropName(const ListedSlot &slot);
+
+  std::vector<std::vector<ListedSlot>> chunks_;  // none empty
+  std::vector<ListedSlot> building_;             // added, not finished yet
+  size_t size_ = 0;
+  std::string names_;
+  size_t garbage_ = 0;  // bytes of names_ that no slot names any more
+  std::map<Fcb, uint64_t, FcbLess> otherDevices_;
   mutable uint32_t cluster_ = 0;  // 0: not counted
   mutable uint64_t clusters_ = 0;
 };
