@@ -13,17 +13,26 @@ constexpr uint64_t kMaxDosSize = 0xFFFFFFFFull;
 // Serials outlive any one cache, so that none is seen live after a reload.
 uint64_t g_lastSerial = 0;
 
-// The process's inotify instance.  It rings no signal: the queue is read
-// when a call looks, and the layer's own changes, which are most of what
-// comes, would otherwise ring it for every event.
-int SharedWatch() {
-  static const host::UniqueFd watch = [] {
-    host::UniqueFd made;
-    host::WatchInit(made);
+// The process's inotify instance, and its bell, rung on the thread that
+// made it.
+struct Watch {
+  host::UniqueFd fd;
+  host::WatchBell bell;
+};
+
+Watch &SharedWatch() {
+  static Watch watch = [] {
+    Watch made;
+    host::WatchInit(made.fd);
+    made.bell.Arm(made.fd.Get());
     return made;
   }();
-  return watch.Get();
+  return watch;
 }
+
+// Looks in a row that found the queue empty, with none of the layer's own
+// changes since, before the bell is armed again.
+constexpr int kQuietLooks = 64;
 
 std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
 
@@ -320,7 +329,7 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   return 0;
 }
 
-ListingCache::ListingCache() : inotify_(SharedWatch()) {}
+ListingCache::ListingCache() : inotify_(SharedWatch().fd.Get()), bell_(SharedWatch().bell) {}
 
 ListingCache::~ListingCache() { RemoveWatches(); }
 
@@ -344,11 +353,15 @@ bool ListingCache::IsOwn(const host::WatchEvent &event) {
 void ListingCache::Poll() {
   // Read even with nothing cached: an event left in the queue would drop a
   // listing read after it.
-  if (inotify_ < 0) return;
+  if (inotify_ < 0 || (bell_.Armed() && !bell_.MayHaveEvents())) return;
   std::vector<host::WatchEvent> events;
   if (host::WatchRead(inotify_, events) != 0) {
     Reset();
     return;
+  }
+  if (!bell_.Armed()) {
+    quietLooks_ = events.empty() ? quietLooks_ + 1 : 0;
+    if (quietLooks_ >= kQuietLooks && ownNames_.empty()) bell_.Arm(inotify_);
   }
   // Each entry's names, and whether it may now be another file.
   std::map<int, std::map<std::string, bool>> named;
@@ -399,8 +412,15 @@ Listing *ListingCache::Changing(const KeyView &view) {
   return &listing;
 }
 
+void ListingCache::Quieten() {
+  bell_.Disarm();
+  quietLooks_ = 0;
+}
+
 void ListingCache::Expect(int wd, const std::string &hostName, unsigned kinds) {
-  if (wd >= 0) expected_.push_back({wd, hostName, kinds});
+  if (wd < 0) return;
+  Quieten();
+  expected_.push_back({wd, hostName, kinds});
 }
 
 void ListingCache::OwnPut(int nDrive, const std::string &rel, Entry entry, unsigned kinds) {
@@ -434,7 +454,9 @@ void ListingCache::OwnRemove(int nDrive, const std::string &rel, const std::stri
 
 void ListingCache::OwnName(int nDrive, const std::string &rel, const std::string &hostName) {
   auto it = listings_.find(KeyView(nDrive, rel));
-  if (it != listings_.end() && it->second->wd >= 0) ownNames_.emplace(it->second->wd, hostName);
+  if (it == listings_.end() || it->second->wd < 0) return;
+  Quieten();
+  ownNames_.emplace(it->second->wd, hostName);
 }
 
 void ListingCache::ApplyPending(const KeyView &view) {

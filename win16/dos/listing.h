@@ -205,12 +205,18 @@ class ListingCache {
   // it) with a new serial; null when it is not cached.
   Listing *Changing(const KeyView &key);
   void Expect(int wd, const std::string &hostName, unsigned kinds);
+  // The layer makes changes of its own: no signal for their events.
+  void Quieten();
   void DropBelow(const Key &key);
   void Reset();
   void RemoveWatches();
 
   static constexpr size_t kMaxListings = 4096;
   int inotify_;  // the process's instance; -1 without one
+  // Its bell, which tells without a system call that nothing came, silent
+  // while the layer makes changes of its own (see Poll).
+  host::WatchBell &bell_;
+  int quietLooks_ = 0;
   std::map<Key, std::shared_ptr<Listing>, KeyLess> listings_;
   // The listing asked for last, as often the next; end() when none.
   std::map<Key, std::shared_ptr<Listing>, KeyLess>::iterator last_ = listings_.end();

@@ -496,21 +496,29 @@ bool TakeWatchSignal() {
 }  // namespace
 
 void WatchBell::Arm(int inotifyFd) {
-  fArmed_ = false;
   static const bool fSignal = TakeWatchSignal();
   if (!fSignal || inotifyFd < 0) return;
   struct f_owner_ex owner {};
   owner.type = F_OWNER_TID;
   owner.pid = ThisThread();
-  int flags = 0;
-  // SIGIO named as the signal: it goes to that one thread, and queues once.
-  if (sys::fcntl_signal(inotifyFd, F_SETSIG, SIGIO) != 0 || sys::fcntl_owner(inotifyFd, &owner) != 0 ||
-      (flags = sys::fcntl_signal(inotifyFd, F_GETFL, 0)) < 0 ||
-      sys::fcntl_signal(inotifyFd, F_SETFL, flags | O_ASYNC) != 0)
-    return;
+  if (inotifyFd != fd_ || thread_ != owner.pid) {
+    fArmed_ = false;
+    int flags = 0;
+    // SIGIO named as the signal: it goes to that one thread, and queues once.
+    if (sys::fcntl_signal(inotifyFd, F_SETSIG, SIGIO) != 0 || sys::fcntl_owner(inotifyFd, &owner) != 0 ||
+        (flags = sys::fcntl_signal(inotifyFd, F_GETFL, 0)) < 0)
+      return;
+    fd_ = inotifyFd;
+    flags_ = flags & ~O_ASYNC;
+    thread_ = owner.pid;
+  }
+  if (!fArmed_ && sys::fcntl_signal(inotifyFd, F_SETFL, flags_ | O_ASYNC) != 0) return;
   fArmed_ = true;
-  thread_ = owner.pid;
   rings_ = g_watchRings.load() - 1;  // the first ask reads what came before
+}
+
+void WatchBell::Disarm() {
+  if (fArmed_ && sys::fcntl_signal(fd_, F_SETFL, flags_) == 0) fArmed_ = false;
 }
 
 bool WatchBell::CanTell() { return fArmed_ && ThisThread() == thread_; }

@@ -198,6 +198,12 @@ bool MountsChanged(int mountsFd, int watchFd = -1, bool *pfWatchReady = nullptr)
 class WatchBell {
  public:
   void Arm(int inotifyFd);
+  // Stops the signal, which would ring for every event, while the program
+  // makes most of them itself (the queue is read at every look meanwhile);
+  // Arm starts it again, and the first ask after says that events may have
+  // come.
+  void Disarm();
+  bool Armed() const { return fArmed_; }
   // Whether events may have come since the last ask that said so.
   bool MayHaveEvents();
   // Whether it can tell at all: armed, and asked on the thread that armed
@@ -207,6 +213,8 @@ class WatchBell {
 
  private:
   bool fArmed_ = false;
+  int fd_ = -1;
+  int flags_ = 0;  // the descriptor's without O_ASYNC
   int thread_ = 0;
   uint64_t rings_ = 0;
 };
