@@ -255,10 +255,14 @@ void Listing::Put(const Entry &entry) {
     subdirs.erase(entry.fcb);
   }
   if (chunk.size() > 2 * kChunk) {
-    std::vector<ListedSlot> upper(chunk.begin() + kChunk, chunk.end());
-    chunk.resize(kChunk);
-    chunk.shrink_to_fit();
-    chunks_.insert(chunks_.begin() + static_cast<long>(c) + 1, std::move(upper));
+    // Into chunks of kChunk (a listing as read is one chunk).
+    std::vector<std::vector<ListedSlot>> pieces;
+    for (size_t at = 0; at < chunk.size(); at += kChunk)
+      pieces.emplace_back(chunk.begin() + static_cast<long>(at),
+                          chunk.begin() + static_cast<long>(std::min(at + kChunk, chunk.size())));
+    chunks_.erase(chunks_.begin() + static_cast<long>(c));
+    chunks_.insert(chunks_.begin() + static_cast<long>(c), std::make_move_iterator(pieces.begin()),
+                   std::make_move_iterator(pieces.end()));
   }
 }
 
@@ -285,46 +289,45 @@ void Listing::Add(const Entry &entry) {
 }
 
 void Listing::Finish() {
+  // Sorted where it stands, and kept as one chunk, which splits at the
+  // first entry put into it: a listing only read is never copied.
   std::vector<ListedSlot> slots = std::move(building_);
   building_ = {};
   std::sort(slots.begin(), slots.end(), [this](const ListedSlot &a, const ListedSlot &b) {
     return a.fcb != b.fcb ? FcbLess()(a.fcb, b.fcb) : HostName(a) < HostName(b);
   });
+  size_t kept = 0;
   for (size_t i = 0; i < slots.size(); ++i) {
     const ListedSlot &slot = slots[i];
     // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
-    if (i > 0 && slots[i - 1].fcb == slot.fcb) {
+    if (kept > 0 && slots[kept - 1].fcb == slot.fcb) {
       collisions.insert(slot.fcb);
       garbage_ += HostName(slot).size() + 1;
       continue;
     }
-    if (chunks_.empty() || chunks_.back().size() >= kChunk) {
-      chunks_.emplace_back();
-      chunks_.back().reserve(std::min(kChunk, slots.size() - i));
-    }
-    chunks_.back().push_back(slot);
-    ++size_;
     if ((slot.flags & (kSlotDir | kSlotLink)) == kSlotDir) subdirs.emplace_hint(subdirs.end(), slot.fcb);
+    slots[kept++] = slot;
   }
-  names_.shrink_to_fit();
+  slots.resize(kept);
+  size_ = kept;
+  if (kept > 0) chunks_.push_back(std::move(slots));
 }
 
 int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd) {
   host::UniqueFd dir;
   if (int err = host::OpenBeneath(rootFd, rel, host::kOpenRead | host::kOpenDirectory, 0, dir)) return err;
   wd = inotifyFd >= 0 ? host::WatchAdd(inotifyFd, dir.Get()) : -1;
-  std::vector<host::DirEntry> hostEntries;
-  if (int err = host::ReadDir(dir.Get(), hostEntries)) return err;
   host::FileStat self;
   if (int err = host::Stat(dir.Get(), self)) return err;
   out.mtimeNs = self.mtimeNs;
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.dev = self.dev;
   out.fCacheable = wd >= 0;
-  for (const auto &hostEntry : hostEntries) {
-    Entry entry;
-    if (Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) out.Add(entry);
-  }
+  Entry entry;
+  int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool fLink) {
+    if (Describe(rootFd, dir.Get(), rel, host::DirEntry{std::string(name), fLink}, entry, out.fCacheable)) out.Add(entry);
+  });
+  if (err) return err;
   out.Finish();
   return 0;
 }

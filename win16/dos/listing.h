@@ -84,9 +84,10 @@ inline constexpr uint8_t kSlotDir = 0x01;
 inline constexpr uint8_t kSlotLink = 0x02;
 inline constexpr uint8_t kSlotOtherDevice = 0x04;  // its device is in otherDevices
 
-// The entries of one directory, kept compactly: slots in FCB order, in
-// chunks of a few hundred (so that an entry put in the middle moves only
-// its chunk's), and the host names in one buffer.
+// The entries of one directory, kept compactly: slots in FCB order and the
+// host names in one buffer.  A listing as read is one chunk of slots; the
+// first entry put into it splits that into chunks of a few hundred, so that
+// an entry put in the middle moves only its chunk's.
 struct Listing {
   // Where an entry stands in the order; End() past the last.
   struct Pos {
@@ -131,7 +132,7 @@ struct Listing {
   uint64_t dev = 0;     // of its entries, but for those that say otherwise
 
  private:
-  static constexpr size_t kChunk = 512;  // a chunk splits in two beyond that
+  static constexpr size_t kChunk = 512;  // a chunk of twice that is split
   ListedSlot MakeSlot(const Entry &entry);
   uint64_t Cost(const ListedSlot &slot) const;
   // The chunk that holds fcb, or would: the first whose last entry is not

@@ -155,6 +155,10 @@ int StatHost(const std::string &path, bool fFollow, FileStat &out) {
 
 int ReadDir(int dirFd, std::vector<DirEntry> &out) {
   out.clear();
+  return ReadDir(dirFd, [&out](std::string_view name, bool fLink) { out.push_back({std::string(name), fLink}); });
+}
+
+int ReadDir(int dirFd, const std::function<void(std::string_view name, bool fLink)> &each) {
   // A descriptor open for reading is read from its start; one that cannot
   // be read (O_PATH) through a new one of the same directory.
   UniqueFd readable;
@@ -173,7 +177,7 @@ int ReadDir(int dirFd, std::vector<DirEntry> &out) {
       const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + at);
       at += entry->d_reclen;
       if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      out.push_back({entry->d_name, entry->d_type == DT_LNK});
+      each(entry->d_name, entry->d_type == DT_LNK);
     }
   }
 }

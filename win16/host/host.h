@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win16::host {
@@ -90,6 +92,9 @@ struct DirEntry {
 };
 // The entries of an open directory, "." and ".." left out.
 int ReadDir(int dirFd, std::vector<DirEntry> &out);
+// The same, each handed to each as it is read (the name only lasts the
+// call), so that a large directory needs no list of its names.
+int ReadDir(int dirFd, const std::function<void(std::string_view name, bool fLink)> &each);
 
 // DOS attributes of a file (its user.DOSATTRIB), reached through an open
 // descriptor or an entry of an open directory.
