@@ -9,9 +9,12 @@
 // itself, an entry that two host names claim, one that turns into a symlink
 // or a file with several links, a lost event queue.  An entry that is
 // removed or replaced drops the listings below it.  The events are collected
-// at the start of each DOS call by path (Poll reads the queue: one read,
-// which finds it empty when nothing changed), so a change made by anyone
-// before the call is always seen.  The entries they name are read again
+// at the start of each DOS call by path, so a change made by anyone before
+// the call is always seen: the kernel's signal (host::WatchBell) tells
+// without a system call that none came, and while the layer makes changes
+// of its own, whose events would ring it for each one, the signal is off
+// and every look reads the queue (on a removable drive in the same poll as
+// its mounts), until looks in a row find it empty.  The entries they name are read again
 // when their listing is next looked at, once for any number of events (a
 // file being written has one per write).  Listings holding symlinks or files
 // with several links are never cached (a change through another path would
