@@ -93,14 +93,17 @@ inline ChildRun RunHere(char *const *argv, int fdStderr, int &status) {
 
 }  // namespace detail
 
-// Forks the launcher; first thing in main.
+// Forks the launcher; first thing in main (else the first run forks it).
 inline void StartLauncher() {
   int fds[2];
   if (detail::g_launcher >= 0 || socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) return;
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    close(fds[0]);
+    // It holds none of the benchmark's descriptors (a terminal's end kept
+    // open would never let the other end see its last writer go).
+    close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
+    close_range(static_cast<unsigned>(fds[1]) + 1, ~0u, 0);
     detail::Serve(fds[1]);
   }
   close(fds[1]);
