@@ -281,6 +281,11 @@ bool Listing::Remove(const Fcb &fcb) {
   return true;
 }
 
+void Listing::Reserve(size_t cEntries, size_t cbNames) {
+  building_.reserve(cEntries);
+  names_.reserve(cbNames);
+}
+
 void Listing::Add(const Entry &entry) {
   ListedSlot slot = MakeSlot(entry);
   slot.nameAt = static_cast<uint32_t>(names_.size());
@@ -323,6 +328,14 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.dev = self.dev;
   out.fCacheable = wd >= 0;
+  // Counted first, so that the listing takes no more room than it needs.
+  size_t cEntries = 0, cbNames = 0;
+  if (int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool) {
+        ++cEntries;
+        cbNames += name.size() + 1;
+      }))
+    return err;
+  out.Reserve(cEntries, cbNames);
   Entry entry;
   int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool fLink) {
     if (Describe(rootFd, dir.Get(), rel, host::DirEntry{std::string(name), fLink}, entry, out.fCacheable)) out.Add(entry);

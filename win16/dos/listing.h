@@ -119,9 +119,10 @@ struct Listing {
   void Put(const Entry &entry);
   // Removes the entry of the DOS name; false when there is none.
   bool Remove(const Fcb &fcb);
-  // A listing read from the host: each entry Added in any order, then
-  // Finished, where a DOS name that several hold goes to the first by host
+  // A listing read from the host: room Reserved for what the directory
+  // holds, each entry Added in any order, then Finished, where a DOS name that several hold goes to the first by host
   // name and is a collision.
+  void Reserve(size_t cEntries, size_t cbNames);
   void Add(const Entry &entry);
   void Finish();
 

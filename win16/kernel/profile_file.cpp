@@ -31,6 +31,18 @@ bool ParseHeader(std::string_view trimmed, std::string_view *pName) {
   return true;
 }
 
+// Calls f with each line of text; CR, LF and CR LF each end a line, in any mix.
+template <typename F>
+void ForEachLine(std::string_view text, F &&f) {
+  while (!text.empty()) {
+    auto eol = std::find_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
+    size_t length = static_cast<size_t>(eol - text.begin());
+    size_t ending = length == text.size() ? 0 : (text.substr(length, 2) == "\r\n" ? 2 : 1);
+    f(text.substr(0, length));
+    text.remove_prefix(length + ending);
+  }
+}
+
 }  // namespace
 
 uint32_t ProfileFile::Section::Append(std::string_view lineText, bool fKeys) {
@@ -91,7 +103,7 @@ void ProfileFile::Section::Grow() {
     cLive += id < kGone;
   }
   size_t size = 16;
-  while (size < 4 * (cLive + 1)) {
+  while (size < 2 * (cLive + 1)) {
     size *= 2;
   }
   slots.assign(size, kNone);
@@ -109,7 +121,8 @@ void ProfileFile::Section::Grow() {
 }
 
 void ProfileFile::Section::Index(uint32_t id) {
-  if (2 * (size_t{cUsedSlots} + 1) > slots.size()) {
+  // At most three quarters full (deleted slots counted), at most half once grown.
+  if (4 * (size_t{cUsedSlots} + 1) > 3 * slots.size()) {
     Grow();
   }
   size_t i = SlotOf(Key(lines[id]));
@@ -183,23 +196,40 @@ void ProfileFile::Parse(std::string_view text) {
   sections_.clear();
   index_.clear();
   hasDuplicateSections_ = false;
+  // Each line once to size the sections, and once to fill them, which then
+  // take no more room than they need.
+  struct Size {
+    size_t cLines = 0;
+    size_t cbText = 0;
+  };
+  std::vector<Size> sizes(1);  // the preamble's, then each section's
+  ForEachLine(text, [&](std::string_view raw) {
+    std::string_view name;
+    if (ParseHeader(Trim(raw), &name)) {
+      sizes.emplace_back();
+    } else {
+      ++sizes.back().cLines;
+      sizes.back().cbText += raw.size();
+    }
+  });
+  auto reserve = [&sizes](Section &section, size_t i) {
+    section.lines.reserve(sizes[i].cLines);
+    section.order.reserve(sizes[i].cLines);
+    section.text.reserve(sizes[i].cbText);
+  };
+  reserve(preamble_, 0);
   Section *current = nullptr;
-  while (!text.empty()) {
-    // CR, LF and CR LF each end a line, in any mix.
-    auto eol = std::find_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
-    size_t length = static_cast<size_t>(eol - text.begin());
-    std::string_view raw = text.substr(0, length);
-    size_t ending = length == text.size() ? 0 : (text.substr(length, 2) == "\r\n" ? 2 : 1);
-    text.remove_prefix(length + ending);
+  ForEachLine(text, [&](std::string_view raw) {
     std::string_view name;
     if (ParseHeader(Trim(raw), &name)) {
       current = &*AddSection(std::string(raw), name);
+      reserve(*current, sections_.size());
     } else if (current != nullptr) {
       current->Append(raw, true);
     } else {
       preamble_.Append(raw, false);
     }
-  }
+  });
 }
 
 std::string ProfileFile::Text() const {
