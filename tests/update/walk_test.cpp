@@ -9,6 +9,7 @@
 #include "compressed.h"
 #include "engine/engine.h"
 #include "expand/expand.h"
+#include "host/system_calls.h"
 #include "transfer/transfer.h"
 #include "update_pc.h"
 #include "win16/faults.h"
@@ -125,6 +126,29 @@ TEST_F(WalkTest, TreeIsCopiedWithoutControlFilesWithStampsAndAttributes) {
   EXPECT_EQ(ft.wr_date, kMid.date);
   EXPECT_EQ(ft.wr_time, kMid.time);
   EXPECT_EQ(LedgerEntry("\\DATA", "EMPTY.DAT"), std::to_string(MAKESTAMP(kMid.date, kMid.time)));
+}
+
+// Every system call the walk makes, counted: a 4 KB member copied onto an
+// empty drive costs at most 40 (cp -a needs about 36), one found up to date
+// by a run that lists both drives afresh at most 20.
+TEST_F(WalkTest, AMemberCostsAFewSystemCalls) {
+  constexpr unsigned long kMembers = 200;
+  TransferDisk &disk = set.Disk(1);
+  for (unsigned long i = 0; i < kMembers; ++i) disk.Member("\\F" + std::to_string(i) + ".DAT", std::string(4096, 'x'), kMid);
+  auto calls = [] {
+    unsigned long n = 0;
+    for (const char *name = win16::host::NextSystemCall(nullptr); name; name = win16::host::NextSystemCall(name))
+      n += win16::host::CallCount(name);
+    return n;
+  };
+  win16::host::ResetCallCounts();
+  EXPECT_EQ(Walk(NoQuestions).files, std::to_string(kMembers));
+  EXPECT_LE(calls(), 40 * kMembers);
+  Win16UnloadPc();
+  ASSERT_TRUE(Win16LoadPc());
+  win16::host::ResetCallCounts();
+  EXPECT_EQ(Walk(NoQuestions).files, "0");
+  EXPECT_LE(calls(), 20 * kMembers);
 }
 
 TEST_F(WalkTest, TimesAndTheLedgerDecide) {

@@ -19,7 +19,7 @@ uint64_t UsedClusters(Pc &pc, Drive &drive, const std::string &rel, uint32_t clu
   if (depth > kMaxDepth || ListDir(pc, drive, rel, listing) != 0) return 0;
   uint64_t used = listing->Clusters(cluster);
   for (const Fcb &fcb : listing->subdirs) {
-    const std::string &name = listing->entries.at(fcb).hostName;
+    std::string name(listing->HostName(*listing->FindSlot(fcb)));
     used += UsedClusters(pc, drive, rel.empty() ? name : rel + "/" + name, cluster, depth + 1);
   }
   return used;
