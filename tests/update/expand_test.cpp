@@ -23,8 +23,8 @@ using win16::Robot;
 using win16::RobotBox;
 
 const char kPartialQuestion[] =
-    "If you cancel the update process at this point C:\\DATA\\BIG.DAT will be deleted because only a partial "
-    "update has been done. Are you sure you want to cancel update now.";
+    "If you cancel the update process at this point, C:\\DATA\\BIG.DAT will be left as it was before this "
+    "update. Are you sure you want to cancel update now?";
 
 std::string RandomData(size_t size, unsigned seed) {
   std::mt19937 random(seed);

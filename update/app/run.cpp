@@ -61,8 +61,8 @@ void ShowReminder(void) {
 }
 
 void ShowSummary(void) {
-  nSummaryFiles = (WORD)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
-  lSummaryBytes = GetProgressNumber(IDC_TOTALBYTES, PATH_SIZE - 1);
+  nSummaryFiles = GetProgressNumber(IDC_FILESUPDATED);
+  lSummaryBytes = GetProgressNumber(IDC_TOTALBYTES);
   lstrcpyn(szMsg, LoadMsgString(fAbort ? IDS_UPDATEABORTED : IDS_UPDATECOMPLETE, 0), sizeof szMsg);
   DialogBox(hInstUpdate, "MVRESTCMPLTE", hwndProgress, RESTCMPLTE);
 }

@@ -9,19 +9,14 @@ namespace {
 // Every DOS attribute that a program may set on a file.
 const unsigned kSettableAttribs = _A_RDONLY | _A_HIDDEN | _A_SYSTEM | _A_ARCH;
 
-// The largest count that a free-space figure reports: a larger drive reads as
-// this many bytes, never as a wrapped (small, or negative) number.
-const unsigned long long kMaxBytes = 0x7FFFFFFF;
-
-LONG DiskBytes(int nDrive, BOOL fFree) {
+long long DiskBytes(int nDrive, BOOL fFree) {
   struct diskfree_t df;
   if (_dos_getdiskfree((unsigned)nDrive, &df) != 0) {
     errno = EINVAL;
     return -1;
   }
   unsigned long long ullClusters = fFree ? df.avail_clusters : df.total_clusters;
-  unsigned long long ullBytes = ullClusters * df.sectors_per_cluster * df.bytes_per_sector;
-  return (LONG)(ullBytes > kMaxBytes ? kMaxBytes : ullBytes);
+  return (long long)(ullClusters * df.sectors_per_cluster * df.bytes_per_sector);
 }
 
 BOOL IsDirectory(LPCSTR lpszPath) {
@@ -67,9 +62,9 @@ LPSTR LastBackslash(LPSTR lpszPath) {
 
 }  // namespace
 
-LONG GetFreeBytes(int nDrive) { return DiskBytes(nDrive, TRUE); }
+long long GetFreeBytes(int nDrive) { return DiskBytes(nDrive, TRUE); }
 
-LONG GetDiskBytes(int nDrive) { return DiskBytes(nDrive, FALSE); }
+long long GetDiskBytes(int nDrive) { return DiskBytes(nDrive, FALSE); }
 
 int DriveNumberOf(LPCSTR lpszPath) { return (lpszPath[0] | 0x20) - 'a' + 1; }
 
@@ -198,7 +193,7 @@ OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource) {
 
 BOOL ConfirmCancel(LPCSTR lpszDest) {
   wnsprintf(szMsg, sizeof szMsg, "%s %s %s", LoadMsgString(IDS_IFYOUCANCEL, 0), lpszDest,
-            LoadMsgString(IDS_WILLBEDELETED, 1));
+            LoadMsgString(IDS_LEFTASITWAS, 1));
   return MessageBox(GetFocus(), szMsg, nullptr, MB_YESNO) != IDNO;
 }
 

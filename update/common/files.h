@@ -15,10 +15,10 @@ typedef LONG TimeStamp;
 // ---------------------------------------------------------------------------
 // Disk space and file helpers.
 
-// Free bytes and whole capacity of a drive (1 = A:); -1 when the drive cannot
-// be queried, with errno EINVAL.
-LONG GetFreeBytes(int nDrive);
-LONG GetDiskBytes(int nDrive);
+// Free bytes and whole capacity of a drive (1 = A:), however large the
+// drive; -1 when the drive cannot be queried, with errno EINVAL.
+long long GetFreeBytes(int nDrive);
+long long GetDiskBytes(int nDrive);
 // The DOS drive number (1 = A:) of a path's drive letter.
 int DriveNumberOf(LPCSTR lpszPath);
 // TRUE when the drive of lpszPath answers the free-space probe with EINVAL.
@@ -77,8 +77,8 @@ OpenFailure ShowOpenFailure(int nError, LPCSTR lpszPath, BOOL fDest);
 // The same for the next piece of a split member, where any other failure
 // means that the piece is missing and the destination has been deleted.
 OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource);
-// "If you cancel the update process at this point <path> will be deleted ..."
-// TRUE unless the user answered No.
+// "If you cancel the update process at this point, <path> will be left as
+// it was before this update. ..."  TRUE unless the user answered No.
 BOOL ConfirmCancel(LPCSTR lpszDest);
 // The text nId and the path, with "\rFunction aborted.\r " after it when
 // fAborted; caption "File Error ", owned by the focus window.

@@ -50,9 +50,9 @@ int BringSplitMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int iReco
     nResult = ExpandOpenMember(hSource, lpszSource, lpszDest, bAttrib, iRecord - 1, 1);
     *pfUpdated = ExpandMemberUpdated();
     if (*pfUpdated) {
-      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE) + 1;
-      SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
-      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10) + GetProgressNumber(IDC_FILEBYTES, 10);
+      lFilesUpdated = AddCount(GetProgressNumber(IDC_FILESUPDATED), 1);
+      SetProgressNumber(IDC_FILESUPDATED, lFilesUpdated);
+      lBytesUpdated = AddCount(GetProgressNumber(IDC_TOTALBYTES), GetProgressNumber(IDC_FILEBYTES));
       SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
     }
   } else {
@@ -60,8 +60,8 @@ int BringSplitMember(LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib, int iReco
     nResult = JoinSplitMember(iRecord - 1, lpszSource, lpszDest, bAttrib);
     *pfUpdated = JoinSplitMemberUpdated();
     if (*pfUpdated) {
-      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
-      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10);
+      lFilesUpdated = GetProgressNumber(IDC_FILESUPDATED);
+      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES);
     }
   }
   if (*pfUpdated) {

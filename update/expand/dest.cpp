@@ -39,9 +39,9 @@ int OpenDest(HWND hwndOwner, LPCSTR lpszDest, LPCSTR lpszSource) {
     return -1;
   }
   if (err == ENOENT) {
-    LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
-    if (lFree == 0) fOutOfSpace = TRUE;
-    if (lFree == -1 && errno == EINVAL) {
+    long long llFree = GetFreeBytes(DriveNumberOf(lpszDest));
+    if (llFree == 0) fOutOfSpace = TRUE;
+    if (llFree == -1 && errno == EINVAL) {
       ShowDriveNotReady(hwndOwner, IDS_DESTINATION, lpszDest, MB_ICONEXCLAMATION);
       fAbort = TRUE;
       return -1;

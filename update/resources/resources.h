@@ -64,7 +64,7 @@ extern const ModuleResources UpdateModule;
 #define IDS_UPDATECOMPLETE 76
 #define IDS_TOOLARGE 77
 #define IDS_NOSPACE 78
-#define IDS_WILLBEDELETED 79
+#define IDS_LEFTASITWAS 79
 #define IDS_NODESTDRIVE 80
 #define IDS_PARTIALUPDATE 82
 #define IDS_FUNCTIONABORTED 83

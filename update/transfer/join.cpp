@@ -16,11 +16,11 @@ struct Join {
   TimeStamp tsFirst;  // the first piece's date and time
   int hSource;
   int hDest;
-  LONG lFileBytes;    // bytes written to the destination
+  DWORD lFileBytes;   // bytes written to the destination
   DWORD cbPiece;      // the size of the piece being read, from its entry
   DWORD cbPieceRead;  // bytes read of it so far
-  LONG lTotal;        // "Total Bytes Updated" as the join goes
-  UINT uFiles;        // "Files Updated" when the join began
+  DWORD lTotal;       // "Total Bytes Updated" as the join goes
+  DWORD lFiles;       // "Files Updated" when the join began
 };
 
 Join join;
@@ -100,8 +100,8 @@ BOOL OpenDest(void) {
 BOOL WriteBlock(int cbRead) {
   int cbWritten = _write(join.hDest, lpCopyBuf, (unsigned)cbRead);
   if (cbWritten == cbRead) {
-    join.lTotal += cbWritten;
-    join.lFileBytes += cbWritten;
+    join.lTotal = AddCount(join.lTotal, (DWORD)cbWritten);
+    join.lFileBytes += (DWORD)cbWritten;
     SetProgressNumber(IDC_FILEBYTES, join.lFileBytes);
     return TRUE;
   }
@@ -187,8 +187,8 @@ int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib
 
   SetDlgItemText(hwndProgress, IDC_FILESIZE, "0");
   SetDlgItemText(hwndProgress, IDC_FILEBYTES, "0");
-  join.lTotal = GetProgressNumber(IDC_TOTALBYTES, 10);
-  join.uFiles = GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
+  join.lTotal = GetProgressNumber(IDC_TOTALBYTES);
+  join.lFiles = GetProgressNumber(IDC_FILESUPDATED);
 
   SetErrorMode(1);
   if (OpenPiece() == -1) {
@@ -248,7 +248,7 @@ int JoinSplitMember(int nIndex, LPCSTR lpszSource, LPCSTR lpszDest, BYTE bAttrib
     ShowFileError(IDS_ERRORWRITING, join.szDest, FALSE, MB_ICONEXCLAMATION);
     return nDiskNow;
   }
-  SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, join.uFiles + 1, FALSE);
+  SetProgressNumber(IDC_FILESUPDATED, AddCount(join.lFiles, 1));
   SetProgressNumber(IDC_TOTALBYTES, join.lTotal);
   fJoinUpdated = TRUE;
   return nDiskNow;
