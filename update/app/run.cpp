@@ -79,6 +79,7 @@ void RunUpdate(HWND hDlg) {
   hRenamedFirst = 0;
   hRenamedLast = 0;
   ForgetJoinedMember();
+  ForgetPassedOverMembers();
 
   EnableWindow(hDlg, FALSE);
   hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", hDlg, DISPLAYREST);
@@ -100,6 +101,7 @@ void RunUpdate(HWND hDlg) {
   lstrcpyn(szToRoot, szTo, sizeof szToRoot);
   RunPasses(szFromSpec[0]);
 
+  ShowPassedOverMembers();
   if (fOutOfSpace) {
     MessageBox(hwndProgress, LoadMsgString(IDS_NOSPACE, 0), nullptr, MB_OK);
     fAbort = TRUE;

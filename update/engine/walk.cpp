@@ -446,5 +446,6 @@ void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern) {
   lstrcpyn(szSource, lpszSource, sizeof szSource);
   lstrcpyn(szDest, lpszDest, sizeof szDest);
   if (!UpdateMembers(szSource, szDest)) return;
+  NoteOversizeMembers(szSource);
   UpdateSubdirectories(szSource, szDest, lpszPattern);
 }

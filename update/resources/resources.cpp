@@ -201,6 +201,11 @@ const StringResource kStrings[] = {
      "To accomplish this now you must do a full transfer with the synchronize option enabled "
      "from the source to the destination "},
     {349, "and from the destination to the source."},
+    {360,
+     "These files on the transfer disk are larger than DOS can hold (4,294,967,295 bytes) and were not "
+     "updated:"},
+    {361, "and "},
+    {362, " more."},
 };
 
 }  // namespace

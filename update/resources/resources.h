@@ -109,3 +109,6 @@ extern const ModuleResources UpdateModule;
 #define IDS_REMINDER1 347
 #define IDS_REMINDER2 348
 #define IDS_REMINDER3 349
+#define IDS_TOOBIGFORDOS 360
+#define IDS_ANDMORE1 361
+#define IDS_ANDMORE2 362

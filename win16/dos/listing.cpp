@@ -38,9 +38,11 @@ bool IsBelow(const std::string &rel, const std::string &dir) {
          (rel.size() > dir.size() && rel.compare(0, dir.size(), dir) == 0 && rel[dir.size()] == '/');
 }
 
-// Fills entry from the host entry; false when DOS does not see it.
+// Fills entry from the host entry; false when DOS does not see it, with
+// fOversized set when that is for its size alone.
 bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntry &hostEntry, Entry &entry,
-              bool &fCacheable) {
+              bool &fCacheable, bool &fOversized) {
+  fOversized = false;
   auto dosName = DosNameOfHost(hostEntry.name, &entry.fcb);
   if (!dosName) return false;
   host::FileStat st;
@@ -53,7 +55,11 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
     if (host::Stat(target.Get(), st) != 0) return false;
   }
   if (!st.IsDir() && !st.IsReg()) return false;
-  if (st.IsReg() && st.size > kMaxDosSize) return false;
+  if (st.IsReg() && st.size > kMaxDosSize) {
+    fOversized = true;
+    entry.dosName = std::move(*dosName);
+    return false;
+  }
   if (st.IsReg() && st.nlink > 1) fCacheable = false;
   entry.dosName = std::move(*dosName);
   entry.hostName = hostEntry.name;
@@ -121,7 +127,11 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.fCacheable = wd >= 0;
   for (const auto &hostEntry : hostEntries) {
     Entry entry;
-    if (!Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) continue;
+    bool fOversized;
+    if (!Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable, fOversized)) {
+      if (fOversized) out.oversized.insert(entry.dosName);
+      continue;
+    }
     auto [it, fNew] = out.entries.try_emplace(entry.fcb, std::move(entry));
     if (fNew) continue;
     // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
@@ -214,7 +224,14 @@ void ListingCache::ApplyPending(const KeyView &view) {
     Fcb fcb = ToFcb(*dosName);
     Entry entry;
     bool fCacheable = true;
-    bool fSeen = Describe(root->second, dir.Get(), key.second, host::DirEntry{name, false}, entry, fCacheable);
+    bool fOversized;
+    bool fSeen =
+        Describe(root->second, dir.Get(), key.second, host::DirEntry{name, false}, entry, fCacheable, fOversized);
+    if (fOversized) {
+      listing.oversized.insert(*dosName);
+    } else {
+      listing.oversized.erase(*dosName);
+    }
     auto old = listing.entries.find(fcb);
     bool fOtherName = old != listing.entries.end() && old->second.hostName != name;
     if (!fCacheable || listing.collisions.count(fcb) != 0 || (fSeen && fOtherName)) {

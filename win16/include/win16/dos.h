@@ -343,6 +343,13 @@ typedef void (*Win16FileAccessHook)(LPCSTR lpszDosPath);
 Win16FileAccessHook Win16SetFileAccessHook(Win16FileAccessHook pfn);
 BOOL Win16IsRemovablePath(LPCSTR dosPath);
 
+// DOS shows no file of 4 GB or more (its sizes hold 32 bits): such a host
+// file is in no search.  This names them: the iFile-th (from 0, by DOS
+// name) of the directory lpszDir ("A:\DATA", "A:\"), in lpszName (13
+// bytes).  FALSE when there is no such file, or with errno when the
+// directory cannot be read.
+BOOL Win16FindOversizeFile(LPCSTR lpszDir, UINT iFile, LPSTR lpszName);
+
 // The removable drives and their disks, for the Drives menu.
 #define WIN16_MAX_MEDIA 16
 typedef struct tagWIN16DRIVEINFO {
