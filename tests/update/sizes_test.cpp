@@ -2,7 +2,10 @@
 // with room, a host file that DOS cannot show, 70,000 members updated and
 // deleted.
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "sync/sync.h"
 
 #include "update_pc.h"
 
@@ -18,7 +21,7 @@ constexpr uintmax_t kOversize = 4500000000u;      // beyond DOS's 4 GB - 1
 
 class SizesTest : public UpdatePcTest {
  protected:
-  void SetUp() override { LoadPc("", {"set1"}); }
+  void SetUp() override { LoadPc("", {"set1", "set2"}); }
 
   // A member of the given size, sparse on the host: its stamp from meta.
   void SparseMember(const std::string &dosPath, uintmax_t size, FileMeta meta) {
@@ -79,6 +82,101 @@ TEST_F(SizesTest, AMemberOfThreeAndAHalfGigabytesCopiesWholeAndOneOverFourIsName
   EXPECT_EQ(fileSize, "3500000000");
   EXPECT_EQ(fs::file_size(pc.Host("C:\\BIG.BIN")), kBigMember);
   EXPECT_FALSE(pc.Exists("C:\\DATA\\HUGE.ISO"));
+}
+
+// Files under a host directory, in subdirectories of a thousand: D0000001 ...
+void ManyFiles(const std::string &hostDir, int cFiles) {
+  for (int i = 0; i < cFiles; ++i) {
+    std::string dir = hostDir + "/DIR" + std::to_string(i / 1000);
+    if (i % 1000 == 0) fs::create_directories(dir);
+    char szName[16];
+    snprintf(szName, sizeof szName, "/F%07d", i);
+    std::ofstream(dir + szName) << 'x';
+  }
+}
+
+// A run of 70,000 members takes a minute on the host, so the counts start
+// where such a run would have them: the plain copy, the join (which reads
+// "Files Updated" back) and the completion dialog go past 16 bits, and the
+// bytes stop at 4,294,967,295 rather than wrap.
+TEST_F(SizesTest, CountsGoPastSixteenBitsAndBytesStopAtThirtyTwo) {
+  StartModule();
+  set.Disk(1).NextDisk().Split("\\DATA\\BIG.DAT", 1, 2).Member("\\A.TXT", "aa", kMid).Member(
+      "\\DATA\\BIG.DAT", "first-", kMid);
+  set.Disk(2).Split("\\DATA\\BIG.DAT", 1, 0).Member("\\DATA\\BIG.DAT", "second", kOld);
+  set.Insert(1);
+  ProgressShown shown;
+  std::string summaryFiles, summaryBytes;
+  robot.Run(
+      [&](HINSTANCE) {
+        hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", 0, DISPLAYREST);
+        lFilesUpdated = 69998;
+        lBytesUpdated = 4294967290u;
+        SetProgressNumber(IDC_FILESUPDATED, lFilesUpdated);
+        SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
+        UpdatePass("A:\\*.*", "C:\\");
+        shown = ReadProgress();
+        nSummaryFiles = GetProgressNumber(IDC_FILESUPDATED);
+        lSummaryBytes = GetProgressNumber(IDC_TOTALBYTES);
+        lstrcpyn(szMsg, "Update Complete", sizeof szMsg);
+        DialogBox(hInstUpdate, "MVRESTCMPLTE", hwndProgress, RESTCMPLTE);
+        DestroyWindow(hwndProgress);
+        hwndProgress = 0;
+        return 0;
+      },
+      [&](Robot &r) {
+        InsertWhenAsked(r, 2);
+        r.ExpectDialog("Update Complete");
+        summaryFiles = r.Text(IDC_SUMMARYFILES);
+        summaryBytes = r.Text(IDC_SUMMARYBYTES);
+        r.Click(IDC_SUMMARYOK);
+        r.ExpectEnd();
+      });
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_EQ(shown.files, "70000");
+  EXPECT_EQ(shown.total, "4294967295");
+  EXPECT_EQ(summaryFiles, "70000");
+  EXPECT_EQ(summaryBytes, "4294967295");
+  EXPECT_EQ(pc.Read("C:\\DATA\\BIG.DAT"), "first-second");
+}
+
+TEST_F(SizesTest, TheSynchronizePassDeletesSeventyThousandAndCountsThem) {
+  StartModule();
+  lstrcpyn(szRunDbPath, "C:\\fendral.tmp\\SYNC.DB", sizeof szRunDbPath);
+  pc.Write("C:\\FENDRAL.TMP\\SYNC.DB",
+           "[xfer.settings]\r\nIncludeSubdirectories=YES\r\n[xfer.path]\r\nPATH1=C:\\DATA\r\nPATH2=C:\\LAST\r\n"
+           "[\\LAST]\r\nKEEP.TXT=1\r\n");
+  // A listed file searched after the last deletion: the dialog shows the
+  // last count while the pass goes on.
+  pc.Write("C:\\LAST\\KEEP.TXT", "listed");
+  ManyFiles(pc.Host("C:\\") + "/DATA", 70000);
+  std::string count;
+  robot.Run(
+      [&](HINSTANCE) {
+        HWND hDlg = CreateDialog(hInstUpdate, "UPDATE", 0, RESTORE);
+        SendDlgItemMessage(hDlg, IDC_TOLIST, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "C:");
+        hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", hDlg, DISPLAYREST);
+        SynchronizePass(hDlg);
+        DestroyWindow(hwndProgress);
+        DestroyWindow(hDlg);
+        return 0;
+      },
+      [&](Robot &r) {
+        r.ExpectDialog("Synchronizing Files");
+        r.Click(IDC_VERIFYALL);
+        // The count as the status dialog shows it, to its last deletion.
+        while (HWND hwndStatus = FindWindow(nullptr, "Synchronization Status")) {
+          char szText[NUMBER_SIZE];
+          GetDlgItemText(hwndStatus, IDC_DELETEDCOUNT, szText, sizeof szText);
+          count = szText;
+          r.Idle();
+        }
+        r.ExpectEnd();
+      });
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_EQ(count, "70000");
+  EXPECT_FALSE(pc.Exists("C:\\DATA\\DIR0\\F0000000"));
+  EXPECT_FALSE(pc.Exists("C:\\DATA\\DIR69\\F0069999"));
 }
 
 }  // namespace
