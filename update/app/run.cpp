@@ -106,13 +106,15 @@ void RunUpdate(HWND hDlg) {
     MessageBox(hwndProgress, LoadMsgString(IDS_NOSPACE, 0), nullptr, MB_OK);
     fAbort = TRUE;
   }
+  // Without a run ledger there is nothing to remove (and a drive that
+  // cannot be written is not asked again).
   if (RunLedgerExists()) {
     FlushRenamedFiles(TRUE);
     SynchronizePass(hDlg);
+    RemoveRunLedger();
   } else {
     FlushRenamedFiles(FALSE);
   }
-  RemoveRunLedger();
   if (fDeclinedDelete && !fAbort) ShowReminder();
   ShowSummary();
 

@@ -35,8 +35,12 @@ int OpenDest(HWND hwndOwner, LPCSTR lpszDest, LPCSTR lpszSource) {
   if (hDest != -1) return hDest;
   err = errno;
   if (err == EACCES) {
-    ShowSharingViolation(hwndOwner, lpszDest);
-    return -1;
+    int nDosError = LastDosError();
+    if (ShowNotWritable(lpszDest, nDosError)) return -1;
+    if (IsSharingError(nDosError)) {
+      ShowSharingViolation(hwndOwner, lpszDest);
+      return -1;
+    }
   }
   if (err == ENOENT) {
     long long llFree = GetFreeBytes(DriveNumberOf(lpszDest));

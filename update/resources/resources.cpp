@@ -206,6 +206,10 @@ const StringResource kStrings[] = {
      "updated:"},
     {361, "and "},
     {362, " more."},
+    {363, "Cannot write to drive "},
+    {364, ": the drive is write-protected.\rUpdate aborted."},
+    {365, "Cannot write to "},
+    {366, ": the directory is read-only for this user.\rUpdate aborted."},
 };
 
 }  // namespace

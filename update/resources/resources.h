@@ -112,3 +112,7 @@ extern const ModuleResources UpdateModule;
 #define IDS_TOOBIGFORDOS 360
 #define IDS_ANDMORE1 361
 #define IDS_ANDMORE2 362
+#define IDS_CANNOTWRITEDRIVE 363
+#define IDS_DRIVEPROTECTED 364
+#define IDS_CANNOTWRITE 365
+#define IDS_DIRREADONLY 366
