@@ -26,6 +26,9 @@ typedef int (*FCMPROC)(int nMsg, int n, LPSTR lpsz);
 
 // The run's result when the user stopped it before an entry.
 #define FCM_STOPPED 18
+// The error of a source that DOS cannot show: a host file of 4 GB or more
+// (no DOS error says so).
+#define COPYERR_TOOLARGE 100
 
 #define COPYBUF_SIZE 61440U
 
@@ -41,7 +44,8 @@ int WSCOPY(LPCSTR lpszSection);
 // 0 when done, else the code that ended it: a DOS error, 18 or 1.
 int FILECOPY(LPCSTR lpszSource, LPCSTR lpszDest, FCMPROC lpfnStatus);
 // 0 or a DOS error (2 nothing found, 8 no buffer, 29 write error, or the
-// error of an open, read or create); szCopyErrPath names the file concerned.
+// error of an open, read, date or create), or COPYERR_TOOLARGE for a source
+// of 4 GB or more; szCopyErrPath names the file concerned.
 int DosCopy(LPCSTR lpszSource, LPCSTR lpszDestDir);
 extern char szCopyErrPath[80];
 BOOL ALLOCCOPYBUF(void);

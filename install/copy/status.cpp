@@ -25,6 +25,7 @@ BOOL HasOwnText(int nError) {
     case 5:
     case 8:
     case 15:
+    case 19:
     case 29:
     case 32:
       return TRUE;
@@ -64,14 +65,16 @@ int CHECKSPECIALKEYS(const MSG *pMsg) {
 int WSCOPYERROR(int nError, LPCSTR lpszPath) {
   static char szErrMsg[200];
   char szText[STRING_SIZE];
-  if (HasOwnText(nError))
+  if (nError == COPYERR_TOOLARGE)
+    WSLOADSZ(IDS_TOOLARGEFORDOS, szText);
+  else if (HasOwnText(nError))
     WSLOADSZ(IDS_DOSERROR + nError, szText);
   else if (nError <= 32)
     wnsprintf(szText, sizeof szText, WSLOADSZ(IDS_DOSERROR, nullptr), nError);
   else
     WSLOADSZ(IDS_NETWORKERROR, szText);
   char szSpace[STRING_SIZE] = "";
-  if (nError == DOSERR_WRITE_FAULT && (LONG)DOSDISKFREESPACE(DriveOf(lpszPath)) < kLowSpace) {
+  if (nError == DOSERR_WRITE_FAULT && DOSDISKFREESPACE(DriveOf(lpszPath)) < kLowSpace) {
     WSLOADSZ(IDS_NODISKSPACE, szSpace);
   }
   wnsprintf(szErrMsg, sizeof szErrMsg, "%s\n%s%.127s", szText, szSpace, lpszPath);

@@ -320,11 +320,11 @@ TEST_F(CopyTest, DestinationsElsewhereAndOpenFailuresAreReported) {
   EXPECT_FALSE(pc.Exists("C:\\APP\\DATA2.DAT"));
   EXPECT_TRUE(pc.LeftoverFiles().empty());
 
-  // A destination whose parent is missing: one level is made at most.
+  // A destination whose parents are missing: they are made, parents first.
   g_messages.clear();
-  EXPECT_EQ(FILECOPY("1:DATA1.DAT", "C:\\NO\\WHERE", Record), DOSERR_PATH_NOT_FOUND);
-  ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0].text, "C:\\NO\\WHERE");
+  EXPECT_EQ(FILECOPY("1:DATA1.DAT", "C:\\NO\\WHERE", Record), 0);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(pc.Read("C:\\NO\\WHERE\\DATA1.DAT"), "one");
   ExpectOnlyWholeCopies("C:\\APP");
 }
 
@@ -333,7 +333,8 @@ TEST_F(CopyTest, ErrorTextsFollowTheCode) {
     int nError;
     const char *text;
   } cases[] = {
-      {19, "DOS Error #19\nC:\\APP"},
+      {19, "Disk is write-protected; unable to copy file\nC:\\APP"},
+      {21, "DOS Error #21\nC:\\APP"},
       {33, "Network error; unable to copy file\nC:\\APP"},
       {5, "Access denied; unable to copy file\nC:\\APP"},
       {29, "Write error; unable to copy file\nC:\\APP"},  // C: has room

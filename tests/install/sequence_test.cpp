@@ -35,6 +35,7 @@ class SequenceTest : public InstallPcTest {
  protected:
   void SetUp() override {
     pc.System("cwd", "A:\\");
+    pc.Fixed('E', "writeprotect=1");
     LoadPc("capacity=10240, cluster=512", {"disk1", "disk2"});
     pc.Disk("disk1", "label=DISK1");
     pc.Disk("disk2", "label=DISK2");
@@ -103,28 +104,58 @@ TEST_F(SequenceTest, DestinationDialogShowsUpperCaseAndCancelAsks) {
   EXPECT_TRUE(DdeCommands().empty());
 }
 
-TEST_F(SequenceTest, SpaceCheckFailsOnAFullDriveAndWithoutADriveLetter) {
-  EXPECT_EQ(Run([](Robot &r) {
-              for (const char *dest : {"D:\\APP", "\\APP", ""}) {
+// Each destination that cannot be used has its message, and the dialog
+// stays with the text as typed; a drive without room fails the space check,
+// after which the dialog comes back with the INF's directory.  Missing
+// parent directories are made.
+TEST_F(SequenceTest, EachUnusableDestinationIsToldAndTwoNewLevelsInstall) {
+  struct Case {
+    const char *dest;
+    const char *text;
+  } cases[] = {
+      {"\\APP", "Type the destination with its drive letter and a colon, as in C:\\FENDRAL."},
+      {"APP", "Type the destination with its drive letter and a colon, as in C:\\FENDRAL."},
+      {"", "Type the destination with its drive letter and a colon, as in C:\\FENDRAL."},
+      {"Q:\\FENDRAL", "There is no drive Q: on this computer."},
+      {"E:\\FENDRAL", "Drive E: is write-protected; Setup cannot write to it."},
+      {"C:\\FENDRAL SOFT",
+       "DOS cannot hold the name C:\\FENDRAL SOFT: each part has at most 8 characters, a period and 3 more; the "
+       "whole 64."},
+      {"C:\\APPLICATIONS",
+       "DOS cannot hold the name C:\\APPLICATIONS: each part has at most 8 characters, a period and 3 more; the "
+       "whole 64."},
+  };
+  EXPECT_EQ(Run([&](Robot &r) {
+              for (const Case &c : cases) {
                 r.ExpectDialog("Test Setup");
                 r.Idle();
-                TypeDestination(r, dest);
+                TypeDestination(r, c.dest);
                 r.Click(IDOK);
                 RobotBox box = r.ExpectMessageBox();
-                EXPECT_EQ(box.text, "Insufficent disk space on\nspecified destination drive.") << dest;
+                EXPECT_EQ(box.text, c.text) << c.dest;
                 box.Answer(IDOK);
+                r.ExpectDialog("Test Setup");
+                r.Idle();
+                EXPECT_EQ(r.Text(IDC_SETUPPATH), c.dest);
               }
-              // The dialog comes back with the INF's directory, which has room.
+              TypeDestination(r, "D:\\APP");
+              r.Click(IDOK);
+              RobotBox box = r.ExpectMessageBox();
+              EXPECT_EQ(box.text, "Insufficent disk space on\nspecified destination drive.");
+              box.Answer(IDOK);
               r.ExpectDialog("Test Setup");
               r.Idle();
               EXPECT_EQ(r.Text(IDC_SETUPPATH), "C:\\FENDRAL");
+              TypeDestination(r, "C:\\APPS\\FENDRAL");
               r.Click(IDOK);
               AnswerDisk2(r);
               r.ExpectEnd();
             }),
             1);
-  EXPECT_EQ(pc.Read("C:\\FENDRAL\\APP.EXE"), std::string(30000, 'x'));
+  EXPECT_EQ(pc.Read("C:\\APPS\\FENDRAL\\APP.EXE"), std::string(30000, 'x'));
+  EXPECT_EQ(pc.Read("C:\\APPS\\FENDRAL\\HELP.HLP"), "help");
   EXPECT_FALSE(pc.Exists("D:\\APP"));
+  EXPECT_FALSE(pc.Exists("A:\\APP"));
 }
 
 TEST_F(SequenceTest, InstallsFilesGroupsAndTheHelpAssociation) {
