@@ -68,7 +68,10 @@ int DDEWAIT(HWND hwndFrom) {
   for (;;) {
     MSG msg;
     if (!PeekMessage(&msg, 0, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) {
-      if (GetTickCount() - dwStart >= dwDdeTimeout) break;
+      DWORD dwWaited = GetTickCount() - dwStart;
+      if (dwWaited >= dwDdeTimeout) break;
+      // Asleep until a DDE message comes or the time is up.
+      Win16WaitMessage(WM_DDE_FIRST, WM_DDE_LAST, dwDdeTimeout - dwWaited);
       continue;
     }
     if (msg.message == WM_QUIT) {

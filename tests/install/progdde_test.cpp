@@ -2,6 +2,9 @@
 // that never answers: INF texts that would end a command, the time limit
 // of the acknowledgement wait, the terminate that follows the exit command,
 // and Program Manager's window setting.
+#include <sys/resource.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,31 @@ TEST_F(ProgddeTest, ASilentServerCostsTheTimeLimitPerCommandAndGetsOurTerminate)
   EXPECT_LT(dwTook, 6 * 100u + 2000u);
   EXPECT_TRUE(fTerminated);
   EXPECT_EQ(hWndProgman, 0);
+}
+
+// The wait for an acknowledgement sleeps: a server that never answers
+// costs its time limit and next to no processor time.
+TEST_F(ProgddeTest, TheWaitForASilentServerSleepsThroughItsTimeLimit) {
+  dwDdeTimeout = 3000;
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = SilentProc;
+  wc.lpszClassName = "Silent";
+  RegisterClass(&wc);
+  HWND hwndSilent = CreateWindow("Silent", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+  ASSERT_NE(DDEINIT(hInstWS, 0), 0);
+  auto cpuSeconds = [] {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  double dCpuBefore = cpuSeconds();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(DDEEXEC(hwndSilent, "[creategroup(\"X\")]"), 0);
+  auto waited = std::chrono::steady_clock::now() - start;
+  double dCpu = cpuSeconds() - dCpuBefore;
+  EXPECT_GE(waited, std::chrono::milliseconds(3000));
+  EXPECT_LT(waited, std::chrono::milliseconds(4000));
+  EXPECT_LT(dCpu, 0.1);
 }
 
 struct ScreenCase {
