@@ -16,6 +16,7 @@ namespace fendral::test {
 namespace {
 
 using win16::Robot;
+using win16::RobotBox;
 
 int BuildGroups() {
   DDEINIT(hInstWS, 0);
@@ -86,15 +87,80 @@ TEST_F(ProgddeTest, ASilentServerCostsTheTimeLimitPerCommandAndGetsOurTerminate)
                                 HWND(msg.wParam) == hwndDDE;
                   return n;
                 },
-                [](Robot &r) { r.ExpectEnd(); }),
+                [&](Robot &r) {
+                  RobotBox box = r.ExpectMessageBox();
+                  EXPECT_EQ(box.text, "Program Manager did not answer in time when asked to create the group Main.");
+                  box.Answer(IDOK);
+                  r.ExpectEnd();
+                }),
             1);
   EXPECT_FALSE(robot.Failed()) << robot.Failure();
-  EXPECT_EQ(DdeCommands(robot).size(), 5u);  // deletegroup, creategroup, additem, creategroup, exitprogman
-  // Five acknowledgements and the terminate after the exit command waited for.
-  EXPECT_GE(dwTook, 6 * 100u);
-  EXPECT_LT(dwTook, 6 * 100u + 2000u);
+  // deletegroup, creategroup (unanswered: its item is not sent), creategroup, exitprogman
+  EXPECT_EQ(DdeCommands(robot).size(), 4u);
+  // Four acknowledgements and the terminate after the exit command waited for.
+  EXPECT_GE(dwTook, 5 * 100u);
+  EXPECT_LT(dwTook, 5 * 100u + 2000u);
   EXPECT_TRUE(fTerminated);
   EXPECT_EQ(hWndProgman, 0);
+}
+
+// The stand-in takes any icon index the command language's integers hold.
+TEST_F(ProgddeTest, AnIconIndexOfSixDigitsIsTaken) {
+  ASSERT_NE(LoadInf("[progman.groups]\nMain,1\n[Main]\nApp,APP.EXE,APP.EXE,123456\n"), nullptr);
+  EXPECT_EQ(robot.Run([](HINSTANCE) { return BuildGroups(); }, [](Robot &r) { r.ExpectEnd(); }), 1);
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  char szFile[128], sz[128];
+  GetPrivateProfileString("Groups", "Group1", "", szFile, sizeof szFile, "progman.ini");
+  GetPrivateProfileString("Group", "Items", "", sz, sizeof sz, szFile);
+  EXPECT_STREQ(sz, "1");
+}
+
+// A server that takes groups and refuses items.
+LRESULT RefusingProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_DDE_INITIATE && HWND(wParam) != hwnd) {
+    SendMessage(HWND(wParam), WM_DDE_ACK, WPARAM(hwnd), MAKELONG(GlobalAddAtom("PROGMAN"), GlobalAddAtom("PROGMAN")));
+    return 0;
+  }
+  if (uMsg == WM_DDE_EXECUTE) {
+    HGLOBAL hCommand = HIWORD(lParam);
+    std::string command = static_cast<const char *>(GlobalLock(hCommand));
+    GlobalUnlock(hCommand);
+    WORD wAck = command.find("[additem(") == 0 ? 0 : 0x8000;
+    PostMessage(HWND(wParam), WM_DDE_ACK, WPARAM(hwnd), MAKELONG(wAck, hCommand));
+    if (command.find("[exitprogman(") == 0) PostMessage(HWND(wParam), WM_DDE_TERMINATE, WPARAM(hwnd), 0);
+    return 0;
+  }
+  if (uMsg >= WM_DDE_FIRST && uMsg <= WM_DDE_LAST) return 0;
+  return DefWindowProc(hwnd, uMsg, wParam, lParam);
+}
+
+TEST_F(ProgddeTest, ARefusedItemIsToldAndTheRestGoesOn) {
+  ASSERT_NE(LoadInf("[progman.groups]\nMain,1\nExtras\n[Main]\nApp,APP.EXE\nHelp,HELP.HLP\n[Extras]\nMore,M.EXE\n"),
+            nullptr);
+  std::vector<std::string> told;
+  EXPECT_EQ(robot.Run(
+                [](HINSTANCE) {
+                  WNDCLASS wc = {};
+                  wc.lpfnWndProc = RefusingProc;
+                  wc.lpszClassName = "Refusing";
+                  RegisterClass(&wc);
+                  CreateWindow("Refusing", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+                  return BuildGroups();
+                },
+                [&](Robot &r) {
+                  r.AnswerUntilEnd([&](const RobotBox &box) {
+                    told.push_back(box.text);
+                    return IDOK;
+                  });
+                }),
+            1);
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  EXPECT_EQ(told, (std::vector<std::string>{"Program Manager refused to add the item App to the group Main.",
+                                            "Program Manager refused to add the item Help to the group Main.",
+                                            "Program Manager refused to add the item More to the group Extras."}));
+  std::vector<std::string> commands = DdeCommands(robot);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.back(), "[exitprogman(1)]");
 }
 
 // The wait for an acknowledgement sleeps: a server that never answers
