@@ -328,6 +328,78 @@ TEST_F(CopyTest, DestinationsElsewhereAndOpenFailuresAreReported) {
   ExpectOnlyWholeCopies("C:\\APP");
 }
 
+// A destination directory that cannot be made: Exit ends the call with the
+// error, Ignore skips the line (its entries count as done), Retry tries
+// again once the user has mended it.
+int g_nDirAnswer;
+std::string g_obstacle;
+int AnswerDirError(int nMsg, int n, LPSTR lpsz) {
+  Record(nMsg, n, lpsz);
+  if (nMsg != FCM_ERROR) return 1;
+  if (g_nDirAnswer == 2 && std::filesystem::is_regular_file(g_obstacle)) std::filesystem::remove(g_obstacle);
+  return g_nDirAnswer;
+}
+
+TEST_F(CopyTest, ADirectoryThatCannotBeMadeEndsIsSkippedOrIsRetried) {
+  struct Case {
+    int nAnswer;
+    int nResult;
+    bool fCopied;
+  } cases[] = {{0, DOSERR_ACCESS_DENIED, false}, {1, 0, false}, {2, 0, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.nAnswer);
+    pc.Write("C:\\IN.TXT", "a file where the directory would be");
+    g_obstacle = pc.Host("C:\\IN.TXT");
+    g_nDirAnswer = c.nAnswer;
+    g_messages.clear();
+    EXPECT_EQ(FILECOPY("#big", "C:\\IN.TXT\\SUB", AnswerDirError), c.nResult);
+    std::vector<Message> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "C:\\IN.TXT\\SUB");
+    int cDone = 0;
+    for (const Message &m : g_messages) cDone += m.nMsg == FCM_STATUS && m.n == 100;
+    // Skipped or copied, both entries of the line count as done.
+    EXPECT_EQ(cDone, c.nAnswer == 0 ? 0 : 2);
+    EXPECT_EQ(pc.Exists("C:\\IN.TXT\\SUB\\DATA1.DAT"), c.fCopied);
+    std::filesystem::remove_all(g_obstacle);
+  }
+}
+
+// A source that cannot be read, one whose date cannot be read, and one too
+// big for DOS: each ends its copy with its error and the source named.
+TEST_F(CopyTest, AnUnreadableUndatedOrTooBigSourceIsNamed) {
+  std::string huge = pc.Root() + "/disks/disk1/HUGE.DAT";
+  FILE *f = fopen(huge.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  fs::resize_file(huge, 4500000000u);
+  g_nAnswer = 0;
+  struct Case {
+    const char *what;
+    const char *entry;
+    Win16FaultOp op;
+    int nResult;
+  } cases[] = {
+      {"read", "1:DATA1.DAT", WIN16_FAULT_READ, DOSERR_ACCESS_DENIED},
+      {"date", "1:DATA1.DAT", WIN16_FAULT_QUERY, DOSERR_ACCESS_DENIED},
+      {"too big", "1:HUGE.DAT", WIN16_FAULT_OPEN, COPYERR_TOOLARGE},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    g_messages.clear();
+    Win16ClearFaults();
+    // The date is the second query, after the look at the destination.
+    if (c.nResult != COPYERR_TOOLARGE) Win16InjectFault(c.op, c.op == WIN16_FAULT_QUERY ? 1 : 0, EACCES);
+    EXPECT_EQ(FILECOPY(c.entry, "0:", Record), c.nResult);
+    std::vector<Message> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, std::string("A:\\") + (c.entry + 2));
+  }
+  Win16ClearFaults();
+  EXPECT_FALSE(pc.Exists("C:\\APP\\HUGE.DAT"));
+  ExpectOnlyWholeCopies("C:\\APP");
+}
+
 TEST_F(CopyTest, ErrorTextsFollowTheCode) {
   struct Case {
     int nError;
@@ -338,6 +410,7 @@ TEST_F(CopyTest, ErrorTextsFollowTheCode) {
       {33, "Network error; unable to copy file\nC:\\APP"},
       {5, "Access denied; unable to copy file\nC:\\APP"},
       {29, "Write error; unable to copy file\nC:\\APP"},  // C: has room
+      {COPYERR_TOOLARGE, "File too large for DOS (4 GB or more); unable to copy file\nC:\\APP"},
   };
   for (const Case &c : cases) {
     Robot one;

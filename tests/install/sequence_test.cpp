@@ -230,6 +230,60 @@ TEST_F(SequenceTest, RootDestinationDoublesTheBackslash) {
   EXPECT_TRUE(pc.Exists("C:\\APP.EXE"));
 }
 
+// The INF's byte count, against D:'s 10,240 free bytes: unsigned and 64 bits
+// wide, passing when it equals the free space; none asked for passes.
+TEST_F(SequenceTest, TheSpaceCheckCountsInSixtyFourBitsAndPassesAtEquality) {
+  struct Case {
+    const char *inf;
+    int nPasses;
+  } cases[] = {
+      {"[data]\ndefdir=D:\\APP\n", 1},
+      {"[needed.space]\nother=1\n", 1},
+      {"[needed.space]\nminspace=10240\n", 1},
+      {"[needed.space]\nminspace=10241\n", 0},
+      {"[needed.space]\nminspace=2147483648\n", 0},
+      {"[needed.space]\nminspace=4294967296\n", 0},
+      {"[needed.space]\nminspace=99999999999999999999999\n", 0},
+  };
+  lstrcpy(szSetupPath, "D:\\APP");
+  for (const Case &c : cases) {
+    PINF pinf = LoadInf(c.inf);
+    ASSERT_NE(pinf, nullptr);
+    EXPECT_EQ(FNCHECKDISKSPACE(), c.nPasses) << c.inf;
+    INFCLOSE(pinf);
+  }
+}
+
+TEST_F(SequenceTest, ALowerCaseDefaultShowsAndInstallsInUpperCase) {
+  std::string inf = kInf;
+  inf.replace(inf.find("defdir=C:\\FENDRAL"), 17, "defdir=c:\\fendral");
+  pc.Write("A:\\FENDRAL.INF", inf);
+  EXPECT_EQ(Run([](Robot &r) {
+              r.ExpectDialog("Test Setup");
+              r.Idle();
+              EXPECT_EQ(r.Text(IDC_SETUPPATH), "C:\\FENDRAL");
+              r.Click(IDOK);
+              AnswerDisk2(r);
+              r.ExpectEnd();
+            }),
+            1);
+  EXPECT_EQ(pc.Read("C:\\FENDRAL\\APP.EXE"), std::string(30000, 'x'));
+}
+
+TEST_F(SequenceTest, AnInfOfSeventyThousandBytesIsTooBigAndSaysSo) {
+  std::string inf = kInf;
+  while (inf.size() < 70000) inf += "; a comment that makes the file big\n";
+  inf.resize(70000);
+  pc.Write("A:\\FENDRAL.INF", inf);
+  EXPECT_EQ(Run([](Robot &r) {
+              RobotBox box = r.ExpectMessageBox();
+              EXPECT_EQ(box.text, "A:\\FENDRAL.INF is too big for Setup to read (more than 65,535 bytes).");
+              box.Answer(IDOK);
+              r.ExpectEnd();
+            }),
+            0);
+}
+
 // The exit request by F3 and by the gauge's Cancel: No goes on, Yes ends
 // the installation before the first file, with no groups and no win.ini.
 class ExitRequestTest : public SequenceTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
