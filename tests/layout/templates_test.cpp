@@ -47,7 +47,7 @@ using Fills = std::map<std::pair<std::string, int>, std::string>;
 
 const Fills kUpdateFills = {
     {{"DISPLAYREST", 775}, "Comparing"}, {{"DISPLAYREST", 780}, "vs."},        {{"DISPLAYREST", 765}, kLongPath},
-    {{"DISPLAYREST", 770}, kLongPath},   {{"DISPLAYREST", 338}, "Compressed"}, {{"DISPLAYREST", 342}, kCount},
+    {{"DISPLAYREST", 770}, kLongPath},   {{"DISPLAYREST", 338}, "Split File"}, {{"DISPLAYREST", 342}, kCount},
     {{"DISPLAYREST", 343}, kCount},      {{"DISPLAYREST", 349}, kCount},       {{"MVRESTCMPLTE", 411}, kCount},
     {{"MVRESTCMPLTE", 412}, kCount},     {{"UPDATEWARN", 101}, kConflict},     {{"FILERENAME", 100}, "FILENAME.EXT"},
     {{"SHADINFO", 910}, kLongPath},      {{"SHADINFO", 409}, kCount},          {{"VERIFY", 101}, kVerify},

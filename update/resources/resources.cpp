@@ -41,7 +41,7 @@ const DialogItemResource kDisplayRestItems[] = {
     {"", 765, "static", LTEXT_STYLE, 58, 25, 166, 8},
     {"As", 780, "static", CTEXT_STYLE, 13, 46, 32, 8},
     {"", 770, "static", LTEXT_STYLE, 58, 46, 166, 8},
-    {"File Size (in bytes)", 101, "static", CTEXT_STYLE, 20, 66, 35, 17},
+    {"File Size (in bytes)", 101, "static", CTEXT_STYLE, 14, 66, 41, 17},
     {"Bytes Updated", 101, "static", CTEXT_STYLE, 20, 89, 35, 16},
     {"Files Updated", 101, "static", CTEXT_STYLE, 130, 65, 37, 18},
     {"Total Bytes Updated", 101, "static", CTEXT_STYLE, 130, 88, 37, 16},
