@@ -400,6 +400,20 @@ TEST_F(CopyTest, AnUnreadableUndatedOrTooBigSourceIsNamed) {
   ExpectOnlyWholeCopies("C:\\APP");
 }
 
+// The status callback skips an entry whose file name begins with '*';
+// a '*' further on is a pattern to copy.
+TEST_F(CopyTest, OnlyAnEntryWhoseNameBeginsWithAStarIsSkipped) {
+  struct Case {
+    const char *entry;
+    int nCopy;
+  } cases[] = {{"1:*.HLP", 0}, {"1:SUB\\*.TXT", 0}, {"1:A*.DAT", 1}, {"1:DATA?.DAT", 1}, {"1:APP.EXE,\"*\"", 1}};
+  for (const Case &c : cases) {
+    char szEntry[64];
+    lstrcpy(szEntry, c.entry);
+    EXPECT_EQ(WSCOPYSTATUS(FCM_QUERYCOPY, 0, szEntry), c.nCopy) << c.entry;
+  }
+}
+
 TEST_F(CopyTest, ErrorTextsFollowTheCode) {
   struct Case {
     int nError;

@@ -104,6 +104,26 @@ TEST_F(ProgddeTest, ASilentServerCostsTheTimeLimitPerCommandAndGetsOurTerminate)
   EXPECT_EQ(hWndProgman, 0);
 }
 
+// What reaches the command string: quotes doubled, control characters as
+// blanks, whatever the caller passes.
+TEST_F(ProgddeTest, QuotesDoubleAndControlCharactersBlankInTheCommand) {
+  EXPECT_EQ(robot.Run(
+                [](HINSTANCE) {
+                  DDEINIT(hInstWS, 0);
+                  if (!FMOPEN("A \"G\"", FALSE)) return 0;
+                  int n = FMADDITEM("Say \"hi\"\tnow\r\n", "C:\\APP\\X.EXE", "C:\\APP\\\"I\".ICO", 3);
+                  FMCLOSE();
+                  return n;
+                },
+                [](Robot &r) { r.ExpectEnd(); }),
+            1);
+  EXPECT_FALSE(robot.Failed()) << robot.Failure();
+  std::vector<std::string> commands = DdeCommands(robot);
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[0], "[creategroup(\"A \"\"G\"\"\")]");
+  EXPECT_EQ(commands[1], "[additem(\"C:\\APP\\X.EXE\",\"Say \"\"hi\"\" now  \",\"C:\\APP\\\"\"I\"\".ICO\",3)]");
+}
+
 // The stand-in takes any icon index the command language's integers hold.
 TEST_F(ProgddeTest, AnIconIndexOfSixDigitsIsTaken) {
   ASSERT_NE(LoadInf("[progman.groups]\nMain,1\n[Main]\nApp,APP.EXE,APP.EXE,123456\n"), nullptr);
