@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 using win16::Robot;
 using win16::RobotBox;
 
-constexpr uintmax_t kBigMember = 3500000000u;     // 3.5 GB
-constexpr uintmax_t kOversize = 4500000000u;      // beyond DOS's 4 GB - 1
+constexpr uintmax_t kBigMember = 3500000000u;  // 3.5 GB
+constexpr uintmax_t kOversize = 4500000000u;   // beyond DOS's 4 GB - 1
 
 class SizesTest : public UpdatePcTest {
  protected:
@@ -101,8 +101,11 @@ void ManyFiles(const std::string &hostDir, int cFiles) {
 // bytes stop at 4,294,967,295 rather than wrap.
 TEST_F(SizesTest, CountsGoPastSixteenBitsAndBytesStopAtThirtyTwo) {
   StartModule();
-  set.Disk(1).NextDisk().Split("\\DATA\\BIG.DAT", 1, 2).Member("\\A.TXT", "aa", kMid).Member(
-      "\\DATA\\BIG.DAT", "first-", kMid);
+  set.Disk(1)
+      .NextDisk()
+      .Split("\\DATA\\BIG.DAT", 1, 2)
+      .Member("\\A.TXT", "aa", kMid)
+      .Member("\\DATA\\BIG.DAT", "first-", kMid);
   set.Disk(2).Split("\\DATA\\BIG.DAT", 1, 0).Member("\\DATA\\BIG.DAT", "second", kOld);
   set.Insert(1);
   ProgressShown shown;

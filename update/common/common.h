@@ -30,8 +30,8 @@ extern char szMsg2[600];   // the conflict dialog's explanation, other long text
 extern HGLOBAL hCopyBuf;   // the pass's copy buffer
 extern LPSTR lpCopyBuf;
 extern WORD cbCopyBuf;
-extern DWORD lFilesUpdated;  // unsigned 32 bits: a set may hold more than 65,535 files
-extern DWORD lBytesUpdated;  // unsigned 32 bits: a member may hold up to 4 GB - 1
+extern DWORD lFilesUpdated;          // unsigned 32 bits: a set may hold more than 65,535 files
+extern DWORD lBytesUpdated;          // unsigned 32 bits: a member may hold up to 4 GB - 1
 extern WORD nListLines;              // lines in the progress dialog's list of updated names
 extern char szRunDbPath[PATH_SIZE];  // C:\fendral.tmp\SYNC.DB
 extern char szConflictSource[PATH_SIZE];

@@ -36,7 +36,9 @@ void SetProgressNumber(int nId, DWORD dwValue) {
   SetDlgItemText(hwndProgress, nId, szNumber);
 }
 
-DWORD AddCount(DWORD dwCount, DWORD dwMore) { return dwMore > 0xFFFFFFFFUL - dwCount ? 0xFFFFFFFFUL : dwCount + dwMore; }
+DWORD AddCount(DWORD dwCount, DWORD dwMore) {
+  return dwMore > 0xFFFFFFFFUL - dwCount ? 0xFFFFFFFFUL : dwCount + dwMore;
+}
 
 void PumpMessages(void) {
   MSG msg;

@@ -289,7 +289,8 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
 // Whether a message of the range waits (WM_QUIT always counts).
 bool HasMessageIn(UINT wMin, UINT wMax) {
   if (g_fQuit) return true;
-  return std::any_of(g_queue.begin(), g_queue.end(), [&](const Entry &e) { return InRange(e.msg.message, wMin, wMax); });
+  return std::any_of(g_queue.begin(), g_queue.end(),
+                     [&](const Entry &e) { return InRange(e.msg.message, wMin, wMax); });
 }
 
 }  // namespace
