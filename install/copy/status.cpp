@@ -25,7 +25,6 @@ BOOL HasOwnText(int nError) {
     case 5:
     case 8:
     case 15:
-    case 19:
     case 29:
     case 32:
       return TRUE;

@@ -111,7 +111,6 @@ const StringResource kStrings[] = {
     {20005, "Access denied; unable to copy file"},
     {20008, "Insufficient memory"},
     {20015, "Disk drive invalid"},
-    {20019, "Disk is write-protected; unable to copy file"},
     {20029, "Write error; unable to copy file"},
     {IDS_NETWORKERROR, "Network error; unable to copy file"},
 };

@@ -419,8 +419,7 @@ TEST_F(CopyTest, ErrorTextsFollowTheCode) {
     int nError;
     const char *text;
   } cases[] = {
-      {19, "Disk is write-protected; unable to copy file\nC:\\APP"},
-      {21, "DOS Error #21\nC:\\APP"},
+      {19, "DOS Error #19\nC:\\APP"},
       {33, "Network error; unable to copy file\nC:\\APP"},
       {5, "Access denied; unable to copy file\nC:\\APP"},
       {29, "Write error; unable to copy file\nC:\\APP"},  // C: has room
