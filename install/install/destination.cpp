@@ -38,7 +38,7 @@ BOOL IsDosName(LPCSTR lpszPart, int cchPart) {
   return cchName >= 1 && cchName <= 8 && cchExt != 0 && cchExt <= 3;
 }
 
-// "X:\" and then 8.3 names parted by single back-slashes (one may end it).
+// "X:\" and then 8.3 names parted by single back-slashes.
 BOOL IsDosPath(LPCSTR lpszPath) {
   if (lstrlen(lpszPath) - 2 > kMaxDosDir) return FALSE;
   LPCSTR lpszPart = lpszPath + 3;
@@ -81,6 +81,9 @@ void wsDestMessage(UINT wId, LPCSTR lpszArg) {
 
 BOOL wsCheckDestination(void) {
   AnsiUpper(szSetupPath);
+  // "C:\FENDRAL\" is the directory C:\FENDRAL; the root keeps its back-slash.
+  int cch = lstrlen(szSetupPath);
+  if (cch > 3 && szSetupPath[cch - 1] == '\\') szSetupPath[cch - 1] = '\0';
   char ch = szSetupPath[0];
   if (ch < 'A' || ch > 'Z' || szSetupPath[1] != ':' || szSetupPath[2] != '\\') {
     FNOKMSGBOX(IDS_NODRIVELETTER);

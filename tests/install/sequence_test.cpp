@@ -146,7 +146,7 @@ TEST_F(SequenceTest, EachUnusableDestinationIsToldAndTwoNewLevelsInstall) {
               r.ExpectDialog("Test Setup");
               r.Idle();
               EXPECT_EQ(r.Text(IDC_SETUPPATH), "C:\\FENDRAL");
-              TypeDestination(r, "C:\\APPS\\FENDRAL");
+              TypeDestination(r, "C:\\APPS\\FENDRAL\\");
               r.Click(IDOK);
               AnswerDisk2(r);
               r.ExpectEnd();
