@@ -4,6 +4,10 @@
 # which DOS cannot show, is named once and passed over.
 source "$(dirname "$0")/lib.sh"
 make_pc
+if (($(df --output=avail -B1 "$E2E_PC" | tail -n 1) < 7000000000)); then
+  echo "skipped: the host has no room for a 3.5 GB copy"
+  exit 0
+fi
 disk="$E2E_PC/disks/one"
 rm -f "$disk/ONE.TXT"
 printf '[disk.set]\r\n' >"$disk/~TARVEL~.001"

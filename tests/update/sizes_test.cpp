@@ -52,6 +52,7 @@ class SizesTest : public UpdatePcTest {
 };
 
 TEST_F(SizesTest, AMemberOfThreeAndAHalfGigabytesCopiesWholeAndOneOverFourIsNamedOnce) {
+  if (fs::space(pc.Root()).available < 2 * kBigMember) GTEST_SKIP() << "the host has no room for a 3.5 GB copy";
   set.Disk(1).Member("\\A.TXT", "aa", kMid);
   SparseMember("\\BIG.BIN", kBigMember, kMid);
   SparseMember("\\DATA\\HUGE.ISO", kOversize, kMid);
