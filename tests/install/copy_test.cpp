@@ -275,7 +275,8 @@ std::vector<Message> Errors() {
 }
 
 TEST_F(CopyTest, EntriesThatNameNoDiskAreReportedAndThePassesEnd) {
-  pc.Write("C:\\FENDRAL.INF", "[disks]\n1=.\n[odd]\n0:X\n$:Y\n::Z\n1:\n1:DATA1.DAT\n#odd\n");
+  // An entry with an empty file field is in no pass: neither copied nor reported.
+  pc.Write("C:\\FENDRAL.INF", "[disks]\n1=.\n[odd]\n0:X\n$:Y\n,\"blank\"\n::Z\n1:\n1:DATA1.DAT\n#odd\n");
   PINF pinf = INFOPEN("C:\\FENDRAL.INF");
   ASSERT_NE(pinf, nullptr);
   INFSETDEFAULT(pinf);
