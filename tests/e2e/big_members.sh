@@ -36,11 +36,15 @@ wait_long() {
 }
 
 # While BIG.BIN copies: its size whole, the labels beside the fields.
+# (A screen read while the terminal draws may catch it half drawn: each
+# is waited for.)
 wait_for "A:\\BIG.BIN"
 wait_for "[3500000000]"
-screen | grep -qF "Files" || fail "\"Files Updated\" is covered while the member copies"
-screen | grep -qF "Total Bytes" || fail "\"Total Bytes Updated\" is covered while the member copies"
-screen | grep -qF "(in bytes)" || fail "\"(in bytes)\" is covered while the member copies"
+# The size's row with "Files Updated"'s, the bytes' row with "Total Bytes
+# Updated"'s: each label whole beside its field.
+wait_for_match "\(in bytes\) \[3500000000\] +Updated +\[ *[0-9]+\]"
+wait_for_match "Total Bytes"
+wait_for_match "Updated +\[ *[0-9]+\] +Updated +\[ *[0-9]+\]"
 
 wait_long "larger than DOS can" 240
 wait_for "A:\\DATA\\HUGE.ISO"

@@ -327,11 +327,13 @@ void Invalidate(Window *pWindow, const RECT *prcClient, bool fErase) {
   }
   pWindow->fPaintPending = true;
   pWindow->fEraseNeeded = pWindow->fEraseNeeded || fErase;
-  // Children in the invalid part paint again over their parent.
+  // Children in the invalid part paint again over their parent: all of the
+  // part, which may have grown to take in what lies between two changes (a
+  // label between two fields that the parent's erase would wipe).
   for (HWND hwndChild : pWindow->children) {
     Window *pChild = Lookup(hwndChild);
     if (pChild && (pChild->style & WS_VISIBLE)) {
-      RECT rcScreen = rc;
+      RECT rcScreen = pWindow->rcUpdate;
       OffsetRect(&rcScreen, pWindow->rcClient.left, pWindow->rcClient.top);
       RECT rcChild;
       if (IntersectRect(&rcChild, &rcScreen, &pChild->rcWindow)) {
