@@ -51,41 +51,51 @@ class SizesTest : public UpdatePcTest {
   Robot robot;
 };
 
-TEST_F(SizesTest, AMemberOfThreeAndAHalfGigabytesCopiesWholeAndOneOverFourIsNamedOnce) {
-  if (fs::space(pc.Root()).available < 2 * kBigMember) GTEST_SKIP() << "the host has no room for a 3.5 GB copy";
+// The copy of a 3.5 GB member begins on a drive with room (the whole copy
+// is the terminal test's), its size and bytes readable; Cancel's question
+// says the old version stays, and it does; a 4.5 GB file is named once.
+TEST_F(SizesTest, AMemberOfThreeAndAHalfGigabytesStartsAndOneOverFourIsNamedOnce) {
+  if (fs::space(pc.Root()).available < kBigMember) GTEST_SKIP() << "the host has no room for a 3.5 GB member";
   set.Disk(1).Member("\\A.TXT", "aa", kMid);
   SparseMember("\\BIG.BIN", kBigMember, kMid);
-  SparseMember("\\DATA\\HUGE.ISO", kOversize, kMid);
-  std::string fileSize, bytesSoFar;
+  SparseMember("\\HUGE.ISO", kOversize, kMid);
+  pc.Write("C:\\BIG.BIN", "the old version", kOld);
+  std::string fileSize, bytesSoFar, question;
   Run([&](Robot &r) {
     Start(r);
-    // While the big member copies, its size and the bytes so far are
-    // readable beside their labels.
     while (bytesSoFar.empty() || bytesSoFar == "0") {
       r.Idle();
       if (r.Text(IDC_SOURCEPATH) != "A:\\BIG.BIN") continue;
       fileSize = r.Text(IDC_FILESIZE);
       bytesSoFar = r.Text(IDC_FILEBYTES);
     }
+    r.Click(IDC_CANCEL);
+    RobotBox ask = r.ExpectMessageBox();
+    question = ask.text;
+    ask.Answer(IDYES);
     RobotBox passed = r.ExpectMessageBox();
     EXPECT_EQ(passed.text,
               "These files on the transfer disk are larger than DOS can hold (4,294,967,295 bytes) and were not "
-              "updated:\rA:\\DATA\\HUGE.ISO");
+              "updated:\rA:\\HUGE.ISO");
     passed.Answer(IDOK);
-    r.ExpectDialog("Update Complete");
-    EXPECT_EQ(r.Text(IDC_SUMMARYFILES), "2");
-    EXPECT_EQ(r.Text(IDC_SUMMARYBYTES), "3500000002");
+    r.ExpectDialog("Update Aborted");
+    EXPECT_EQ(r.Text(IDC_SUMMARYFILES), "1");
+    EXPECT_EQ(r.Text(IDC_SUMMARYBYTES), "2");
     r.Click(IDC_SUMMARYOK);
     r.ExpectDialog("Fendral Update Utility");
     r.Click(IDC_OK);
     r.ExpectEnd();
   });
   EXPECT_EQ(fileSize, "3500000000");
-  EXPECT_EQ(fs::file_size(pc.Host("C:\\BIG.BIN")), kBigMember);
-  EXPECT_FALSE(pc.Exists("C:\\DATA\\HUGE.ISO"));
+  EXPECT_EQ(question,
+            "If you cancel the update process at this point, C:\\BIG.BIN will be left as it was before this update. "
+            "Are you sure you want to cancel update now?");
+  EXPECT_EQ(pc.Read("C:\\BIG.BIN"), "the old version");
+  EXPECT_TRUE(pc.LeftoverFiles().empty());
+  EXPECT_FALSE(pc.Exists("C:\\HUGE.ISO"));
 }
 
-// Files under a host directory, in subdirectories of a thousand: D0000001 ...
+// Files under a host directory, in subdirectories of a thousand: DIR0\F0000000 ...
 void ManyFiles(const std::string &hostDir, int cFiles) {
   for (int i = 0; i < cFiles; ++i) {
     std::string dir = hostDir + "/DIR" + std::to_string(i / 1000);

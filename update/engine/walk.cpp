@@ -445,7 +445,7 @@ void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern) {
   char szSource[PATH_SIZE], szDest[PATH_SIZE];
   lstrcpyn(szSource, lpszSource, sizeof szSource);
   lstrcpyn(szDest, lpszDest, sizeof szDest);
-  if (!UpdateMembers(szSource, szDest)) return;
   NoteOversizeMembers(szSource);
+  if (!UpdateMembers(szSource, szDest)) return;
   UpdateSubdirectories(szSource, szDest, lpszPattern);
 }
