@@ -237,6 +237,31 @@ TEST_F(WalkTest, MemberBegunOnAnEarlierDiskIsJoinedFromItsFirstPiece) {
   EXPECT_FALSE(fPassAgain);
 }
 
+// A member that does not open: a file another program holds is a sharing
+// violation and is passed over; one that this user may not read is no
+// sharing violation and ends the walk.
+class MemberNotOpenedTest : public WalkTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MemberNotOpenedTest, SharingViolationOnlyForAFileAnotherProgramHolds) {
+  bool fSharing = GetParam() == WIN16_ESHARING;
+  set.Disk(1).Member("\\A.TXT", "a", kMid).Member("\\B.TXT", "b", kMid);
+  // The control file is read before the member opens.
+  Win16InjectFault(WIN16_FAULT_OPEN, 1, GetParam());
+  std::string text;
+  Walk([&](Robot &r) {
+    RobotBox box = r.ExpectMessageBox();
+    text = box.text;
+    box.Answer(IDOK);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(text, fSharing ? "A Sharing Violation has occurred opening A:\\A.TXT"
+                           : "File error opening A:\\A.TXT\rFunction aborted.\r ");
+  EXPECT_EQ(fAbort, fSharing ? FALSE : TRUE);
+  EXPECT_EQ(pc.Exists("C:\\B.TXT"), fSharing);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharingOrDenied, MemberNotOpenedTest, ::testing::Values(WIN16_ESHARING, EACCES));
+
 TEST_F(WalkTest, SameDriveIsRefused) {
   set.Disk(1).Member("\\X.TXT", "x", kMid);
   Walk(

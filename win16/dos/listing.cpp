@@ -55,9 +55,11 @@ void Fill(std::string dosName, const std::string &hostName, const host::FileStat
   entry.attrib = attrib;
 }
 
-// Fills entry from the host entry; false when DOS does not see it.
+// Fills entry from the host entry; false when DOS does not see it, with
+// fOversized set when that is for its size alone.
 bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntry &hostEntry, Entry &entry,
-              bool &fCacheable) {
+              bool &fCacheable, bool &fOversized) {
+  fOversized = false;
   auto dosName = DosNameOfHost(hostEntry.name, &entry.fcb);
   if (!dosName) return false;
   host::FileStat st;
@@ -70,7 +72,11 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
     if (host::Stat(target.Get(), st) != 0) return false;
   }
   if (!st.IsDir() && !st.IsReg()) return false;
-  if (st.IsReg() && st.size > kMaxDosSize) return false;
+  if (st.IsReg() && st.size > kMaxDosSize) {
+    fOversized = true;
+    entry.dosName = std::move(*dosName);
+    return false;
+  }
   if (st.IsReg() && st.nlink > 1) fCacheable = false;
   unsigned attrib =
       target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
@@ -338,7 +344,11 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.Reserve(cEntries, cbNames);
   Entry entry;
   int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool fLink) {
-    if (Describe(rootFd, dir.Get(), rel, host::DirEntry{std::string(name), fLink}, entry, out.fCacheable)) out.Add(entry);
+    bool fOversized;
+    if (Describe(rootFd, dir.Get(), rel, host::DirEntry{std::string(name), fLink}, entry, out.fCacheable, fOversized))
+      out.Add(entry);
+    else if (fOversized)
+      out.oversized.insert(entry.dosName);
   });
   if (err) return err;
   out.Finish();
@@ -499,7 +509,14 @@ void ListingCache::ApplyPending(const KeyView &view) {
     Fcb fcb = ToFcb(*dosName);
     Entry entry;
     bool fCacheable = true;
-    bool fSeen = Describe(root->second, dir.Get(), key.second, host::DirEntry{name, false}, entry, fCacheable);
+    bool fOversized;
+    bool fSeen =
+        Describe(root->second, dir.Get(), key.second, host::DirEntry{name, false}, entry, fCacheable, fOversized);
+    if (fOversized) {
+      listing.oversized.insert(*dosName);
+    } else {
+      listing.oversized.erase(*dosName);
+    }
     const ListedSlot *old = listing.FindSlot(fcb);
     bool fOtherName = old && listing.HostName(*old) != name;
     if (!fCacheable || listing.collisions.count(fcb) != 0 || (fSeen && fOtherName)) {

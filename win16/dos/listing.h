@@ -128,6 +128,7 @@ struct Listing {
 
   std::set<Fcb, FcbLess> collisions;  // DOS names of more than one host entry
   std::set<Fcb, FcbLess> subdirs;     // the entries that are directories, not symlinks
+  std::set<std::string> oversized;    // DOS names of files DOS cannot show: over 4 GB - 1 bytes
   int64_t mtimeNs = 0;                // of the directory itself
   DosDateTime stamp{};
   bool fCacheable = true;

@@ -101,6 +101,10 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::sh
     out.fExists = true;
     out.entry = std::move(*entry);
     out.hostName = out.entry.hostName;
+  } else if (fWrite && listing->oversized.count(parts.back()) != 0) {
+    // A file DOS cannot show (4 GB or more) holds the name: a create or a
+    // replacement would destroy it unseen.
+    return DOSERR_FILE_EXISTS;
   } else {
     out.hostName = parts.back();
   }

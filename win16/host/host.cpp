@@ -699,6 +699,19 @@ int Poll(std::vector<PollFd> &fds, int timeoutMs) {
   return n;
 }
 
+int OneShotTimer(int timeoutMs, UniqueFd &out) {
+  int fd = sys::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (fd < 0) return Errno();
+  out.Reset(fd);
+  itimerspec spec{};
+  // Zero would disarm the timer: a wait that is over is ready at once.
+  long long ns = timeoutMs > 0 ? timeoutMs * 1000000LL : 1;
+  spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+  spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000LL);
+  if (sys::timerfd_settime(fd, 0, &spec, nullptr) != 0) return Errno();
+  return 0;
+}
+
 // ---- Local sockets.
 
 int SocketPair(UniqueFd &a, UniqueFd &b) {

@@ -267,6 +267,9 @@ struct PollFd {
 };
 // How many are ready (waits at most timeoutMs, -1 for ever), or an errno.
 int Poll(std::vector<PollFd> &fds, int timeoutMs);
+// A descriptor that becomes ready to read once timeoutMs have passed, for
+// a wait on descriptors that may not last longer.  0 or an errno.
+int OneShotTimer(int timeoutMs, UniqueFd &out);
 
 // ---- Local sockets.
 // The longest path a local socket's address holds.

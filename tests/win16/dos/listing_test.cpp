@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -283,6 +284,30 @@ TEST_F(ListingTest, AChangeFromAnotherThreadOrProcessIsSeenByTheNextCall) {
     std::thread([&] { names = List("C:\\DIR\\*.*"); }).join();
     EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT"})) << c.name;
   }
+}
+
+// A file of 4 GB or more is in no search, but named as too big for DOS,
+// and no create or replacement of its name destroys it unseen; once it
+// shrinks (an event on the cached listing) DOS sees it again.
+TEST_F(ListingTest, AFileTooBigForDosIsNamedAndNeverReplacedUnseen) {
+  pc.MkDir("C:\\DIR");
+  pc.Write("C:\\DIR\\SMALL.TXT", "s");
+  std::string host = pc.Host("C:\\DIR") + "/HUGE.ISO";
+  { std::ofstream(host) << 'x'; }
+  fs::resize_file(host, 4500000000u);
+  EXPECT_EQ(List("C:\\DIR\\*.*"), std::vector<std::string>{"SMALL.TXT"});
+  char szName[13];
+  ASSERT_TRUE(Win16FindOversizeFile("C:\\DIR", 0, szName));
+  EXPECT_STREQ(szName, "HUGE.ISO");
+  EXPECT_FALSE(Win16FindOversizeFile("C:\\DIR", 1, szName));
+  EXPECT_FALSE(Win16FindOversizeFile("C:\\", 0, szName));
+  EXPECT_EQ(_creat("C:\\DIR\\HUGE.ISO", _S_IWRITE), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(Win16CreateReplacement("C:\\DIR\\HUGE.ISO"), -1);
+  EXPECT_EQ(fs::file_size(host), 4500000000u);
+  fs::resize_file(host, 10);
+  EXPECT_EQ(List("C:\\DIR\\*.*"), (std::vector<std::string>{"HUGE.ISO", "SMALL.TXT"}));
+  EXPECT_FALSE(Win16FindOversizeFile("C:\\DIR", 0, szName));
 }
 
 }  // namespace
