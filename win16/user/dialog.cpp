@@ -11,6 +11,7 @@
 #include "gdi/canvas.h"
 #include "user/controls.h"
 #include "user/dialog_layout.h"
+#include "user/message_loop.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
 

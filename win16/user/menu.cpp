@@ -16,6 +16,7 @@
 #include "gdi/canvas.h"
 #include "gdi/dc.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "win16/gdi.h"
 #include "win16/resources.h"
 

@@ -78,6 +78,9 @@ bool IsTopLevel(const Window *pWindow);
 bool IsShown(const Window *pWindow);
 // Enabled and every ancestor enabled.
 bool IsReachable(const Window *pWindow);
+// A message or paint for hwnd passes a window filter: 0 passes all, else
+// the filter's window and its descendants.
+bool InFilter(HWND hwndFilter, HWND hwnd);
 
 // A proxy for a window of another process.
 HWND MakeRemoteProxy(HWND hwndRemote, const std::string &title);

@@ -2,6 +2,7 @@
 #include "user/dialog.h"
 #include "user/instance_link.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "user/window_table.h"
 
 namespace win16::user {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "user/window_table.h"
 
 namespace win16::user {
@@ -129,7 +130,7 @@ void GetWindowRect(HWND hwnd, LPRECT lprc) {
     return;
   }
   if (hwnd == kDesktop) {
-    *lprc = RECT{0, 0, g_screenWidth, g_screenHeight};
+    *lprc = RECT{0, 0, ScreenWidth(), ScreenHeight()};
   } else if (pWindow) {
     *lprc = pWindow->rcWindow;
   } else {
@@ -143,7 +144,7 @@ void GetClientRect(HWND hwnd, LPRECT lprc) {
     return;
   }
   if (hwnd == kDesktop) {
-    *lprc = RECT{0, 0, g_screenWidth, g_screenHeight};
+    *lprc = RECT{0, 0, ScreenWidth(), ScreenHeight()};
   } else if (pWindow) {
     *lprc =
         RECT{0, 0, pWindow->rcClient.right - pWindow->rcClient.left, pWindow->rcClient.bottom - pWindow->rcClient.top};

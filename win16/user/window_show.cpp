@@ -3,6 +3,7 @@
 
 #include "user/instance_link.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "user/window_table.h"
 
 namespace win16::user {

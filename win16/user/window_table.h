@@ -17,10 +17,6 @@ constexpr HWND kFirstWindow = 0x0200;
 constexpr HWND kLastWindow = 0xFFF0;
 constexpr HWND kDesktop = 0x0010;
 
-extern int g_screenWidth;
-extern int g_screenHeight;
-extern int g_screenColors;
-
 // The windows by handle: a slot for every handle up to the highest one
 // given out, so that finding a window (on every message and paint) is one
 // index, not a search.
