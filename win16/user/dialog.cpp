@@ -55,7 +55,7 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
   if (pDialog == nullptr) {
     return 0;
   }
-  pDialog->pDialog = std::make_unique<DialogState>();
+  pDialog->pDialog = MakeDialogState();
   pDialog->pDialog->pfnDlgProc = pfnDlgProc;
   pDialog->pDialog->fModal = fModal;
   HWND hwndFirstTab = 0;
@@ -102,19 +102,19 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
     return 0;
   }
   if (fSetFocus && hwndFirstTab && IsWindow(hwndFirstTab)) {
-    pDialog->pDialog->hwndFocusSaved = hwndFirstTab;
+    pDialog->hwndFocusSaved = hwndFirstTab;
   } else if (!fSetFocus) {
     HWND hwndFocus = GetFocus();
-    pDialog->pDialog->hwndFocusSaved = IsChild(hwnd, hwndFocus) ? hwndFocus : hwndFirstTab;
+    pDialog->hwndFocusSaved = IsChild(hwnd, hwndFocus) ? hwndFocus : hwndFirstTab;
   }
   if (fModal || (dialog.dwStyle & WS_VISIBLE)) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     if (pDialog->pDialog && GetActiveWindow() == hwnd) {
       // A procedure that set the focus itself also chose the selection.
       if (fSetFocus) {
-        FocusControl(pDialog->pDialog->hwndFocusSaved);
+        FocusControl(pDialog->hwndFocusSaved);
       } else {
-        SetFocus(pDialog->pDialog->hwndFocusSaved);
+        SetFocus(pDialog->hwndFocusSaved);
       }
     }
   }
@@ -185,6 +185,11 @@ std::vector<HWND> TabStops(Window *pDialog) {
   return stops;
 }
 
+std::unique_ptr<DialogState> MakeDialogState() {
+  SetFocusWatcher(ShowDefaultMark);
+  return std::make_unique<DialogState>();
+}
+
 void ShowDefaultMark(Window *pDialog, HWND hwndFocus) {
   if (pDialog == nullptr || pDialog->pDialog == nullptr) {
     return;
@@ -235,7 +240,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_ACTIVATE:
       if (pState && LOWORD(wParam) != WA_INACTIVE) {
-        HWND hwndFocus = pState->hwndFocusSaved;
+        HWND hwndFocus = Lookup(hwnd)->hwndFocusSaved;
         if (!IsWindow(hwndFocus) || !IsChild(hwnd, hwndFocus)) {
           std::vector<HWND> stops = TabStops(Lookup(hwnd));
           hwndFocus = stops.empty() ? hwnd : stops.front();

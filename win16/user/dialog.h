@@ -12,7 +12,6 @@ constexpr int kMessageBoxTextId = 0xFF;
 
 struct DialogState {
   DLGPROC pfnDlgProc = nullptr;
-  HWND hwndFocusSaved = 0;
   WORD wDefId = IDOK;
   bool fHasDefault = false;
   bool fModal = false;
@@ -39,6 +38,9 @@ int CancelButtonId(HWND hwndDlg);
 // The default-button mark follows the focus: the focused push button shows
 // it, else the dialog's default button.
 void ShowDefaultMark(Window *pDialog, HWND hwndFocus);
+// The state that makes a window a dialog; from then on the default-button
+// mark follows the focus.
+std::unique_ptr<DialogState> MakeDialogState();
 // Moves the focus to a control the way the dialog keyboard does (an edit
 // field gets its text selected).
 void FocusControl(HWND hwndControl);

@@ -59,6 +59,8 @@ struct Window {
   POINT ptCursor{0, 0};
   bool fCursor = false;
   std::unique_ptr<DialogState> pDialog;
+  // A dialog's control that gets the focus when the dialog is active again.
+  HWND hwndFocusSaved = 0;
   std::unique_ptr<ControlState> pControl;
   // The window stands for a window of the previous instance (another
   // process): calls on it travel there.
@@ -95,5 +97,10 @@ void ShowSystemPopup(HWND hwnd);
 
 // The active window's focus moves here when it is activated again.
 void RememberFocus(Window *pTopLevel, HWND hwndFocus);
+
+// Whoever must follow the focus (the dialog manager, for the default-button
+// mark) is told of each change: the new focus and its top-level window.
+using FocusWatcher = void (*)(Window *pTopLevel, HWND hwndFocus);
+void SetFocusWatcher(FocusWatcher pfnWatcher);
 
 }  // namespace win16::user

@@ -1,4 +1,5 @@
-// Where windows stand: frames, window and client rectangles, moves.
+// Where windows stand: frames, window and client rectangles, moves, a
+// system popup put on top.
 #include <algorithm>
 
 #include "user/message_queue.h"
@@ -6,6 +7,13 @@
 #include "user/window_table.h"
 
 namespace win16::user {
+
+void ShowSystemPopup(HWND hwnd) {
+  if (Window *pWindow = Lookup(hwnd)) {
+    pWindow->fNoActivate = true;
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+}
 
 namespace {
 
