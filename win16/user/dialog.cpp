@@ -10,8 +10,9 @@
 
 #include "gdi/canvas.h"
 #include "user/controls.h"
+#include "user/dialog_items.h"
+#include "user/dialog_keys.h"
 #include "user/dialog_layout.h"
-#include "user/message_loop.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
 
@@ -174,17 +175,6 @@ int RunModal(HWND hwndDlg, HWND hwndOwner, bool fTask) {
   return nResult;
 }
 
-std::vector<HWND> TabStops(Window *pDialog) {
-  std::vector<HWND> stops;
-  for (HWND hwnd : pDialog->children) {
-    Window *pChild = Lookup(hwnd);
-    if (pChild && (pChild->style & WS_TABSTOP) && (pChild->style & WS_VISIBLE) && !(pChild->style & WS_DISABLED)) {
-      stops.push_back(hwnd);
-    }
-  }
-  return stops;
-}
-
 std::unique_ptr<DialogState> MakeDialogState() {
   SetFocusWatcher(ShowDefaultMark);
   return std::make_unique<DialogState>();
@@ -207,16 +197,6 @@ void ShowDefaultMark(Window *pDialog, HWND hwndFocus) {
     if (fMarked != IsDefaultButton(pChild)) {
       SendMessage(hwnd, BM_SETSTYLE, fMarked ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
-  }
-}
-
-void FocusControl(HWND hwndControl) {
-  if (hwndControl == 0 || !IsWindow(hwndControl)) {
-    return;
-  }
-  SetFocus(hwndControl);
-  if (SendMessage(hwndControl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
-    SendMessage(hwndControl, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
   }
 }
 
@@ -314,43 +294,6 @@ void EndDialog(HWND hwndDlg, int nResult) {
     // Hidden at once; the modal loop destroys it.
     ShowWindow(hwndDlg, SW_HIDE);
   }
-}
-
-HWND GetDlgItem(HWND hwndDlg, int nIDDlgItem) {
-  Window *pDialog = Lookup(hwndDlg);
-  if (pDialog == nullptr) {
-    return 0;
-  }
-  for (HWND hwnd : pDialog->children) {
-    Window *pChild = Lookup(hwnd);
-    if (pChild && pChild->nId == nIDDlgItem) {
-      return hwnd;
-    }
-  }
-  return 0;
-}
-
-int GetDlgCtrlID(HWND hwnd) {
-  Window *pWindow = Lookup(hwnd);
-  return pWindow && !IsTopLevel(pWindow) ? pWindow->nId : 0;
-}
-
-HWND GetNextDlgTabItem(HWND hwndDlg, HWND hwndCtl, BOOL fPrevious) {
-  Window *pDialog = Lookup(hwndDlg);
-  if (pDialog == nullptr) {
-    return 0;
-  }
-  std::vector<HWND> stops = TabStops(pDialog);
-  if (stops.empty()) {
-    return 0;
-  }
-  auto it = std::find(stops.begin(), stops.end(), hwndCtl);
-  if (it == stops.end()) {
-    return fPrevious ? stops.back() : stops.front();
-  }
-  size_t i = size_t(it - stops.begin());
-  size_t n = stops.size();
-  return stops[fPrevious ? (i + n - 1) % n : (i + 1) % n];
 }
 
 void SetDlgItemText(HWND hwndDlg, int nIDDlgItem, LPCSTR lpString) {

@@ -1,7 +1,7 @@
 // The message loop: what GetMessage and PeekMessage do when the queue holds
 // nothing for them.  WM_PAINT when nothing else waits (paced for a busy
 // program), input from the display back end (keys to the focus, clicks to
-// the window under them), later instances' calls, and modal loops.
+// the window under them), and later instances' calls.
 #include "user/message_loop.h"
 
 #include <chrono>
@@ -37,7 +37,6 @@ std::chrono::steady_clock::time_point g_frameEnded;
 bool g_fFrameOpen = false;
 bool g_fPaintsHeld = false;
 bool g_fPaintingHeld = false;
-
 
 // The window to paint now, if any: with fPaced (a busy program's plain
 // peek) only while a frame is open or when the next one is due.
@@ -219,22 +218,6 @@ void SetPcMenuProc(PcMenuProc pfn) { g_pfnPcMenu = pfn; }
 bool PcMenuAvailable() { return g_pfnPcMenu != nullptr; }
 
 bool PcMenuIsOpen() { return g_fPcMenuOpen; }
-
-BOOL RunModalLoop(Window *pModal, const bool &fDone) {
-  HWND hwndModal = pModal->hwnd;
-  while (!fDone && IsWindow(hwndModal)) {
-    MSG msg;
-    if (!GetMessage(&msg, 0, 0, 0)) {
-      PostQuitMessage(int(msg.wParam));
-      return FALSE;
-    }
-    if (!IsDialogMessage(hwndModal, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-  }
-  return TRUE;
-}
 
 }  // namespace win16::user
 

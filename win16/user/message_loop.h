@@ -1,5 +1,4 @@
-// The message loop inside the layer: held paints, modal loops and the PC's
-// menu.
+// The message loop inside the layer: held paints and the PC's menu.
 #pragma once
 
 #include "user/window.h"
@@ -9,9 +8,6 @@ namespace win16::user {
 // Paints what frame pacing held back from a busy program, so that whoever
 // looks at the screen sees what the program last drew.
 void PaintHeld();
-// Runs the message loop of a modal window until fDone is set.  FALSE when
-// a WM_QUIT ended it (the quit is posted again for the outer loop).
-BOOL RunModalLoop(Window *pModal, const bool &fDone);
 // The PC's menu (F12): whether there is one, and whether it is open now.
 bool PcMenuAvailable();
 bool PcMenuIsOpen();
