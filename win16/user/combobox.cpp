@@ -15,6 +15,7 @@
 
 #include "gdi/canvas.h"
 #include "user/controls.h"
+#include "user/message_loop.h"
 #include "user/message_queue.h"
 #include "user/update_region.h"
 #include "win16/gdi.h"
@@ -94,6 +95,7 @@ void Drop(Window *pWindow, bool fDrop) {
   if (Lookup(pWindow->hwnd) == nullptr) {
     return;
   }
+  SetClickWatcher(CloseDroppedLists);
   pState->hwndList = MakeList(pWindow);
   RefreshList(pWindow);
   ShowSystemPopup(pState->hwndList);

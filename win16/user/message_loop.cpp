@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "user/backend.h"
-#include "user/controls.h"
 #include "user/message_queue.h"
 #include "user/observe.h"
 #include "user/second_instance.h"
@@ -27,6 +26,7 @@ constexpr auto kServeInterval = std::chrono::milliseconds(2);
 std::chrono::steady_clock::time_point g_lastServe;
 PcMenuProc g_pfnPcMenu = nullptr;
 bool g_fPcMenuOpen = false;
+ClickWatcher g_pfnClickWatcher = nullptr;
 // Frame pacing: a busy program (one that peeks and returns to its work)
 // gets WM_PAINT at most once a frame.  A frame's paints go out together
 // (g_fFrameOpen until none is left); the next frame starts kFrameInterval
@@ -83,7 +83,9 @@ void QueueKey(const InputEvent &event) {
 
 void QueueClick(const InputEvent &event) {
   HWND hwnd = WindowFromScreenPoint(event.pt);
-  CloseDroppedLists(hwnd);
+  if (g_pfnClickWatcher) {
+    g_pfnClickWatcher(hwnd);
+  }
   Window *pWindow = Lookup(hwnd);
   if (pWindow == nullptr) {
     return;
@@ -212,6 +214,8 @@ void PaintHeld() {
   g_fPaintsHeld = false;
   g_fPaintingHeld = false;
 }
+
+void SetClickWatcher(ClickWatcher pfnWatcher) { g_pfnClickWatcher = pfnWatcher; }
 
 void SetPcMenuProc(PcMenuProc pfn) { g_pfnPcMenu = pfn; }
 
