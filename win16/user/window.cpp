@@ -11,7 +11,6 @@
 
 namespace win16::user {
 
-std::vector<std::unique_ptr<WindowClass>> g_classes;
 WindowTable g_windows;
 std::vector<HWND> g_topLevels;
 HWND g_hwndFocus = 0;

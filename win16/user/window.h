@@ -18,6 +18,7 @@ struct WindowClass {
   std::string menuName;  // wc.lpszMenuName points here (or is a number)
   std::vector<BYTE> extra;
   bool fSystem = false;  // a built-in control class
+  ATOM atom = 0;
 };
 
 struct DialogState;

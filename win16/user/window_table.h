@@ -36,12 +36,13 @@ class WindowTable {
   std::vector<std::unique_ptr<Window>> slots_;
 };
 
-extern std::vector<std::unique_ptr<WindowClass>> g_classes;
 extern WindowTable g_windows;
 extern std::vector<HWND> g_topLevels;
 extern HWND g_hwndFocus;
 extern HWND g_hwndActive;
 
+// Keeps a new class (its name is not taken; the caller checked the rest).
+WindowClass *AddClass(const WNDCLASS &wc);
 // A free handle, 0 when every one is taken.
 HWND AllocateHandle();
 void EraseFrom(std::vector<HWND> &list, HWND hwnd);
