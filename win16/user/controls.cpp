@@ -10,7 +10,6 @@
 #include "gdi/dc.h"
 #include "host/ascii.h"
 #include "kernel/ansi.h"
-#include "user/dialog.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
 

@@ -23,7 +23,6 @@ namespace win16::user {
 
 namespace {
 
-constexpr HMENU kFirstMenu = 0x0400;
 constexpr LPCSTR kPopupClass = "#32768";
 
 char MnemonicOf(const std::string &text) {
