@@ -14,7 +14,6 @@
 #include <string>
 
 #include "user/controls.h"
-#include "user/dialog.h"
 #include "user/dialog_items.h"
 #include "user/message_queue.h"
 

@@ -9,6 +9,7 @@
 #include "gdi/canvas.h"
 #include "user/dialog.h"
 #include "user/message_queue.h"
+#include "user/system_classes.h"
 #include "win16/gdi.h"
 
 namespace win16::user {

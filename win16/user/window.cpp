@@ -1,12 +1,10 @@
 // Windows and their handles: the table of windows, and where a window
-// stands in the tree (its top-level window, parent, shown, reachable, under
-// a point).  It only keeps and finds windows: it calls nothing that sends a
+// stands in the tree (its top-level window, parent, shown, reachable).  It only keeps and finds windows: it calls nothing that sends a
 // message or paints.
 #include "user/window.h"
 
 #include <algorithm>
 
-#include "user/observe.h"
 #include "user/window_table.h"
 
 namespace win16::user {
@@ -94,30 +92,6 @@ bool IsReachable(const Window *pWindow) {
 
 bool InFilter(HWND hwndFilter, HWND hwnd) {
   return hwndFilter == 0 || hwnd == hwndFilter || IsChild(hwndFilter, hwnd);
-}
-
-namespace {
-
-HWND DeepestAt(Window *pWindow, POINT pt) {
-  for (auto it = pWindow->children.rbegin(); it != pWindow->children.rend(); ++it) {
-    Window *pChild = Lookup(*it);
-    if (pChild && (pChild->style & WS_VISIBLE) && PtInRect(&pChild->rcWindow, pt)) {
-      return DeepestAt(pChild, pt);
-    }
-  }
-  return pWindow->hwnd;
-}
-
-}  // namespace
-
-HWND WindowFromScreenPoint(POINT pt) {
-  for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it) {
-    Window *pWindow = Lookup(*it);
-    if (pWindow && IsShown(pWindow) && PtInRect(&pWindow->rcWindow, pt)) {
-      return DeepestAt(pWindow, pt);
-    }
-  }
-  return 0;
 }
 
 }  // namespace win16::user

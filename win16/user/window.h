@@ -7,7 +7,6 @@
 
 #include "gdi/canvas.h"
 #include "user/metrics.h"
-#include "user/system_classes.h"
 #include "win16/user.h"
 
 namespace win16::user {

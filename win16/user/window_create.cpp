@@ -8,6 +8,7 @@
 #include "user/dialog.h"
 #include "user/instance_link.h"
 #include "user/message_queue.h"
+#include "user/system_classes.h"
 #include "user/update_region.h"
 #include "user/window_table.h"
 
