@@ -23,7 +23,8 @@ struct Request {
   char szTitle[128];
 };
 
-struct Reply {  WORD wResult;
+struct Reply {
+  WORD wResult;
   char szTitle[128];
 };
 
@@ -45,8 +46,9 @@ inline void CopyBounded(char *dest, size_t cbDest, LPCSTR src) {
   dest[n] = '\0';
 }
 
-inline // A show command that puts a window in front of the user.
-bool ShowsInFront(int nCmdShow) {
+inline  // A show command that puts a window in front of the user.
+    bool
+    ShowsInFront(int nCmdShow) {
   return nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE && nCmdShow != SW_SHOWMINIMIZED &&
          nCmdShow != SW_SHOWMINNOACTIVE;
 }

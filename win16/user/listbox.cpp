@@ -33,7 +33,8 @@ ItemList &ItemsOf(Window *pWindow) { return *StateOf(pWindow)->pShown; }
 // draws one (and has room for it).
 RECT ItemArea(Window *pWindow) {
   RECT rc = ClientRect(pWindow->hwnd);
-  if ((pWindow->style & (WS_BORDER | WS_CHILD)) == (WS_BORDER | WS_CHILD) && rc.right >= 3 * gdi::kCellWidth && rc.bottom >= 3 * gdi::kCellHeight) {
+  bool fFramed = (pWindow->style & (WS_BORDER | WS_CHILD)) == (WS_BORDER | WS_CHILD);
+  if (fFramed && rc.right >= 3 * gdi::kCellWidth && rc.bottom >= 3 * gdi::kCellHeight) {
     InflateRect(&rc, -gdi::kCellWidth, -gdi::kCellHeight);
   }
   return rc;

@@ -33,7 +33,8 @@ DWORD g_dwLastPos = 0;
 int g_nSendDepth = 0;
 
 void Push(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, BYTE modifiers, bool fFront = false) {
-  Entry entry{MSG{hwnd, uMsg, wParam, lParam, MessageTime(), POINT{LOWORD(g_dwLastPos), HIWORD(g_dwLastPos)}}, modifiers};
+  Entry entry{MSG{hwnd, uMsg, wParam, lParam, MessageTime(), POINT{LOWORD(g_dwLastPos), HIWORD(g_dwLastPos)}},
+              modifiers};
   if (fFront) {
     g_queue.push_front(entry);
   } else {

@@ -1,6 +1,7 @@
 // Windows and their handles: the table of windows, and where a window
-// stands in the tree (its top-level window, parent, shown, reachable).  It only keeps and finds windows: it calls nothing that sends a
-// message or paints.
+// stands in the tree (its top-level window, parent, shown, reachable).  It
+// only keeps and finds windows: it calls nothing that sends a message or
+// paints.
 #include "user/window.h"
 
 #include <algorithm>
@@ -90,9 +91,7 @@ bool IsReachable(const Window *pWindow) {
   return false;
 }
 
-bool InFilter(HWND hwndFilter, HWND hwnd) {
-  return hwndFilter == 0 || hwnd == hwndFilter || IsChild(hwndFilter, hwnd);
-}
+bool InFilter(HWND hwndFilter, HWND hwnd) { return hwndFilter == 0 || hwnd == hwndFilter || IsChild(hwndFilter, hwnd); }
 
 }  // namespace win16::user
 
