@@ -46,9 +46,8 @@ inline void CopyBounded(char *dest, size_t cbDest, LPCSTR src) {
   dest[n] = '\0';
 }
 
-inline  // A show command that puts a window in front of the user.
-    bool
-    ShowsInFront(int nCmdShow) {
+// A show command that puts a window in front of the user.
+inline bool ShowsInFront(int nCmdShow) {
   return nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE && nCmdShow != SW_SHOWMINIMIZED &&
          nCmdShow != SW_SHOWMINNOACTIVE;
 }
