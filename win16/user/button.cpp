@@ -9,6 +9,7 @@
 #include "user/controls.h"
 #include "user/dialog_layout.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "win16/gdi.h"
 
 namespace win16::user {

@@ -6,7 +6,8 @@
 // typed so far selects the first item it begins, the rest of the item's
 // text selected, so that typing on replaces it.  The dropped list is a
 // framed popup under the box, as tall as its items (at most the height the
-// template gives the box) and as wide as the box or its widest item.
+// template gives the box) and as wide as the box or its widest item: a
+// list box (user/listbox.cpp) that shows the combo box's items.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -14,7 +15,9 @@
 
 #include "gdi/canvas.h"
 #include "user/controls.h"
+#include "user/message_loop.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "win16/gdi.h"
 
 namespace win16::user {
@@ -42,18 +45,9 @@ int ListRows(Window *pWindow) {
 // The dropped list shows the selection and paints again.
 void RefreshList(Window *pWindow) {
   ComboState *pState = StateOf(pWindow);
-  Window *pList = Lookup(pState->hwndList);
-  if (pList == nullptr) {
-    return;
+  if (pState->hwndList != 0) {
+    SendMessage(pState->hwndList, LB_SETCURSEL, WPARAM(pState->items.Selected()), 0);
   }
-  ItemList &items = pState->items;
-  int nRows = ListRows(pWindow);
-  if (items.Selected() >= 0 && items.Selected() < items.Top()) {
-    items.SetTop(items.Selected());
-  } else if (items.Selected() >= items.Top() + nRows) {
-    items.SetTop(items.Selected() - nRows + 1);
-  }
-  Invalidate(pList, nullptr, true);
 }
 
 void ShowSelection(Window *pWindow) {
@@ -81,7 +75,7 @@ HWND MakeList(Window *pWindow) {
   int y = std::clamp(rc.bottom, 0, ScreenHeight() - cy);
   Window *pTop = TopLevelOf(pWindow);
   HWND hwndList = CreateWindow(kComboListClass, "", WS_POPUP | WS_BORDER, x, y, cx, cy, pTop ? pTop->hwnd : 0, 0,
-                               pWindow->hInstance, nullptr);
+                               pWindow->hInstance, &pState->items);
   SetWindowWord(hwndList, 0, pWindow->hwnd);
   return hwndList;
 }
@@ -101,6 +95,7 @@ void Drop(Window *pWindow, bool fDrop) {
   if (Lookup(pWindow->hwnd) == nullptr) {
     return;
   }
+  SetClickWatcher(CloseDroppedLists);
   pState->hwndList = MakeList(pWindow);
   RefreshList(pWindow);
   ShowSystemPopup(pState->hwndList);
@@ -153,23 +148,6 @@ void PaintCombo(Window *pWindow) {
   SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
   TextOut(hdc, (cols - 1) * gdi::kCellWidth, 0, "v", 1);
   EndPaint(pWindow->hwnd, &ps);
-}
-
-void PaintList(HWND hwndList, Window *pCombo) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(hwndList, &ps);
-  RECT rc = ClientRect(hwndList);
-  ItemList &items = StateOf(pCombo)->items;
-  for (int row = 0; row < rc.bottom / gdi::kCellHeight && items.Valid(items.Top() + row); ++row) {
-    int nIndex = items.Top() + row;
-    bool fSelected = nIndex == items.Selected();
-    SetBkColor(hdc, GetSysColor(fSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    SetTextColor(hdc, GetSysColor(fSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT rcRow{0, row * gdi::kCellHeight, rc.right, (row + 1) * gdi::kCellHeight};
-    const std::string &item = items.At(nIndex);
-    ExtTextOut(hdc, 0, rcRow.top, ETO_OPAQUE | ETO_CLIPPED, &rcRow, item.c_str(), UINT(item.size()), nullptr);
-  }
-  EndPaint(hwndList, &ps);
 }
 
 }  // namespace
@@ -361,17 +339,20 @@ void CloseDroppedLists(HWND hwndClicked) {
 }
 
 LRESULT ComboListProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  Window *pCombo = Lookup(HWND(GetWindowWord(hwnd, 0)));
-  if (pCombo == nullptr || pCombo->pfnProc != ComboBoxProc) {
-    return DefWindowProc(hwnd, uMsg, wParam, lParam);
-  }
   switch (uMsg) {
-    case WM_PAINT:
-      PaintList(hwnd, pCombo);
-      return 0;
+    case WM_CREATE: {
+      LRESULT lResult = ListBoxProc(hwnd, uMsg, wParam, lParam);
+      const CREATESTRUCT *pcs = reinterpret_cast<const CREATESTRUCT *>(lParam);
+      ShowItems(hwnd, static_cast<ItemList *>(pcs->lpCreateParams));
+      return lResult;
+    }
     case WM_LBUTTONDOWN: {
       // An item picked closes the list (this window with it); a click on
       // the frame picks nothing.
+      Window *pCombo = Lookup(HWND(GetWindowWord(hwnd, 0)));
+      if (pCombo == nullptr || pCombo->pfnProc != ComboBoxProc) {
+        return 0;
+      }
       HWND hwndCombo = pCombo->hwnd;
       RECT rc = ClientRect(hwnd);
       POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
@@ -385,7 +366,7 @@ LRESULT ComboListProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     default:
-      return DefWindowProc(hwnd, uMsg, wParam, lParam);
+      return ListBoxProc(hwnd, uMsg, wParam, lParam);
   }
 }
 

@@ -10,7 +10,6 @@
 #include "gdi/dc.h"
 #include "host/ascii.h"
 #include "kernel/ansi.h"
-#include "user/dialog.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
 
@@ -231,38 +230,5 @@ int ItemList::FindPrefix(int nStart, const std::string &prefix) const {
 
 // ---------------------------------------------------------------------------
 
-void RegisterSystemClasses() {
-  static bool fDone = false;
-  if (fDone) {
-    return;
-  }
-  fDone = true;
-  struct Builtin {
-    LPCSTR name;
-    WNDPROCFN proc;
-    int cbWndExtra;
-  };
-  const Builtin builtins[] = {
-      {"button", ButtonProc, 0},
-      {"static", StaticProc, 0},
-      {"edit", EditProc, 0},
-      {"combobox", ComboBoxProc, 0},
-      {"listbox", ListBoxProc, 0},
-      {kComboListClass, ComboListProc, 2},  // the combo box it belongs to
-      {kDialogClass, DialogWndProc, 12},    // DWL_MSGRESULT, DWL_DLGPROC, DWL_USER
-  };
-  for (const Builtin &b : builtins) {
-    WNDCLASS wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = b.proc;
-    wc.hbrBackground = COLOR_WINDOW + 1;
-    wc.lpszClassName = b.name;
-    wc.cbWndExtra = b.cbWndExtra;
-    RegisterClass(&wc);
-    if (WindowClass *pClass = FindClass(b.name)) {
-      pClass->fSystem = true;
-    }
-  }
-}
 
 }  // namespace win16::user

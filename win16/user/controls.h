@@ -97,9 +97,13 @@ LRESULT StaticProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT EditProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-// The dropped list of a combo box: a popup of its own over the dialog, so
-// that it covers what lies under it without changing the dialog's order of
-// controls.
+// Has a list box show items kept by another control, which outlive the list
+// box (a combo box's, in its dropped list).
+void ShowItems(HWND hwndList, ItemList *pItems);
+// The dropped list of a combo box: a list box of its own over the dialog,
+// a popup, so that it covers what lies under it without changing the
+// dialog's order of controls.  It shows the combo box's items; a click on
+// one picks it for the combo box, which keeps the focus.
 LRESULT ComboListProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 constexpr LPCSTR kComboListClass = "ComboLBox";
 // A click anywhere but on a dropped list or its box closes the list.

@@ -6,6 +6,7 @@
 #include "gdi/dc.h"
 #include "user/menu.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "user/metrics.h"
 #include "user/window.h"
 #include "win16/gdi.h"

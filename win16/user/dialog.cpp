@@ -10,6 +10,8 @@
 
 #include "gdi/canvas.h"
 #include "user/controls.h"
+#include "user/dialog_items.h"
+#include "user/dialog_keys.h"
 #include "user/dialog_layout.h"
 #include "user/message_queue.h"
 #include "win16/gdi.h"
@@ -54,7 +56,7 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
   if (pDialog == nullptr) {
     return 0;
   }
-  pDialog->pDialog = std::make_unique<DialogState>();
+  pDialog->pDialog = MakeDialogState();
   pDialog->pDialog->pfnDlgProc = pfnDlgProc;
   pDialog->pDialog->fModal = fModal;
   HWND hwndFirstTab = 0;
@@ -101,19 +103,19 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
     return 0;
   }
   if (fSetFocus && hwndFirstTab && IsWindow(hwndFirstTab)) {
-    pDialog->pDialog->hwndFocusSaved = hwndFirstTab;
+    pDialog->hwndFocusSaved = hwndFirstTab;
   } else if (!fSetFocus) {
     HWND hwndFocus = GetFocus();
-    pDialog->pDialog->hwndFocusSaved = IsChild(hwnd, hwndFocus) ? hwndFocus : hwndFirstTab;
+    pDialog->hwndFocusSaved = IsChild(hwnd, hwndFocus) ? hwndFocus : hwndFirstTab;
   }
   if (fModal || (dialog.dwStyle & WS_VISIBLE)) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     if (pDialog->pDialog && GetActiveWindow() == hwnd) {
       // A procedure that set the focus itself also chose the selection.
       if (fSetFocus) {
-        FocusControl(pDialog->pDialog->hwndFocusSaved);
+        FocusControl(pDialog->hwndFocusSaved);
       } else {
-        SetFocus(pDialog->pDialog->hwndFocusSaved);
+        SetFocus(pDialog->hwndFocusSaved);
       }
     }
   }
@@ -173,15 +175,9 @@ int RunModal(HWND hwndDlg, HWND hwndOwner, bool fTask) {
   return nResult;
 }
 
-std::vector<HWND> TabStops(Window *pDialog) {
-  std::vector<HWND> stops;
-  for (HWND hwnd : pDialog->children) {
-    Window *pChild = Lookup(hwnd);
-    if (pChild && (pChild->style & WS_TABSTOP) && (pChild->style & WS_VISIBLE) && !(pChild->style & WS_DISABLED)) {
-      stops.push_back(hwnd);
-    }
-  }
-  return stops;
+std::unique_ptr<DialogState> MakeDialogState() {
+  SetFocusWatcher(ShowDefaultMark);
+  return std::make_unique<DialogState>();
 }
 
 void ShowDefaultMark(Window *pDialog, HWND hwndFocus) {
@@ -201,16 +197,6 @@ void ShowDefaultMark(Window *pDialog, HWND hwndFocus) {
     if (fMarked != IsDefaultButton(pChild)) {
       SendMessage(hwnd, BM_SETSTYLE, fMarked ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
-  }
-}
-
-void FocusControl(HWND hwndControl) {
-  if (hwndControl == 0 || !IsWindow(hwndControl)) {
-    return;
-  }
-  SetFocus(hwndControl);
-  if (SendMessage(hwndControl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
-    SendMessage(hwndControl, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
   }
 }
 
@@ -234,7 +220,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_ACTIVATE:
       if (pState && LOWORD(wParam) != WA_INACTIVE) {
-        HWND hwndFocus = pState->hwndFocusSaved;
+        HWND hwndFocus = Lookup(hwnd)->hwndFocusSaved;
         if (!IsWindow(hwndFocus) || !IsChild(hwnd, hwndFocus)) {
           std::vector<HWND> stops = TabStops(Lookup(hwnd));
           hwndFocus = stops.empty() ? hwnd : stops.front();
@@ -308,43 +294,6 @@ void EndDialog(HWND hwndDlg, int nResult) {
     // Hidden at once; the modal loop destroys it.
     ShowWindow(hwndDlg, SW_HIDE);
   }
-}
-
-HWND GetDlgItem(HWND hwndDlg, int nIDDlgItem) {
-  Window *pDialog = Lookup(hwndDlg);
-  if (pDialog == nullptr) {
-    return 0;
-  }
-  for (HWND hwnd : pDialog->children) {
-    Window *pChild = Lookup(hwnd);
-    if (pChild && pChild->nId == nIDDlgItem) {
-      return hwnd;
-    }
-  }
-  return 0;
-}
-
-int GetDlgCtrlID(HWND hwnd) {
-  Window *pWindow = Lookup(hwnd);
-  return pWindow && !IsTopLevel(pWindow) ? pWindow->nId : 0;
-}
-
-HWND GetNextDlgTabItem(HWND hwndDlg, HWND hwndCtl, BOOL fPrevious) {
-  Window *pDialog = Lookup(hwndDlg);
-  if (pDialog == nullptr) {
-    return 0;
-  }
-  std::vector<HWND> stops = TabStops(pDialog);
-  if (stops.empty()) {
-    return 0;
-  }
-  auto it = std::find(stops.begin(), stops.end(), hwndCtl);
-  if (it == stops.end()) {
-    return fPrevious ? stops.back() : stops.front();
-  }
-  size_t i = size_t(it - stops.begin());
-  size_t n = stops.size();
-  return stops[fPrevious ? (i + n - 1) % n : (i + 1) % n];
 }
 
 void SetDlgItemText(HWND hwndDlg, int nIDDlgItem, LPCSTR lpString) {

@@ -12,7 +12,6 @@ constexpr int kMessageBoxTextId = 0xFF;
 
 struct DialogState {
   DLGPROC pfnDlgProc = nullptr;
-  HWND hwndFocusSaved = 0;
   WORD wDefId = IDOK;
   bool fHasDefault = false;
   bool fModal = false;
@@ -30,17 +29,11 @@ HWND CreateDialogFromTemplate(HINSTANCE hInstance, const DialogResource &dialog,
 // Runs a dialog made by CreateDialogFromTemplate modally: the owner (and
 // with fTask every top-level window) is disabled meanwhile.
 int RunModal(HWND hwndDlg, HWND hwndOwner, bool fTask);
-// The tab stops of a dialog in order.
-std::vector<HWND> TabStops(Window *pDialog);
-// The id of the dialog's Cancel: IDCANCEL when a control has it, else the
-// push button that reads "Cancel" (with or without its '&'), else IDCANCEL
-// for the dialog procedure to take.  Esc and the system menu's Close press it.
-int CancelButtonId(HWND hwndDlg);
 // The default-button mark follows the focus: the focused push button shows
 // it, else the dialog's default button.
 void ShowDefaultMark(Window *pDialog, HWND hwndFocus);
-// Moves the focus to a control the way the dialog keyboard does (an edit
-// field gets its text selected).
-void FocusControl(HWND hwndControl);
+// The state that makes a window a dialog; from then on the default-button
+// mark follows the focus.
+std::unique_ptr<DialogState> MakeDialogState();
 
 }  // namespace win16::user

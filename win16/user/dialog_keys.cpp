@@ -5,13 +5,16 @@
 // for its Help button, the arrows between the push buttons that stand
 // together, and Alt+letter (or the letter alone when no control takes
 // typing) for the control whose text marks that letter with '&'.  Space on
-// a button and the arrows in lists are the controls' own.
+// a button and the arrows in lists are the controls' own.  A modal dialog's
+// loop hands each message to this keyboard first.
+#include "user/dialog_keys.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
 
 #include "user/controls.h"
-#include "user/dialog.h"
+#include "user/dialog_items.h"
 #include "user/message_queue.h"
 
 namespace win16::user {
@@ -212,3 +215,23 @@ BOOL IsDialogMessage(HWND hwndDlg, LPMSG lpMsg) {
   DispatchMessage(lpMsg);
   return TRUE;
 }
+
+namespace win16::user {
+
+BOOL RunModalLoop(Window *pModal, const bool &fDone) {
+  HWND hwndModal = pModal->hwnd;
+  while (!fDone && IsWindow(hwndModal)) {
+    MSG msg;
+    if (!GetMessage(&msg, 0, 0, 0)) {
+      PostQuitMessage(int(msg.wParam));
+      return FALSE;
+    }
+    if (!IsDialogMessage(hwndModal, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace win16::user

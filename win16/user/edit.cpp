@@ -7,6 +7,7 @@
 #include "gdi/canvas.h"
 #include "user/controls.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "win16/gdi.h"
 
 namespace win16::user {

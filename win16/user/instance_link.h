@@ -29,10 +29,4 @@ HWND RemoteFindWindow(LPCSTR lpClassName, LPCSTR lpWindowName);
 BOOL RemoteShowWindow(HWND hwndRemote, int nCmdShow);
 BOOL RemoteSetActiveWindow(HWND hwndRemote);
 
-// The first instance's end: reads one call from fd, makes it on this
-// process's windows and writes the answer.  describe (may be null) receives
-// a line saying what was done.  False at the end of the stream or on a
-// broken record.
-bool ServeInstanceCall(int fd, std::string *describe);
-
 }  // namespace win16::user

@@ -1,7 +1,9 @@
 // List boxes: sorted or in the order added, one selection, LBN_ notices
 // to the parent with LBS_NOTIFY.  The selection shows in the highlight
-// colours; WS_BORDER frames the items, the frame's top and bottom drawn
-// with '=' while the box has the focus.
+// colours; WS_BORDER frames the items of a child list box, the frame's top
+// and bottom drawn with '=' while the box has the focus (a popup's frame is
+// its window's own).  A combo box's dropped list is a list box that shows
+// the combo box's items.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "gdi/dc.h"
 #include "user/controls.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "win16/gdi.h"
 
 namespace win16::user {
@@ -19,15 +22,19 @@ namespace {
 struct ListBoxState : ControlState {
   explicit ListBoxState(bool fSorted) : items(fSorted) {}
   ItemList items;
+  ItemList *pShown = &items;  // another control's items, for a dropped list
 };
 
-ItemList &ItemsOf(Window *pWindow) { return static_cast<ListBoxState *>(pWindow->pControl.get())->items; }
+ListBoxState *StateOf(Window *pWindow) { return static_cast<ListBoxState *>(pWindow->pControl.get()); }
 
-// Where the items are, in client pixels: inside the frame when the box has
-// one (and room for it).
+ItemList &ItemsOf(Window *pWindow) { return *StateOf(pWindow)->pShown; }
+
+// Where the items are, in client pixels: inside the frame when the box
+// draws one (and has room for it).
 RECT ItemArea(Window *pWindow) {
   RECT rc = ClientRect(pWindow->hwnd);
-  if ((pWindow->style & WS_BORDER) && rc.right >= 3 * gdi::kCellWidth && rc.bottom >= 3 * gdi::kCellHeight) {
+  bool fFramed = (pWindow->style & (WS_BORDER | WS_CHILD)) == (WS_BORDER | WS_CHILD);
+  if (fFramed && rc.right >= 3 * gdi::kCellWidth && rc.bottom >= 3 * gdi::kCellHeight) {
     InflateRect(&rc, -gdi::kCellWidth, -gdi::kCellHeight);
   }
   return rc;
@@ -110,6 +117,13 @@ void PaintList(Window *pWindow) {
 }
 
 }  // namespace
+
+void ShowItems(HWND hwndList, ItemList *pItems) {
+  Window *pWindow = Lookup(hwndList);
+  if (pWindow && pWindow->pControl) {
+    StateOf(pWindow)->pShown = pItems;
+  }
+}
 
 LRESULT ListBoxProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   Window *pWindow = Lookup(hwnd);

@@ -10,12 +10,12 @@
 #include "user/menu.h"
 
 #include <cctype>
-#include <map>
 #include <memory>
 
 #include "gdi/canvas.h"
 #include "gdi/dc.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "win16/gdi.h"
 #include "win16/resources.h"
 
@@ -23,17 +23,7 @@ namespace win16::user {
 
 namespace {
 
-constexpr HMENU kFirstMenu = 0x0400;
 constexpr LPCSTR kPopupClass = "#32768";
-
-std::map<HMENU, std::unique_ptr<Menu>> g_menus;
-HMENU g_nextMenu = kFirstMenu;
-
-HMENU NewMenu() {
-  HMENU hMenu = g_nextMenu++;
-  g_menus[hMenu] = std::make_unique<Menu>();
-  return hMenu;
-}
 
 char MnemonicOf(const std::string &text) {
   size_t amp = text.find('&');
@@ -269,11 +259,6 @@ void EnsurePopupClass() {
 
 }  // namespace
 
-Menu *LookupMenu(HMENU hMenu) {
-  auto it = g_menus.find(hMenu);
-  return it == g_menus.end() ? nullptr : it->second.get();
-}
-
 void DrawMenuBarRow(Window *pWindow, int row) {
   Menu *pMenu = LookupMenu(pWindow->hMenu);
   gdi::Canvas &canvas = pWindow->canvas;
@@ -433,44 +418,3 @@ void TrackMenuBar(Window *pWindow, char chMnemonic, int nPopup) {
 }
 
 }  // namespace win16::user
-
-using namespace win16::user;
-
-HMENU LoadMenu(HINSTANCE hInstance, LPCSTR lpMenuName) {
-  const MenuResource *pResource = Win16FindMenu(hInstance, lpMenuName);
-  if (pResource == nullptr) {
-    return 0;
-  }
-  HMENU hBar = NewMenu();
-  Menu *pPopup = nullptr;
-  for (size_t i = 0; i < pResource->cItems; ++i) {
-    const MenuItemResource &r = pResource->pItems[i];
-    MenuItem item{r.pszText ? r.pszText : "", r.wId, r.wFlags, 0};
-    if (r.nDepth == 0) {
-      if (r.wFlags & MF_POPUP) {
-        item.hPopup = NewMenu();
-        pPopup = LookupMenu(item.hPopup);
-      } else {
-        pPopup = nullptr;
-      }
-      LookupMenu(hBar)->items.push_back(item);
-    } else if (pPopup) {
-      pPopup->items.push_back(item);
-    }
-  }
-  return hBar;
-}
-
-BOOL DestroyMenu(HMENU hMenu) {
-  Menu *pMenu = LookupMenu(hMenu);
-  if (pMenu == nullptr) {
-    return FALSE;
-  }
-  for (const MenuItem &item : pMenu->items) {
-    if (item.hPopup) {
-      DestroyMenu(item.hPopup);
-    }
-  }
-  g_menus.erase(hMenu);
-  return TRUE;
-}

@@ -19,6 +19,8 @@ struct Menu {
   std::vector<MenuItem> items;
 };
 
+// A new empty menu, and the menu a handle names (null for none).
+HMENU NewMenu();
 Menu *LookupMenu(HMENU hMenu);
 // Draws a window's menu bar into row `row` of its canvas.
 void DrawMenuBarRow(Window *pWindow, int row);

@@ -9,6 +9,7 @@
 #include "gdi/canvas.h"
 #include "user/dialog.h"
 #include "user/message_queue.h"
+#include "user/system_classes.h"
 #include "win16/gdi.h"
 
 namespace win16::user {
@@ -180,7 +181,7 @@ int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   if (pBox == nullptr) {
     return 0;
   }
-  pBox->pDialog = std::make_unique<DialogState>();
+  pBox->pDialog = MakeDialogState();
   pBox->pDialog->pfnDlgProc = MessageBoxProc;
   pBox->pDialog->fModal = true;
   pBox->pDialog->fMessageBox = true;
@@ -205,7 +206,7 @@ int MessageBox(HWND hwndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     }
     col += kButtonColumns + 2;
   }
-  pBox->pDialog->hwndFocusSaved = hwndDefault;
+  pBox->hwndFocusSaved = hwndDefault;
   char szOwner[128] = "";
   GetWindowText(hwndOwner, szOwner, sizeof szOwner);
   std::string line = "box owner=";

@@ -1,8 +1,10 @@
-// System colours, system metrics and rectangle arithmetic.
+// The screen's size, system colours, system metrics and rectangle
+// arithmetic.
+#include "user/metrics.h"
+
 #include <algorithm>
 
 #include "gdi/canvas.h"
-#include "user/window.h"
 #include "win16/resources.h"
 #include "win16/user.h"
 
@@ -31,7 +33,25 @@ constexpr COLORREF kSysColors[] = {
     RGB(0, 0, 0),        // COLOR_BTNTEXT
 };
 
+int g_screenWidth = 640;
+int g_screenHeight = 480;
+int g_screenColors = 16;
+
 }  // namespace
+
+namespace win16::user {
+
+int ScreenWidth() { return g_screenWidth; }
+int ScreenHeight() { return g_screenHeight; }
+int ScreenColors() { return g_screenColors; }
+
+void SetScreenMetrics(int cx, int cy, int nColors) {
+  g_screenWidth = std::clamp(cx, 320, 4096);
+  g_screenHeight = std::clamp(cy, 200, 4096);
+  g_screenColors = nColors <= 2 ? 2 : 16;
+}
+
+}  // namespace win16::user
 
 DWORD GetSysColor(int nIndex) {
   if (nIndex < 0 || nIndex >= int(W16_COUNTOF(kSysColors))) {

@@ -10,6 +10,9 @@ namespace win16::user {
 int ScreenWidth();
 int ScreenHeight();
 int ScreenColors();
+// Takes the back end's screen, within the sizes the layer can lay out
+// (Win16SetScreen, which also keeps the windows on it).
+void SetScreenMetrics(int cx, int cy, int nColors);
 
 // Frame sizes of a window of that style, in pixels.
 RECT NonClientInsets(DWORD style, bool fMenu);

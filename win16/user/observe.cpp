@@ -48,4 +48,30 @@ bool IsMessageBoxWindow(HWND hwnd, UINT *puType) {
   return true;
 }
 
+namespace {
+
+HWND DeepestAt(Window *pWindow, POINT pt) {
+  for (auto it = pWindow->children.rbegin(); it != pWindow->children.rend(); ++it) {
+    Window *pChild = Lookup(*it);
+    if (pChild && (pChild->style & WS_VISIBLE) && PtInRect(&pChild->rcWindow, pt)) {
+      return DeepestAt(pChild, pt);
+    }
+  }
+  return pWindow->hwnd;
+}
+
+}  // namespace
+
+HWND WindowFromScreenPoint(POINT pt) {
+  const std::vector<HWND> &topLevels = TopLevelWindows();
+  for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
+    Window *pWindow = Lookup(*it);
+    if (pWindow && IsShown(pWindow) && PtInRect(&pWindow->rcWindow, pt)) {
+      return DeepestAt(pWindow, pt);
+    }
+  }
+  return 0;
+}
+
+
 }  // namespace win16::user

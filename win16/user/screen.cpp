@@ -1,6 +1,10 @@
 // The screen as the user sees it, composed from the desktop and the
-// visible top-level windows.
+// visible top-level windows; a new screen size from the back end.
+#include <vector>
+
 #include "user/backend.h"
+#include "user/dialog_layout.h"
+#include "user/message_loop.h"
 #include "user/message_queue.h"
 #include "user/paint.h"
 #include "user/window.h"
@@ -83,3 +87,17 @@ bool CursorCell(int *pCol, int *pRow) {
 }
 
 }  // namespace win16::user
+
+using namespace win16::user;
+
+void Win16SetScreen(int cx, int cy, int nColors) {
+  SetScreenMetrics(cx, cy, nColors);
+  std::vector<HWND> windows = TopLevelWindows();
+  for (HWND hwnd : windows) {
+    Window *pWindow = Lookup(hwnd);
+    if (pWindow && (pWindow->rcWindow.right > ScreenWidth() || pWindow->rcWindow.bottom > ScreenHeight())) {
+      KeepOnScreen(hwnd);
+    }
+  }
+  ScreenDirty();
+}

@@ -18,6 +18,7 @@
 
 #include "host/host.h"
 #include "user/instance_link.h"
+#include "user/instance_serve.h"
 #include "user/message_queue.h"
 #include "win16/dos.h"
 

@@ -6,6 +6,7 @@
 #include "user/controls.h"
 #include "user/dialog_layout.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "win16/gdi.h"
 #include "win16/resources.h"
 

@@ -12,6 +12,7 @@
 
 #include "user/backend.h"
 #include "user/dialog.h"
+#include "user/message_loop.h"
 #include "user/message_queue.h"
 #include "user/window.h"
 #include "win16/dos.h"

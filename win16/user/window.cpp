@@ -1,27 +1,15 @@
-// Windows and their handles: the table of windows, the screen, and where a
-// window stands in the tree (its top-level window, shown, reachable, under a
-// point).
+// Windows and their handles: the table of windows, and where a window
+// stands in the tree (its top-level window, parent, shown, reachable).  It
+// only keeps and finds windows: it calls nothing that sends a message or
+// paints.
 #include "user/window.h"
 
 #include <algorithm>
 
-#include "gdi/dc.h"
-#include "user/controls.h"
-#include "user/dialog.h"
-#include "user/dialog_layout.h"
-#include "user/message_queue.h"
-#include "user/observe.h"
 #include "user/window_table.h"
 
 namespace win16::user {
 
-Window::~Window() { gdi::ForgetCanvas(&canvas); }
-
-int g_screenWidth = 640;
-int g_screenHeight = 480;
-int g_screenColors = 16;
-
-std::vector<std::unique_ptr<WindowClass>> g_classes;
 WindowTable g_windows;
 std::vector<HWND> g_topLevels;
 HWND g_hwndFocus = 0;
@@ -64,10 +52,6 @@ void EraseFrom(std::vector<HWND> &list, HWND hwnd) {
   list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
 }
 
-int ScreenWidth() { return g_screenWidth; }
-int ScreenHeight() { return g_screenHeight; }
-int ScreenColors() { return g_screenColors; }
-
 Window *Lookup(HWND hwnd) { return g_windows.Find(hwnd); }
 
 const std::vector<HWND> &TopLevelWindows() { return g_topLevels; }
@@ -107,44 +91,29 @@ bool IsReachable(const Window *pWindow) {
   return false;
 }
 
-namespace {
-
-HWND DeepestAt(Window *pWindow, POINT pt) {
-  for (auto it = pWindow->children.rbegin(); it != pWindow->children.rend(); ++it) {
-    Window *pChild = Lookup(*it);
-    if (pChild && (pChild->style & WS_VISIBLE) && PtInRect(&pChild->rcWindow, pt)) {
-      return DeepestAt(pChild, pt);
-    }
-  }
-  return pWindow->hwnd;
-}
-
-}  // namespace
-
-HWND WindowFromScreenPoint(POINT pt) {
-  for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it) {
-    Window *pWindow = Lookup(*it);
-    if (pWindow && IsShown(pWindow) && PtInRect(&pWindow->rcWindow, pt)) {
-      return DeepestAt(pWindow, pt);
-    }
-  }
-  return 0;
-}
+bool InFilter(HWND hwndFilter, HWND hwnd) { return hwndFilter == 0 || hwnd == hwndFilter || IsChild(hwndFilter, hwnd); }
 
 }  // namespace win16::user
 
 using namespace win16::user;
 
-void Win16SetScreen(int cx, int cy, int nColors) {
-  g_screenWidth = std::clamp(cx, 320, 4096);
-  g_screenHeight = std::clamp(cy, 200, 4096);
-  g_screenColors = nColors <= 2 ? 2 : 16;
-  std::vector<HWND> windows = g_topLevels;
-  for (HWND hwnd : windows) {
-    Window *pWindow = Lookup(hwnd);
-    if (pWindow && (pWindow->rcWindow.right > g_screenWidth || pWindow->rcWindow.bottom > g_screenHeight)) {
-      KeepOnScreen(hwnd);
+BOOL IsWindow(HWND hwnd) { return Lookup(hwnd) != nullptr; }
+
+BOOL IsChild(HWND hwndParent, HWND hwnd) {
+  Window *pWindow = Lookup(hwnd);
+  while (pWindow && !IsTopLevel(pWindow)) {
+    if (pWindow->hwndParent == hwndParent) {
+      return TRUE;
     }
+    pWindow = Lookup(pWindow->hwndParent);
   }
-  ScreenDirty();
+  return FALSE;
+}
+
+HWND GetParent(HWND hwnd) {
+  Window *pWindow = Lookup(hwnd);
+  if (pWindow == nullptr) {
+    return 0;
+  }
+  return IsTopLevel(pWindow) ? pWindow->hwndOwner : pWindow->hwndParent;
 }

@@ -7,7 +7,6 @@
 
 #include "gdi/canvas.h"
 #include "user/metrics.h"
-#include "user/system_classes.h"
 #include "win16/user.h"
 
 namespace win16::user {
@@ -18,6 +17,7 @@ struct WindowClass {
   std::string menuName;  // wc.lpszMenuName points here (or is a number)
   std::vector<BYTE> extra;
   bool fSystem = false;  // a built-in control class
+  ATOM atom = 0;
 };
 
 struct DialogState;
@@ -59,6 +59,8 @@ struct Window {
   POINT ptCursor{0, 0};
   bool fCursor = false;
   std::unique_ptr<DialogState> pDialog;
+  // A dialog's control that gets the focus when the dialog is active again.
+  HWND hwndFocusSaved = 0;
   std::unique_ptr<ControlState> pControl;
   // The window stands for a window of the previous instance (another
   // process): calls on it travel there.
@@ -78,6 +80,9 @@ bool IsTopLevel(const Window *pWindow);
 bool IsShown(const Window *pWindow);
 // Enabled and every ancestor enabled.
 bool IsReachable(const Window *pWindow);
+// A message or paint for hwnd passes a window filter: 0 passes all, else
+// the filter's window and its descendants.
+bool InFilter(HWND hwndFilter, HWND hwnd);
 
 // A proxy for a window of another process.
 HWND MakeRemoteProxy(HWND hwndRemote, const std::string &title);
@@ -92,5 +97,10 @@ void ShowSystemPopup(HWND hwnd);
 
 // The active window's focus moves here when it is activated again.
 void RememberFocus(Window *pTopLevel, HWND hwndFocus);
+
+// Whoever must follow the focus (the dialog manager, for the default-button
+// mark) is told of each change: the new focus and its top-level window.
+using FocusWatcher = void (*)(Window *pTopLevel, HWND hwndFocus);
+void SetFocusWatcher(FocusWatcher pfnWatcher);
 
 }  // namespace win16::user

@@ -1,40 +1,10 @@
-// Window classes: registering, finding and describing them.
+// Window classes: what a program registers and asks of them.
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "host/ascii.h"
+#include "user/system_classes.h"
 #include "user/window_table.h"
-
-namespace win16::user {
-
-namespace {
-
-std::string ClassKey(LPCSTR lpClassName) {
-  if (IS_INTRESOURCE(lpClassName)) {
-    std::string key(1, '#');
-    key += std::to_string((uintptr_t)lpClassName);
-    return key;
-  }
-  return lpClassName;
-}
-
-}  // namespace
-
-WindowClass *FindClass(LPCSTR lpClassName) {
-  if (lpClassName == nullptr) {
-    return nullptr;
-  }
-  std::string key = ClassKey(lpClassName);
-  for (auto &pClass : g_classes) {
-    if (ascii::CompareNoCase(pClass->name.c_str(), key.c_str()) == 0) {
-      return pClass.get();
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace win16::user
 
 using namespace win16::user;
 
@@ -51,20 +21,7 @@ ATOM RegisterClass(const WNDCLASS *lpWndClass) {
   if (FindClass(lpWndClass->lpszClassName)) {
     return 0;
   }
-  auto pClass = std::make_unique<WindowClass>();
-  pClass->name = ClassKey(lpWndClass->lpszClassName);
-  pClass->wc = *lpWndClass;
-  pClass->wc.lpszClassName = nullptr;
-  if (lpWndClass->lpszMenuName && !IS_INTRESOURCE(lpWndClass->lpszMenuName)) {
-    pClass->menuName = lpWndClass->lpszMenuName;
-  }
-  pClass->extra.assign(size_t(lpWndClass->cbClsExtra), 0);
-  g_classes.push_back(std::move(pClass));
-  WindowClass *pStored = g_classes.back().get();
-  if (!pStored->menuName.empty()) {
-    pStored->wc.lpszMenuName = pStored->menuName.c_str();
-  }
-  return ATOM(0xC000 + g_classes.size());
+  return AddClass(*lpWndClass)->atom;
 }
 
 BOOL GetClassInfo(HINSTANCE, LPCSTR lpClassName, LPWNDCLASS lpWndClass) {

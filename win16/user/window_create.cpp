@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "gdi/dc.h"
 #include "user/controls.h"
 #include "user/dialog.h"
 #include "user/instance_link.h"
 #include "user/message_queue.h"
+#include "user/system_classes.h"
+#include "user/update_region.h"
 #include "user/window_table.h"
 
 namespace win16::user {
+
+Window::~Window() { gdi::ForgetCanvas(&canvas); }
 
 namespace {
 
@@ -120,8 +125,8 @@ HWND CreateWindowEx(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyl
     y = fChild ? 0 : 2 * gdi::kCellHeight;
   }
   if (nWidth == CW_USEDEFAULT) {
-    nWidth = fChild ? 0 : g_screenWidth * 3 / 4;
-    nHeight = fChild ? 0 : g_screenHeight * 3 / 4;
+    nWidth = fChild ? 0 : ScreenWidth() * 3 / 4;
+    nHeight = fChild ? 0 : ScreenHeight() * 3 / 4;
   }
   nWidth = std::max(nWidth, 0);
   nHeight = std::max(nHeight, 0);
@@ -175,27 +180,6 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   DestroyTree(pWindow);
   return TRUE;
-}
-
-BOOL IsWindow(HWND hwnd) { return Lookup(hwnd) != nullptr; }
-
-BOOL IsChild(HWND hwndParent, HWND hwnd) {
-  Window *pWindow = Lookup(hwnd);
-  while (pWindow && !IsTopLevel(pWindow)) {
-    if (pWindow->hwndParent == hwndParent) {
-      return TRUE;
-    }
-    pWindow = Lookup(pWindow->hwndParent);
-  }
-  return FALSE;
-}
-
-HWND GetParent(HWND hwnd) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr) {
-    return 0;
-  }
-  return IsTopLevel(pWindow) ? pWindow->hwndOwner : pWindow->hwndParent;
 }
 
 HWND GetWindow(HWND hwnd, UINT uCmd) {

@@ -1,10 +1,18 @@
 // The focus and the active window.
-#include "user/dialog.h"
 #include "user/instance_link.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "user/window_table.h"
 
 namespace win16::user {
+
+namespace {
+
+FocusWatcher g_pfnFocusWatcher = nullptr;
+
+}  // namespace
+
+void SetFocusWatcher(FocusWatcher pfnWatcher) { g_pfnFocusWatcher = pfnWatcher; }
 
 // The next top-level window to activate when hwndGoing goes: its owner when
 // that can take it, else the topmost other visible, enabled one.
@@ -44,7 +52,7 @@ Window *EnabledPopupOf(const Window *pOwner) {
 
 void RememberFocus(Window *pTopLevel, HWND hwndFocus) {
   if (pTopLevel && pTopLevel->pDialog) {
-    pTopLevel->pDialog->hwndFocusSaved = hwndFocus;
+    pTopLevel->hwndFocusSaved = hwndFocus;
   }
 }
 
@@ -113,7 +121,9 @@ HWND SetFocus(HWND hwnd) {
     Deliver(pWindow, WM_SETFOCUS, hwndOld, 0);
   }
   if (Window *pNew = Lookup(g_hwndFocus)) {
-    ShowDefaultMark(TopLevelOf(pNew), g_hwndFocus);
+    if (g_pfnFocusWatcher) {
+      g_pfnFocusWatcher(TopLevelOf(pNew), g_hwndFocus);
+    }
   }
   return hwndOld;
 }

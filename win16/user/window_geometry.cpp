@@ -1,10 +1,19 @@
-// Where windows stand: frames, window and client rectangles, moves.
+// Where windows stand: frames, window and client rectangles, moves, a
+// system popup put on top.
 #include <algorithm>
 
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "user/window_table.h"
 
 namespace win16::user {
+
+void ShowSystemPopup(HWND hwnd) {
+  if (Window *pWindow = Lookup(hwnd)) {
+    pWindow->fNoActivate = true;
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+}
 
 namespace {
 
@@ -129,7 +138,7 @@ void GetWindowRect(HWND hwnd, LPRECT lprc) {
     return;
   }
   if (hwnd == kDesktop) {
-    *lprc = RECT{0, 0, g_screenWidth, g_screenHeight};
+    *lprc = RECT{0, 0, ScreenWidth(), ScreenHeight()};
   } else if (pWindow) {
     *lprc = pWindow->rcWindow;
   } else {
@@ -143,7 +152,7 @@ void GetClientRect(HWND hwnd, LPRECT lprc) {
     return;
   }
   if (hwnd == kDesktop) {
-    *lprc = RECT{0, 0, g_screenWidth, g_screenHeight};
+    *lprc = RECT{0, 0, ScreenWidth(), ScreenHeight()};
   } else if (pWindow) {
     *lprc =
         RECT{0, 0, pWindow->rcClient.right - pWindow->rcClient.left, pWindow->rcClient.bottom - pWindow->rcClient.top};

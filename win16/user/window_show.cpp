@@ -1,20 +1,10 @@
-// Showing, enabling and the z-order of windows.
+// Showing and enabling windows.
 #include <algorithm>
 
 #include "user/instance_link.h"
 #include "user/message_queue.h"
+#include "user/update_region.h"
 #include "user/window_table.h"
-
-namespace win16::user {
-
-void ShowSystemPopup(HWND hwnd) {
-  if (Window *pWindow = Lookup(hwnd)) {
-    pWindow->fNoActivate = true;
-    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  }
-}
-
-}  // namespace win16::user
 
 using namespace win16::user;
 namespace gdi = win16::gdi;
@@ -87,41 +77,4 @@ BOOL EnableWindow(HWND hwnd, BOOL fEnable) {
 BOOL IsWindowEnabled(HWND hwnd) {
   Window *pWindow = Lookup(hwnd);
   return pWindow && (pWindow->style & WS_DISABLED) == 0;
-}
-
-BOOL BringWindowToTop(HWND hwnd) {
-  Window *pWindow = Lookup(hwnd);
-  if (pWindow == nullptr) {
-    return FALSE;
-  }
-  if (pWindow->hwndRemote) {
-    return RemoteShowWindow(pWindow->hwndRemote, SW_SHOW);
-  }
-  std::vector<HWND> *pList = &g_topLevels;
-  if (!IsTopLevel(pWindow)) {
-    Window *pParent = Lookup(pWindow->hwndParent);
-    if (pParent == nullptr) {
-      return FALSE;
-    }
-    pList = &pParent->children;
-  }
-  EraseFrom(*pList, hwnd);
-  pList->push_back(hwnd);
-  if (IsTopLevel(pWindow)) {
-    // Owned windows stay above their owner.
-    std::vector<HWND> owned;
-    for (HWND h : g_topLevels) {
-      Window *p = Lookup(h);
-      if (p && p->hwndOwner == hwnd) {
-        owned.push_back(h);
-      }
-    }
-    for (HWND h : owned) {
-      EraseFrom(g_topLevels, h);
-      g_topLevels.push_back(h);
-    }
-  }
-  Invalidate(pWindow, nullptr, false);
-  ScreenDirty();
-  return TRUE;
 }

@@ -17,10 +17,6 @@ constexpr HWND kFirstWindow = 0x0200;
 constexpr HWND kLastWindow = 0xFFF0;
 constexpr HWND kDesktop = 0x0010;
 
-extern int g_screenWidth;
-extern int g_screenHeight;
-extern int g_screenColors;
-
 // The windows by handle: a slot for every handle up to the highest one
 // given out, so that finding a window (on every message and paint) is one
 // index, not a search.
@@ -40,12 +36,13 @@ class WindowTable {
   std::vector<std::unique_ptr<Window>> slots_;
 };
 
-extern std::vector<std::unique_ptr<WindowClass>> g_classes;
 extern WindowTable g_windows;
 extern std::vector<HWND> g_topLevels;
 extern HWND g_hwndFocus;
 extern HWND g_hwndActive;
 
+// Keeps a new class (its name is not taken; the caller checked the rest).
+WindowClass *AddClass(const WNDCLASS &wc);
 // A free handle, 0 when every one is taken.
 HWND AllocateHandle();
 void EraseFrom(std::vector<HWND> &list, HWND hwnd);
