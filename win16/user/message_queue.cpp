@@ -3,13 +3,14 @@
 #include "user/message_queue.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "gdi/canvas.h"
+#include "host/clock.h"
 #include "user/backend.h"
 #include "user/controls.h"
 #include "user/observe.h"
@@ -41,8 +42,8 @@ DWORD g_dwLastPos = 0;
 int g_nSendDepth = 0;
 // A busy program (one that only peeks) serves later instances' calls at
 // most this often.
-constexpr auto kServeInterval = std::chrono::milliseconds(2);
-std::chrono::steady_clock::time_point g_lastServe;
+constexpr uint64_t kServeIntervalMs = 2;
+uint64_t g_lastServeMs = 0;
 PcMenuProc g_pfnPcMenu = nullptr;
 bool g_fPcMenuOpen = false;
 // Frame pacing: a busy program (one that peeks and returns to its work)
@@ -50,17 +51,14 @@ bool g_fPcMenuOpen = false;
 // (g_fFrameOpen until none is left); the next frame starts kFrameInterval
 // after that.  Paints held meanwhile (g_fPaintsHeld) go out as soon as the
 // program waits, or anyone looks at the screen.
-constexpr auto kFrameInterval = std::chrono::milliseconds(30);
-std::chrono::steady_clock::time_point g_frameEnded;
+constexpr uint64_t kFrameIntervalMs = 30;
+uint64_t g_frameEndedMs = 0;
 bool g_fFrameOpen = false;
 bool g_fPaintsHeld = false;
 bool g_fPaintingHeld = false;
 
-DWORD Now() {
-  using namespace std::chrono;
-  static const steady_clock::time_point start = steady_clock::now();
-  return DWORD(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
+// A message's time is GetTickCount's.
+DWORD Now() { return GetTickCount(); }
 
 void Push(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, BYTE modifiers, bool fFront = false) {
   Entry entry{MSG{hwnd, uMsg, wParam, lParam, Now(), POINT{LOWORD(g_dwLastPos), HIWORD(g_dwLastPos)}}, modifiers};
@@ -110,14 +108,14 @@ Window *PaintNow(HWND hwndFilter, bool fPaced) {
   if (pWindow == nullptr) {
     if (g_fFrameOpen) {
       g_fFrameOpen = false;
-      g_frameEnded = std::chrono::steady_clock::now();
+      g_frameEndedMs = host::MonotonicMs();
     }
     if (hwndFilter == 0) {
       g_fPaintsHeld = false;
     }
     return nullptr;
   }
-  if (fPaced && !g_fFrameOpen && std::chrono::steady_clock::now() - g_frameEnded < kFrameInterval) {
+  if (fPaced && !g_fFrameOpen && host::MonotonicMs() - g_frameEndedMs < kFrameIntervalMs) {
     g_fPaintsHeld = true;
     return nullptr;
   }
@@ -179,11 +177,11 @@ bool ServeLaterInstances(bool fWait) {
   if (!ServesInstances()) {
     return false;
   }
-  auto now = std::chrono::steady_clock::now();
-  if (!fWait && now - g_lastServe < kServeInterval) {
+  uint64_t nowMs = host::MonotonicMs();
+  if (!fWait && nowMs - g_lastServeMs < kServeIntervalMs) {
     return false;
   }
-  g_lastServe = now;
+  g_lastServeMs = nowMs;
   return ServeInstanceCalls();
 }
 
