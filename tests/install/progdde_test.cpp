@@ -9,6 +9,7 @@
 #include "install_pc.h"
 #include "progdde/progdde.h"
 #include "support/case_names.h"
+#include "support/fake_clock.h"
 #include "support/group_file.h"
 
 namespace fendral::test {
@@ -65,9 +66,11 @@ LRESULT SilentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, uMsg, wParam, lParam);
 }
 
+// The waits run on a clock that moves a millisecond on at each reading and
+// passes GetTickCount's wrap-around during the first wait.
 TEST_F(ProgddeTest, ASilentServerCostsTheTimeLimitPerCommandAndGetsOurTerminate) {
   ASSERT_NE(LoadInf("[progman.groups]\nMain,1\n[Main]\nApp,APP.EXE\n"), nullptr);
-  dwDdeTimeout = 100;
+  FakeClock clock((uint64_t(1) << 32) - dwDdeTimeout / 2, 1);
   robot.SetStepLimit(100000000);
   DWORD dwTook = 0;
   BOOL fTerminated = FALSE;
@@ -90,9 +93,10 @@ TEST_F(ProgddeTest, ASilentServerCostsTheTimeLimitPerCommandAndGetsOurTerminate)
             1);
   EXPECT_FALSE(robot.Failed()) << robot.Failure();
   EXPECT_EQ(DdeCommands(robot).size(), 5u);  // deletegroup, creategroup, additem, creategroup, exitprogman
-  // Five acknowledgements and the terminate after the exit command waited for.
-  EXPECT_GE(dwTook, 6 * 100u);
-  EXPECT_LT(dwTook, 6 * 100u + 2000u);
+  // Five acknowledgements and the terminate after the exit command waited
+  // for, each wait ended within a tenth past its limit.
+  EXPECT_GE(dwTook, 6 * dwDdeTimeout);
+  EXPECT_LT(dwTook, 6 * dwDdeTimeout + 6 * dwDdeTimeout / 10);
   EXPECT_TRUE(fTerminated);
   EXPECT_EQ(hWndProgman, 0);
 }
