@@ -18,12 +18,12 @@ void SleepMs(unsigned ms);
 
 // A moment on the wall clock as the user's time zone shows it.
 struct LocalTime {
-  int year = 0;    // 1980, ...
-  int month = 0;   // 1-12
-  int day = 0;     // 1-31
-  int hour = 0;    // 0-23
-  int minute = 0;  // 0-59
-  int second = 0;  // 0-60
+  int year = 0;               // 1980, ...
+  int month = 0;              // 1-12
+  int day = 0;                // 1-31
+  int hour = 0;               // 0-23
+  int minute = 0;             // 0-59
+  int second = 0;             // 0-60
   int64_t offsetSeconds = 0;  // how far local time is ahead of UTC then
 };
 // The local time of a moment (seconds since 1970 UTC), in the zone the
