@@ -1,18 +1,19 @@
 // The host's clocks, through the table of system calls.
 #include "host/clock.h"
 
+#include <atomic>
+
 #include "host/system_call_table.h"
 
 namespace win16::host {
 
 uint64_t MonotonicMs() {
-  // Read on the program's thread alone.
-  static uint64_t lastMs = 0;
+  static std::atomic<uint64_t> lastMs{0};
   struct timespec now {};
-  if (sys::clock_gettime(&now) == 0) {
-    lastMs = static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-  }
-  return lastMs;
+  if (sys::clock_gettime(&now) != 0) return lastMs.load(std::memory_order_relaxed);
+  uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+  lastMs.store(ms, std::memory_order_relaxed);
+  return ms;
 }
 
 void SleepMs(unsigned ms) {
