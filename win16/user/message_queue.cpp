@@ -48,7 +48,7 @@ PcMenuProc g_pfnPcMenu = nullptr;
 bool g_fPcMenuOpen = false;
 // Frame pacing: a busy program (one that peeks and returns to its work)
 // gets WM_PAINT at most once a frame.  A frame's paints go out together
-// (g_fFrameOpen until none is left); the next frame starts kFrameInterval
+// (g_fFrameOpen until none is left); the next frame starts kFrameIntervalMs
 // after that.  Paints held meanwhile (g_fPaintsHeld) go out as soon as the
 // program waits, or anyone looks at the screen.
 constexpr uint64_t kFrameIntervalMs = 30;
