@@ -144,7 +144,7 @@ int ConnectToFirst(const std::string &path, int *pPid) {
   return fd.Release();
 }
 
-// Waits until the process has ended, kEndingWait at most; whether it has.
+// Waits until the process has ended, kEndingWaitMs at most; whether it has.
 bool WaitForEnd(int pid) {
   uint64_t deadlineMs = host::MonotonicMs() + kEndingWaitMs;
   while (pid > 0 && host::ProcessExists(pid)) {
