@@ -1,8 +1,10 @@
 // bench dos_walk: a walk over a tree of 10,000 files with
 // _dos_findfirst/_dos_findnext and a _stat of every file found, against the
 // host's readdir and stat over the same tree in the same run, taking turns.
-// Every walk of ours starts from a PC loaded afresh, with no listing cached:
-// the host's own caches are as warm for it as for readdir and stat.
+// Every walk of ours starts from a PC loaded afresh, with no listing cached,
+// and every walk, ours or the host's, with the host's caches dropped (where
+// this user may not, they are as warm for one as for the other, and the
+// line says cache=warm).
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "child.h"
 #include "win16/dos.h"
 
 namespace fs = std::filesystem;
@@ -76,7 +79,11 @@ long WalkHost(const std::string &dir) {
   return files;
 }
 
+bool g_fCold = true;
+
 double Seconds(long (*walk)(const std::string &), const std::string &dir, long expected) {
+  sync();
+  g_fCold = bench::DropCaches() && g_fCold;
   auto start = std::chrono::steady_clock::now();
   long files = walk(dir);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -104,7 +111,8 @@ int main() {
     ours = std::min(ours, Seconds(WalkDos, "C:", expected));
     if (round % 2 == 0) peer = std::min(peer, Seconds(WalkHost, root + "/c", expected));
   }
-  std::printf("bench dos_walk: ratio=%.2f ours=%.4fs readdir_stat=%.4fs goal<=2\n", ours / peer, ours, peer);
+  std::printf("bench dos_walk: ratio=%.2f ours=%.4fs readdir_stat=%.4fs goal<=2 cache=%s\n", ours / peer, ours, peer,
+              g_fCold ? "cold" : "warm");
   fs::remove_all(root);
   return 0;
 }

@@ -1,12 +1,14 @@
 // bench install_copy: the installer's WSCOPY of 500 files, 100 MB in all,
-// from one fixed drive to another, against `cp -a` of the same tree in the
-// same run.  The two take turns, each into a fresh destination, and the
-// best of their rounds counts, so that the source is as cached for one as
-// for the other.
+// from one fixed drive to another, as a whole process (this program again,
+// --copy, which loads the PC, copies and unloads it, its writes on the disk
+// when it ends), against `cp -a` of the same tree followed by `sync -f` of
+// what it wrote, in the same run.  The two take turns, each into a fresh
+// destination, five rounds, and the medians count, with the source as
+// cached for one as for the other.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "copy/copy.h"
 #include "infparse/infparse.h"
 #include "install/install.h"
@@ -25,7 +28,7 @@ namespace {
 
 constexpr int kFiles = 500;
 constexpr size_t kFileSize = 200 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 std::string MakePc() {
   char szRoot[] = "/tmp/fendral-bench-install-XXXXXX";
@@ -44,34 +47,41 @@ std::string MakePc() {
     std::snprintf(szName, sizeof szName, "F%03d.DAT", f);
     std::ofstream(root + "/c/SRC/" + szName, std::ios::binary).write(block.data(), std::streamsize(block.size()));
   }
-  setenv("FENDRAL_PC", (root + "/pc.ini").c_str(), 1);
   return root;
 }
 
-template <typename Copy>
-double Seconds(Copy copy) {
-  auto start = std::chrono::steady_clock::now();
-  if (!copy()) {
-    std::fprintf(stderr, "install_copy: a copy failed\n");
-    std::exit(1);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The child: one WSCOPY into D:\OURS<round>.
+int CopyOnce(const char *pszPcIni, const char *pszRound) {
+  setenv("FENDRAL_PC", pszPcIni, 1);
+  if (!Win16LoadPc()) return 2;
+  Win16InitWindows();
+  hInstWS = Win16CreateInstance(&InstallModule);
+  if (INFOPEN("C:\\BENCH.INF") == nullptr) return 3;
+  wnsprintf(szSetupPath, sizeof szSetupPath, "D:\\OURS%s", pszRound);
+  int rc = WSCOPY("copy") == 1 ? 0 : 4;
+  Win16UnloadPc();
+  return rc;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--copy") == 0) return CopyOnce(argv[2], argv[3]);
+  bench::StartLauncher();
+  std::string self = fs::canonical("/proc/self/exe").string();
   std::string root = MakePc();
-  if (root.empty() || !Win16LoadPc()) return 1;
-  Win16InitWindows();
-  hInstWS = Win16CreateInstance(&InstallModule);
-  if (INFOPEN("C:\\BENCH.INF") == nullptr) return 1;
-  double ours = 1e9, cp = 1e9;
+  if (root.empty()) return 1;
+  bench::Runs ours, cp;
   for (int round = 0; round < kRounds; ++round) {
-    wnsprintf(szSetupPath, sizeof szSetupPath, "D:\\OURS%d", round);
-    ours = std::min(ours, Seconds([] { return WSCOPY("copy") == 1; }));
-    std::string command = "cp -a '" + root + "/c/SRC' '" + root + "/d/cp" + std::to_string(round) + "'";
-    cp = std::min(cp, Seconds([&] { return std::system(command.c_str()) == 0; }));
+    std::string dest = root + "/d/cp" + std::to_string(round);
+    auto runCp = [&] { cp.Add(bench::RunSynced({"cp", "-a", root + "/c/SRC", dest}, root + "/d")); };
+    if (round % 2 == 1) runCp();
+    ours.Add(bench::Run({self, "--copy", root + "/pc.ini", std::to_string(round)}));
+    if (round % 2 == 0) runCp();
+    if (!ours.fOk || !cp.fOk) {
+      std::fprintf(stderr, "install_copy: a copy failed\n");
+      return 1;
+    }
   }
   size_t copied = 0;
   for (const auto &entry : fs::directory_iterator(root + "/d/OURS0")) copied += entry.is_regular_file();
@@ -80,6 +90,6 @@ int main() {
     std::fprintf(stderr, "install_copy: %zu files copied, not %d\n", copied, kFiles);
     return 1;
   }
-  std::printf("bench install_copy: ratio=%.2f ours=%.3fs cp=%.3fs goal<=1.2\n", ours / cp, ours, cp);
+  bench::Print("install_copy", ours, "cp_a_sync", cp, "<=1.2");
   return 0;
 }

@@ -1,24 +1,30 @@
 // The Update Utility on whole transfer sets, against the tools a user would
-// otherwise copy the same files with, in the same run, taking turns:
+// otherwise copy the same files with, in the same run, taking turns, five
+// rounds each; every line gives the medians and names its peer:
 //   update_fresh        2,000 files / 200 MB in 50 directories onto an empty
-//                       C:, against cp -a and against rsync -a (and, to
-//                       show what durability costs, rsync -a --fsync)
-//   update_noop         the same set again onto the copy it made, against
-//                       rsync -a onto its own copy
-//   update_flat_N       one directory of N 4 KB files, against rsync -a; and
-//   update_flat         the cost per file at 20,000 over that at 1,000
-//   update_many         50,000 4 KB files in 50 directories: peak memory
-//   update_compressed   a 100 MB compressed member, against cp -a of the
-//                       same bytes, and against libstorm's explode into a file
+//                       C:, against cp -a and against rsync -a, each followed
+//                       by sync -f of what it wrote (cp_a_sync, rsync_a_sync):
+//                       ours is on the disk when it says it is done
+//   update_small        one directory of 20,000 4 KB files, against rsync -a
+//                       + sync -f
+//   update_noop_100k    one directory of 100,000 4 KB files again onto the
+//                       copy it made, against rsync -a onto its own copy
+//   update_memory_100k  the peak memory of those runs and of the copies
+//                       before them, against rsync -a's (the largest of its
+//                       processes)
+//   update_compressed   a 100 MB compressed member, against libstorm's
+//                       explode into a file + sync -f
 // Each run of ours is this program again as a child process (--run), which
 // starts the real WinMain under the robot: it picks A: and C:, presses
 // Start, answers the disk prompt with the set's disk in A:, and checks the
 // completion dialog's count of files.  Every run, ours or a peer's, writes
 // into a directory of its own that the round made fresh, with the source in
-// the host's cache for all of them.  Peak memory is each child's ru_maxrss.
+// the host's cache for all of them.  Peak memory is each child's ru_maxrss,
+// the child started by a launcher that holds none of this program's pages
+// (child.h).
 //
-//   bench_update [NAME...]   only the benchmarks named (update_flat, ...;
-//                            update_noop runs update_fresh first)
+//   bench_update [NAME...]   only the benchmarks named (update_fresh, ...;
+//                            update_memory_100k runs with update_noop_100k)
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -71,7 +77,9 @@ int RunUpdate(const char *pszPcIni, const char *pszFiles) {
   });
   Win16FlushProfiles();
   if (robot.Failed()) return 3;
-  if (files != pszFiles) {
+  // The dialog's counter is a UINT: a count past 65,535 shows as what is left over.
+  unsigned long nFiles = std::strtoul(pszFiles, nullptr, 10);
+  if (files != pszFiles && files != std::to_string(nFiles % 65536)) {
     fprintf(stderr, "bench_update: %s files updated, not %s\n", files.c_str(), pszFiles);
     return 4;
   }
@@ -145,6 +153,7 @@ class BenchPc {
   fs::path Disk() const { return root_ / "disks/set1"; }
   fs::path C() const { return root_ / "c"; }
   fs::path Peer() const { return root_ / "peer"; }
+  std::vector<std::string> RsyncArgs() const { return {"rsync", "-a", Disk().string() + "/", Peer().string() + "/"}; }
   std::string Ini() const { return (root_ / "pc.ini").string(); }
 
   // An empty C: (but for the program's directory and Windows) for ours,
@@ -179,12 +188,11 @@ class BenchPc {
   }
 
   bench::ChildRun Ours(long nFiles) const { return bench::Run({g_self, "--run", Ini(), std::to_string(nFiles)}); }
-  bench::ChildRun Cp() const { return bench::Run({"cp", "-a", Disk().string() + "/.", Peer().string()}); }
-  bench::ChildRun Rsync() const { return bench::Run({"rsync", "-a", Disk().string() + "/", Peer().string() + "/"}); }
-  // rsync made as durable as we are: every file flushed before it is done.
-  bench::ChildRun RsyncFsync() const {
-    return bench::Run({"rsync", "-a", "--fsync", Disk().string() + "/", Peer().string() + "/"});
+  bench::ChildRun Rsync() const { return bench::Run(RsyncArgs()); }
+  bench::ChildRun CpSync() const {
+    return bench::RunSynced({"cp", "-a", Disk().string() + "/.", Peer().string()}, Peer().string());
   }
+  bench::ChildRun RsyncSync() const { return bench::RunSynced(RsyncArgs(), Peer().string()); }
 
  private:
   fs::path root_;
@@ -222,9 +230,11 @@ void CheckCopied(const BenchPc &pc, const char *pszName, const fs::path &sub = {
 // Rounds in which ours and each peer run once, in turns: every other round
 // the peers go first.  fresh makes each run's destination.
 struct Results {
-  bench::Best ours;
-  std::vector<bench::Best> peers;
+  bench::Runs ours;
+  std::vector<bench::Runs> peers;
 };
+
+constexpr int kRounds = 5;
 
 Results RunRounds(int nRounds, const std::function<void(bool fOurs)> &fresh,
                   const std::function<bench::ChildRun()> &ours,
@@ -257,67 +267,43 @@ void Fresh() {
   const long kFiles = 2000;
   pc.Files(kFiles, 100 * 1024, 50);
   Results rounds = RunRounds(
-      3, [&](bool fOurs) { pc.Fresh(fOurs); }, [&] { return pc.Ours(kFiles); },
-      {[&] { return pc.Cp(); }, [&] { return pc.Rsync(); }, [&] { return pc.RsyncFsync(); }});
+      kRounds, [&](bool fOurs) { pc.Fresh(fOurs); }, [&] { return pc.Ours(kFiles); },
+      {[&] { return pc.CpSync(); }, [&] { return pc.RsyncSync(); }});
   if (!rounds.ours.fOk) return Fail("update_fresh");
   CheckCopied(pc, "update_fresh");
-  bench::Print("update_fresh", rounds.ours, "cp_a", rounds.peers[0], "=none");
-  bench::Print("update_fresh", rounds.ours, "rsync_a", rounds.peers[1], "<=2");
-  bench::Print("update_fresh", rounds.ours, "rsync_a_fsync", rounds.peers[2], "=none");
-
-  // Nothing to update: C: and the peer's directory hold the set already.
-  bench::Best ours, peer;
-  for (int round = 0; round < 3; ++round) {
-    if (round % 2 == 1) peer.Add(pc.Rsync());
-    ours.Add(pc.Ours(0));
-    if (round % 2 == 0) peer.Add(pc.Rsync());
-  }
-  if (!ours.fOk) return Fail("update_noop");
-  bench::Print("update_noop", ours, "rsync_a", peer, "<=1");
+  bench::Print("update_fresh", rounds.ours, "cp_a_sync", rounds.peers[0], "<=1.2");
+  bench::Print("update_fresh", rounds.ours, "rsync_a_sync", rounds.peers[1], "<=0.9");
 }
 
-// One directory of n 4 KB files: the seconds of our best run, or a negative
-// number when it did not finish.
-double Flat(long n, int nRounds) {
+void Small() {
   BenchPc pc;
-  pc.Files(n, 4096, 0);
+  const long kFiles = 20000;
+  pc.Files(kFiles, 4096, 0);
   Results rounds = RunRounds(
-      nRounds, [&](bool fOurs) { pc.Fresh(fOurs); }, [&] { return pc.Ours(n); }, {[&] { return pc.Rsync(); }});
-  std::string name = "update_flat_" + std::to_string(n);
-  if (!rounds.ours.fOk) {
-    Fail(name.c_str());
-    return -1;
-  }
-  CheckCopied(pc, name.c_str());
-  bench::Print(name.c_str(), rounds.ours, "rsync_a", rounds.peers[0], "=none");
-  return rounds.ours.seconds;
+      kRounds, [&](bool fOurs) { pc.Fresh(fOurs); }, [&] { return pc.Ours(kFiles); },
+      {[&] { return pc.RsyncSync(); }});
+  if (!rounds.ours.fOk) return Fail("update_small");
+  CheckCopied(pc, "update_small");
+  bench::Print("update_small", rounds.ours, "rsync_a_sync", rounds.peers[0], "<=1.2");
 }
 
-void Flat() {
-  double t1000 = Flat(1000, 3);
-  // A size that does not finish in time leaves out the larger ones.
-  double t20000 = -1;
-  if (Flat(5000, 2) > 0) t20000 = Flat(20000, 2);
-  if (t1000 <= 0 || t20000 <= 0) return;
-  double perFile1000 = t1000 / 1000;
-  double perFile20000 = t20000 / 20000;
-  printf("bench update_flat: ratio=%.2f ours=%.1fus/file_at_20000 at_1000=%.1fus/file goal<=1.2\n",
-         perFile20000 / perFile1000, perFile20000 * 1e6, perFile1000 * 1e6);
-  fflush(stdout);
-}
-
-void Many() {
+// 100,000 files: a first copy each, then the rounds with nothing to do.
+void Hundred() {
   BenchPc pc;
-  const long kFiles = 50000;
-  pc.Files(kFiles, 4096, 50);
-  Results rounds = RunRounds(
+  const long kFiles = 100000;
+  pc.Files(kFiles, 4096, 0);
+  Results copies = RunRounds(
       1, [&](bool fOurs) { pc.Fresh(fOurs); }, [&] { return pc.Ours(kFiles); }, {[&] { return pc.Rsync(); }});
-  if (!rounds.ours.fOk) return Fail("update_many");
-  CheckCopied(pc, "update_many");
-  bench::Print("update_many", rounds.ours, "rsync_a", rounds.peers[0], "=none");
-  printf("bench update_many_memory: ours_rss=%.1fMB goal<=50MB %s\n", rounds.ours.maxRssKb / 1024.0,
-         rounds.ours.maxRssKb <= 50 * 1024 ? "met" : "NOT met");
-  fflush(stdout);
+  if (!copies.ours.fOk) return Fail("update_noop_100k");
+  CheckCopied(pc, "update_noop_100k");
+  Results noops = RunRounds(
+      kRounds, [](bool) {}, [&] { return pc.Ours(0); }, {[&] { return pc.Rsync(); }});
+  if (!noops.ours.fOk) return Fail("update_noop_100k");
+  bench::Print("update_noop_100k", noops.ours, "rsync_a", noops.peers[0], "<=1.2");
+  bench::Runs oursMemory = copies.ours, peerMemory = copies.peers[0];
+  oursMemory.maxRssKb = std::max(oursMemory.maxRssKb, noops.ours.maxRssKb);
+  peerMemory.maxRssKb = std::max(peerMemory.maxRssKb, noops.peers[0].maxRssKb);
+  bench::PrintMemory("update_memory_100k", oursMemory, "rsync_a", peerMemory, "<=1.2");
 }
 
 // libstorm's implode of Mixed(size, 10), made once for each size and kept
@@ -349,11 +335,7 @@ void Compressed() {
   const size_t kSize = 100u * 1024 * 1024;
   Bytes plain = Mixed(kSize, 10);
   Bytes stream = CachedImplode(plain);
-  fs::path plainDir = pc.Disk().parent_path() / "plain";
-  fs::create_directories(plainDir);
   {
-    std::ofstream out(plainDir / "BIG.DAT", std::ios::binary);
-    out.write(reinterpret_cast<const char *>(plain.data()), static_cast<std::streamsize>(plain.size()));
     std::ofstream member(pc.Disk() / "BIG.DAT", std::ios::binary);
     member.write(reinterpret_cast<const char *>(MemberSignature), MEMBER_SIGNATURE_SIZE);
     member.write(reinterpret_cast<const char *>(stream.data()), static_cast<std::streamsize>(stream.size()));
@@ -361,22 +343,18 @@ void Compressed() {
   std::string member = (pc.Disk() / "BIG.DAT").string();
   std::string peerFile = (pc.Peer() / "BIG.DAT").string();
   Results rounds = RunRounds(
-      3, [&](bool fOurs) { pc.Fresh(fOurs); }, [&] { return pc.Ours(1); },
+      kRounds, [&](bool fOurs) { pc.Fresh(fOurs); }, [&] { return pc.Ours(1); },
       {[&] {
-         return bench::Run({"cp", "-a", (plainDir / "BIG.DAT").string(), peerFile});
-       },
-       [&] {
-         return bench::Run({g_self, "--storm-explode", member, peerFile});
-       }});
-  if (!rounds.ours.fOk || !rounds.peers[1].fOk) return Fail("update_compressed");
+        return bench::RunSynced({g_self, "--storm-explode", member, peerFile}, pc.Peer().string());
+      }});
+  if (!rounds.ours.fOk || !rounds.peers[0].fOk) return Fail("update_compressed");
   std::ifstream got(pc.C() / "BIG.DAT", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(got)), std::istreambuf_iterator<char>());
   if (text.size() != plain.size() || std::memcmp(text.data(), plain.data(), plain.size()) != 0) {
     fprintf(stderr, "bench update_compressed: C:\\BIG.DAT is not the member's expanded bytes (a stale bench-cache?)\n");
     exit(1);
   }
-  bench::Print("update_compressed", rounds.ours, "cp_a_plain", rounds.peers[0], "<=1.5");
-  bench::Print("update_compressed", rounds.ours, "storm_explode", rounds.peers[1], "=none");
+  bench::Print("update_compressed", rounds.ours, "storm_explode_sync", rounds.peers[0], "<=0.4");
 }
 
 }  // namespace
@@ -384,12 +362,13 @@ void Compressed() {
 int main(int argc, char **argv) {
   if (argc == 4 && std::strcmp(argv[1], "--run") == 0) return RunUpdate(argv[2], argv[3]);
   if (argc == 4 && std::strcmp(argv[1], "--storm-explode") == 0) return StormExplode(argv[2], argv[3]);
+  bench::StartLauncher();
   g_self = fs::canonical("/proc/self/exe").string();
   std::set<std::string> only(argv + 1, argv + argc);
   auto wanted = [&](const char *pszName) { return only.empty() || only.count(pszName) != 0; };
-  if (wanted("update_fresh") || wanted("update_noop")) Fresh();  // the no-op runs on the fresh copy
-  if (wanted("update_flat")) Flat();
-  if (wanted("update_many")) Many();
+  if (wanted("update_fresh")) Fresh();
+  if (wanted("update_small")) Small();
+  if (wanted("update_noop_100k") || wanted("update_memory_100k")) Hundred();
   if (wanted("update_compressed")) Compressed();
   return 0;
 }

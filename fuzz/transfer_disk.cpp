@@ -92,7 +92,7 @@ void CheckSplitTable(const std::string &controlText) {
     const std::string &key = keys[size_t(i)];
     used += key.size() + 1;
     Check(key == record.szName);
-    std::string value = control.Find("split.file", key)->substr(0, PATH_SIZE - 1);
+    std::string value(control.Find("split.file", key)->substr(0, PATH_SIZE - 1));
     size_t blank = value.find(' ');
     Check(record.nStartDisk == ExpectedDiskNumber(value));
     Check(record.nNextDisk ==
@@ -146,8 +146,8 @@ void SynchronizeToDrive(const ScratchPc &pc, std::string_view runLedger) {
     std::string dos = std::string(file).substr(1);
     for (char &ch : dos) ch = ch == '/' ? '\\' : ch;
     size_t cut = dos.rfind('\\');
-    const std::string *value = ledger.Find(dos.substr(0, cut), dos.substr(cut + 1));
-    if (value != nullptr && !value->empty()) {
+    std::optional<std::string_view> value = ledger.Find(dos.substr(0, cut), dos.substr(cut + 1));
+    if (value && !value->empty()) {
       struct find_t ft;
       Check(_dos_findfirst(("D:" + dos).c_str(), ATTR_FILES, &ft) == 0);
     }
@@ -202,8 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (std::string("A:\\") + controlName == szPath) {
     win16::ProfileFile control;
     control.Parse(controlText);
-    const std::string *next = control.Find("disk.set", "NEXTDISK");
-    Check(HasNextDisk('A') == (next != nullptr && next->substr(0, PATH_SIZE - 1) == "YES"));
+    std::optional<std::string_view> next = control.Find("disk.set", "NEXTDISK");
+    Check(HasNextDisk('A') == (next && next->substr(0, PATH_SIZE - 1) == "YES"));
   }
 
   // The split table, and the first record dropped.

@@ -149,7 +149,11 @@ int CopyFound(FINDDATA *pfd, LPCSTR lpszSource, LPCSTR lpszDestDir, BOOL fCompre
       return (int)uErr;
     }
     unsigned wDate, wTime;
-    if (_dos_getftime(hSource, &wDate, &wTime) == 0) {
+    if (unsigned uErr = _dos_getftime(hSource, &wDate, &wTime)) {
+      // Without its date the copy would pass for another version.
+      SetErrPath(szSourceFile);
+      nErr = (int)uErr;
+    } else {
       char szDestFile[_MAX_PATH];
       lstrcpyn(szDestFile, lpszDestDir, sizeof szDestFile);
       CATPATH(szDestFile, sizeof szDestFile, fCompressed ? FILENAME(lpszSource) : FINDDATA_NAME(pfd));
@@ -158,6 +162,18 @@ int CopyFound(FINDDATA *pfd, LPCSTR lpszSource, LPCSTR lpszDestDir, BOOL fCompre
     _dos_close(hSource);
   } while (nErr == 0 && DOSFINDNEXT(pfd));
   return nErr;
+}
+
+// TRUE when the source names a host file that DOS cannot show for its size.
+BOOL IsOversize(LPCSTR lpszSource) {
+  char szDir[_MAX_PATH];
+  lstrcpyn(szDir, lpszSource, sizeof szDir);
+  STRIPPATHNAME(szDir);
+  char szName[13];
+  for (UINT i = 0; Win16FindOversizeFile(szDir, i, szName); ++i) {
+    if (lstrcmpi(szName, FILENAME(lpszSource)) == 0) return TRUE;
+  }
+  return FALSE;
 }
 
 // Reports an entry that no pass takes: its disk character names no disk.
@@ -205,15 +221,32 @@ int CopyEntry(LPCSTR lpszLine, int nPos, char chDisk, LPCSTR lpszDest, FCMPROC l
   return 0;
 }
 
-// Makes the destination directory (one level).  0 or the error that ends
-// the call; the user may retry.
-int MakeDestination(LPSTR lpszDest, FCMPROC lpfnStatus) {
-  while (!DOSVALIDDIR(lpszDest)) {
-    int nErr = DOSMKDIR(lpszDest);
-    if (nErr == 0) break;
-    if (Ask(lpfnStatus, FCM_ERROR, nErr, lpszDest) != 2) return nErr;
+// Makes the directory and its missing parents, parents first.  0 or the
+// DOS error of the one that could not be made.
+int MakeDirectories(LPCSTR lpszDir) {
+  if (DOSVALIDDIR(lpszDir)) return 0;
+  char szParent[PATH_SIZE];
+  lstrcpyn(szParent, lpszDir, sizeof szParent);
+  STRIPPATHNAME(szParent);
+  if (lstrlen(szParent) > 3 && lstrlen(szParent) < lstrlen(lpszDir)) {
+    if (int nErr = MakeDirectories(szParent)) return nErr;
   }
-  // What a killed installation left there goes.
+  return DOSMKDIR(lpszDir);
+}
+
+// Makes the destination directory with its missing parents, and sweeps
+// what a killed installation left there.  0 when it is there, DEST_SKIPPED
+// when the user chose Ignore (the line is skipped), else the error that
+// ends the call; the user may retry.
+constexpr int DEST_SKIPPED = -2;
+int MakeDestination(LPSTR lpszDest, FCMPROC lpfnStatus) {
+  for (;;) {
+    int nErr = MakeDirectories(lpszDest);
+    if (nErr == 0) break;
+    int nAnswer = Ask(lpfnStatus, FCM_ERROR, nErr, lpszDest);
+    if (nAnswer == 1) return DEST_SKIPPED;
+    if (nAnswer != 2) return nErr;
+  }
   Win16SweepReplacements(lpszDest);
   return 0;
 }
@@ -302,6 +335,8 @@ int DosCopy(LPCSTR lpszSource, LPCSTR lpszDestDir) {
   int nErr = DOSERR_FILE_NOT_FOUND;
   if (fCompressed || DOSFINDFIRST(&fd, lpszSource, kFindFiles)) {
     nErr = CopyFound(&fd, lpszSource, lpszDestDir, fCompressed);
+  } else if (IsOversize(lpszSource)) {
+    nErr = COPYERR_TOOLARGE;
   }
   FREECOPYBUF();
   return nErr;
@@ -326,6 +361,12 @@ int FILECOPY(LPCSTR lpszSource, LPCSTR lpszDest, FCMPROC lpfnStatus) {
     if (nResult == 0) {
       Send(lpfnStatus, FCM_START, 0, nullptr);
       nResult = CopyEntries(lpszFirst, cEntries, szDest, lpfnStatus);
+    } else if (nResult == DEST_SKIPPED) {
+      // Ignored: the line's entries count as done.
+      nResult = 0;
+      for (int i = 0; i < cEntries && nResult == 0; ++i) {
+        if (Send(lpfnStatus, FCM_STATUS, 100, nullptr) == 0) nResult = 1;
+      }
     }
   }
   // However the section ended, what was copied is in place.

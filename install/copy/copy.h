@@ -33,6 +33,9 @@ typedef int (*FCMPROC)(int nMsg, int n, LPSTR lpsz);
 
 // The run's result when the user stopped it before an entry.
 #define FCM_STOPPED 18
+// The error of a source that DOS cannot show: a host file of 4 GB or more
+// (no DOS error says so).
+#define COPYERR_TOOLARGE 100
 
 #define COPYBUF_SIZE 61440U
 
@@ -48,8 +51,9 @@ int WSCOPY(LPCSTR lpszSection);
 // 0 when done, else the code that ended it: a DOS error, 18 or 1.
 int FILECOPY(LPCSTR lpszSource, LPCSTR lpszDest, FCMPROC lpfnStatus);
 // 0 or a DOS error (2 nothing found, 8 no buffer, 29 write error, 39 the
-// drive full, or the error of an open, read or create); szCopyErrPath names
-// the file concerned.  The messages are handled between buffers (WSYIELD);
+// drive full, or the error of an open, read, date or create), or
+// COPYERR_TOOLARGE for a source of 4 GB or more; szCopyErrPath names the
+// file concerned.  The messages are handled between buffers (WSYIELD);
 // after an exit the file being copied is abandoned and the result is
 // COPY_STOPPED.
 #define COPY_STOPPED (-1)

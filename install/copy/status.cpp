@@ -68,7 +68,9 @@ int CHECKSPECIALKEYS(const MSG *pMsg) {
 int WSCOPYERROR(int nError, LPCSTR lpszPath) {
   static char szErrMsg[200];
   char szText[STRING_SIZE];
-  if (nError == DOSERR_DISK_FULL && lpszPath[0] != '\0' && lpszPath[1] == ':')
+  if (nError == COPYERR_TOOLARGE)
+    WSLOADSZ(IDS_TOOLARGEFORDOS, szText);
+  else if (nError == DOSERR_DISK_FULL && lpszPath[0] != '\0' && lpszPath[1] == ':')
     wnsprintf(szText, sizeof szText, WSLOADSZ(IDS_DOSERROR + nError, nullptr), lpszPath[0]);
   else if (HasOwnText(nError))
     WSLOADSZ(IDS_DOSERROR + nError, szText);
@@ -78,7 +80,7 @@ int WSCOPYERROR(int nError, LPCSTR lpszPath) {
     WSLOADSZ(IDS_NETWORKERROR, szText);
   char szSpace[STRING_SIZE] = "";
   if (nError == DOSERR_DISK_FULL ||
-      (nError == DOSERR_WRITE_FAULT && (LONG)DOSDISKFREESPACE(DriveOf(lpszPath)) < kLowSpace)) {
+      (nError == DOSERR_WRITE_FAULT && DOSDISKFREESPACE(DriveOf(lpszPath)) < kLowSpace)) {
     WSLOADSZ(IDS_NODISKSPACE, szSpace);
   }
   wnsprintf(szErrMsg, sizeof szErrMsg, "%s\n%s%.127s", szText, szSpace, lpszPath);

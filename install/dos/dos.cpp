@@ -1,5 +1,5 @@
 // dos.cpp - thin wrappers around INT 21h: load the registers, issue one
-// function, turn the carry flag into a result.
+// function, turn the carry flag into a result; and the drive's free space.
 #include "dos/dos.h"
 
 namespace {
@@ -93,11 +93,11 @@ int DOSVALIDDIR(LPCSTR lpszPath) {
   return fValid ? 1 : 0;
 }
 
-DWORD DOSDISKFREESPACE(int nDrive) {
-  DOSREGS regs = NewRegs(0x36);
-  regs.dx = (WORD)nDrive;
-  DOS3Call(&regs);
-  if (regs.ax == 0xFFFF) return 0xFFFFFFFFUL;
-  WORD cbCluster = (WORD)(regs.ax * regs.cx);
-  return (DWORD)cbCluster * regs.bx;
+// INT 21h function 36h holds at most 65,535 clusters (2 GB) in its 16-bit
+// registers; the run time's call gives a large drive's real count.
+long long DOSDISKFREESPACE(int nDrive) {
+  if (nDrive < 0) return -1;
+  struct diskfree_t df;
+  if (_dos_getdiskfree((unsigned)nDrive, &df) != 0) return -1;
+  return (long long)((unsigned long long)df.avail_clusters * df.sectors_per_cluster * df.bytes_per_sector);
 }

@@ -36,5 +36,5 @@ int DosChDir(LPCSTR lpszPath);
 // 1 when the path is an existing directory; the current drive and its
 // directory are as they were.
 int DOSVALIDDIR(LPCSTR lpszPath);
-// Free bytes, 0xFFFFFFFF for an invalid drive.
-DWORD DOSDISKFREESPACE(int nDrive);
+// Free bytes, however many the drive has; -1 for an invalid drive.
+long long DOSDISKFREESPACE(int nDrive);

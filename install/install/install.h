@@ -79,8 +79,13 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
 int AppInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 // The destination dialog; it ends with 1 (Continue) or 0 (Cancel confirmed).
 BOOL WSINSTALLDLG(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
-// 1 when the destination's drive has the space the INF asks for.
+// 1 when the destination's drive has the space the INF asks for (a count
+// of bytes read as unsigned 64 bits, against the drive's real free bytes).
 int FNCHECKDISKSPACE(void);
+// Checks szSetupPath (upper-cased first) when Continue is pressed: a drive
+// letter and a colon, a drive that exists, a path DOS can hold, a drive
+// that is not write-protected.  FALSE, the user told which, when it fails.
+BOOL wsCheckDestination(void);
 LRESULT APPWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Command IDM_EXITREQUEST: asks, and on Yes ends the installation.
 LRESULT APPCOMMAND(HWND hwnd, UINT msg, WPARAM wId, LPARAM lParam);

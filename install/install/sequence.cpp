@@ -18,6 +18,28 @@ const char szAppClass[] = "FendralInstall";
 // destination names no drive (0 would ask for the current one).
 int wsDestDrive(void) { return szSetupPath[0] == '\0' ? -1 : (BYTE)szSetupPath[0] - 64; }
 
+// A count of bytes as the INF gives it: the leading decimal digits, as an
+// unsigned 64-bit number (one too big for that reads as the largest).
+unsigned long long wsParseBytes(LPCSTR lpsz) {
+  unsigned long long ullValue = 0;
+  for (; *lpsz >= '0' && *lpsz <= '9'; ++lpsz) {
+    unsigned uDigit = (unsigned)(*lpsz - '0');
+    if (ullValue > (~0ULL - uDigit) / 10) return ~0ULL;
+    ullValue = ullValue * 10 + uDigit;
+  }
+  return ullValue;
+}
+
+// TRUE (the user told, naming it) when the INF is too big to be read.
+BOOL wsInfTooBig(LPCSTR lpszPath) {
+  struct _stat st;
+  if (_stat(lpszPath, &st) != 0 || st.st_size <= INF_MAX_FILE) return FALSE;
+  char szFormat[STRING_SIZE], szText[STRING_SIZE + _MAX_PATH];
+  wnsprintf(szText, sizeof szText, WSLOADSZ(IDS_INFTOOBIG, szFormat), lpszPath);
+  MessageBox(0, szText, szCaption, MB_ICONEXCLAMATION | MB_OK);
+  return TRUE;
+}
+
 BOOL wsRegisterMain(HINSTANCE hInstance) {
   WNDCLASS wc = {};
   wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS | CS_BYTEALIGNCLIENT;
@@ -80,6 +102,10 @@ int AppInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
     wsStartupError(IDS_NOINF);
     return 0;
   }
+  if (wsInfTooBig(of.szPathName)) {
+    WSENDWAIT();
+    return 0;
+  }
   GlobalCompact((DWORD)-1);
   PINF pinf = INFOPEN(of.szPathName);
   WSENDWAIT();
@@ -107,6 +133,8 @@ BOOL WSINSTALLDLG(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
       char szKey[STRING_SIZE], szDir[128];
       WSLOADSZ(IDS_DEFDIR, szKey);
       if (!INFLOOKUP(szKey, szDir, sizeof szDir)) szDir[0] = '\0';
+      // DOS names are upper case, the INF's default too.
+      AnsiUpper(szDir);
       SetDlgItemText(hDlg, IDC_SETUPPATH, szDir);
       HWND hwndEdit = GetDlgItem(hDlg, IDC_SETUPPATH);
       SetFocus(hwndEdit);
@@ -118,7 +146,15 @@ BOOL WSINSTALLDLG(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
       switch (LOWORD(wParam)) {
         case IDOK:
           GetDlgItemText(hDlg, IDC_SETUPPATH, szSetupPath, PATH_SIZE - 1);
-          EndDialog(hDlg, 1);
+          if (wsCheckDestination()) {
+            EndDialog(hDlg, 1);
+          } else {
+            // The dialog stays, with the text as typed, ready to be mended.
+            HWND hwndEdit = GetDlgItem(hDlg, IDC_SETUPPATH);
+            SetFocus(hwndEdit);
+            int cch = GetWindowTextLength(hwndEdit);
+            SendMessage(hwndEdit, EM_SETSEL, 0, MAKELONG(cch, cch));
+          }
           return TRUE;
         case IDCANCEL:
           if (FNERRORMSG(IDS_EXITQUERY)) EndDialog(hDlg, 0);
@@ -134,9 +170,9 @@ BOOL WSINSTALLDLG(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
 int FNCHECKDISKSPACE(void) {
   char szKey[STRING_SIZE], szValue[64];
   WSLOADSZ(IDS_MINSPACE, szKey);
-  LONG lNeeded = INFLOOKUP(szKey, szValue, sizeof szValue) ? ATOI(szValue) : 0;
-  LONG lFree = (LONG)DOSDISKFREESPACE(wsDestDrive());
-  return lNeeded <= lFree;
+  unsigned long long ullNeeded = INFLOOKUP(szKey, szValue, sizeof szValue) ? wsParseBytes(szValue) : 0;
+  long long llFree = DOSDISKFREESPACE(wsDestDrive());
+  return llFree >= 0 && ullNeeded <= (unsigned long long)llFree;
 }
 
 LRESULT APPWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@ BOOL fInitiate;
 HWND hwndServer;
 BOOL fAck;
 DWORD dwDdeTimeout = 3000;
+BOOL fDdeTimedOut;
 
 namespace {
 
@@ -65,10 +66,17 @@ int DDEWAIT(HWND hwndFrom) {
   LockData(0);
   DWORD dwStart = GetTickCount();
   int nResult = 0;
+  fDdeTimedOut = FALSE;
   for (;;) {
     MSG msg;
     if (!PeekMessage(&msg, 0, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE)) {
-      if (GetTickCount() - dwStart >= dwDdeTimeout) break;
+      DWORD dwWaited = GetTickCount() - dwStart;
+      if (dwWaited >= dwDdeTimeout) {
+        fDdeTimedOut = TRUE;
+        break;
+      }
+      // Asleep until a DDE message comes or the time is up.
+      Win16WaitMessage(WM_DDE_FIRST, WM_DDE_LAST, dwDdeTimeout - dwWaited);
       continue;
     }
     if (msg.message == WM_QUIT) {

@@ -43,6 +43,22 @@ int fmGroupCommand(LPCSTR lpszFormat, LPCSTR lpszGroup) {
   return DDEEXEC(hWndProgman, szCommand);
 }
 
+// Program Manager did not take the command about the group, or about the
+// item (lpszItem) of it: the user is told which, and whether it refused
+// the command or did not answer in time.  The installation goes on.
+void fmReportRefused(LPCSTR lpszGroup, LPCSTR lpszItem) {
+  char szFormat[STRING_SIZE], szText[STRING_SIZE + 2 * FIELD_SIZE];
+  UINT wId = lpszItem ? IDS_ITEMREFUSED : IDS_GROUPREFUSED;
+  if (fDdeTimedOut) wId = lpszItem ? IDS_ITEMUNANSWERED : IDS_GROUPUNANSWERED;
+  WSLOADSZ(wId, szFormat);
+  if (lpszItem) {
+    wnsprintf(szText, sizeof szText, szFormat, lpszItem, lpszGroup);
+  } else {
+    wnsprintf(szText, sizeof szText, szFormat, lpszGroup);
+  }
+  MessageBox(0, szText, WSLOADSZ(IDS_INSTALLERROR, nullptr), MB_ICONEXCLAMATION | MB_OK);
+}
+
 }  // namespace
 
 void GENERATEPROGMANPATH(LPCSTR lpszPath, LPSTR lpszOut) {
@@ -66,7 +82,11 @@ HWND FMOPEN(LPCSTR lpszGroup, BOOL fDelete) {
     EnableWindow(hWndProgman, FALSE);
   }
   if (fDelete) fmGroupCommand("[deletegroup(%s)]", lpszGroup);
-  fmGroupCommand("[creategroup(%s)]", lpszGroup);
+  if (!fmGroupCommand("[creategroup(%s)]", lpszGroup)) {
+    // Its items would go into whichever group was current.
+    fmReportRefused(lpszGroup, nullptr);
+    return 0;
+  }
   return hWndProgman;
 }
 
@@ -88,7 +108,7 @@ int FMADDITEM(LPCSTR lpszTitle, LPCSTR lpszCmdLine, LPCSTR lpszIcon, int nIndex)
     fmQuote(szIcon, szText);
   }
   char szCommand[ITEMCMD_SIZE];
-  wnsprintf(szCommand, sizeof szCommand, "[additem(%s,%s,%s,%d)]", szCmdLine, szTitle, szIcon, nIndex);
+  wnsprintf(szCommand, sizeof szCommand, "[additem(%s,%s,%s,%ld)]", szCmdLine, szTitle, szIcon, (LONG)nIndex);
   return DDEEXEC(hWndProgman, szCommand);
 }
 
@@ -141,7 +161,7 @@ int WSPROGMAN(HWND hwndOwner) {
         INFPARSEFIELD(lpszItem, 2, szField, sizeof szField);
         GENERATEPROGMANPATH(szField, szCmdLine);
         PROSETTEXT(IDC_PROLINE3, szTitle);
-        FMADDITEM(szTitle, szCmdLine, fIcon ? szIcon : nullptr, nIndex);
+        if (!FMADDITEM(szTitle, szCmdLine, fIcon ? szIcon : nullptr, nIndex)) fmReportRefused(szGroup, szTitle);
       }
     }
     PRODELTAPOS(1);

@@ -25,6 +25,8 @@ extern HWND hWndProgman;
 extern const char szProgman[];
 // The longest wait for one acknowledgement, in milliseconds.
 extern DWORD dwDdeTimeout;
+// The last wait ended for lack of time, not with an answer.
+extern BOOL fDdeTimedOut;
 
 // 1 when done, 0 when the INF has no group section.
 int WSPROGMAN(HWND hwndOwner);
@@ -43,6 +45,9 @@ int DDEWAIT(HWND hwndFrom);
 int DDETERMINATE(HWND hwndFrom);
 LRESULT ddeWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// The group, made (and emptied first with fDelete) and current; Program
+// Manager's window, or 0 when it cannot be reached or refused the group
+// (the user told which and why).
 HWND FMOPEN(LPCSTR lpszGroup, BOOL fDelete);
 int FMACTIVATE(LPCSTR lpszGroup);
 int FMMINIMIZE(LPCSTR lpszGroup);

@@ -342,7 +342,8 @@ std::vector<Message> Errors() {
 }
 
 TEST_F(CopyTest, EntriesThatNameNoDiskAreReportedAndThePassesEnd) {
-  pc.Write("C:\\FENDRAL.INF", "[disks]\n1=.\n[odd]\n0:X\n$:Y\n::Z\n1:\n1:DATA1.DAT\n#odd\n");
+  // An entry with an empty file field is in no pass: neither copied nor reported.
+  pc.Write("C:\\FENDRAL.INF", "[disks]\n1=.\n[odd]\n0:X\n$:Y\n,\"blank\"\n::Z\n1:\n1:DATA1.DAT\n#odd\n");
   PINF pinf = INFOPEN("C:\\FENDRAL.INF");
   ASSERT_NE(pinf, nullptr);
   INFSETDEFAULT(pinf);
@@ -387,12 +388,98 @@ TEST_F(CopyTest, DestinationsElsewhereAndOpenFailuresAreReported) {
   EXPECT_FALSE(pc.Exists("C:\\APP\\DATA2.DAT"));
   EXPECT_TRUE(pc.LeftoverFiles().empty());
 
-  // A destination whose parent is missing: one level is made at most.
+  // A destination whose parents are missing: they are made, parents first.
   g_messages.clear();
-  EXPECT_EQ(FILECOPY("1:DATA1.DAT", "C:\\NO\\WHERE", Record), DOSERR_PATH_NOT_FOUND);
-  ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0].text, "C:\\NO\\WHERE");
+  EXPECT_EQ(FILECOPY("1:DATA1.DAT", "C:\\NO\\WHERE", Record), 0);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(pc.Read("C:\\NO\\WHERE\\DATA1.DAT"), "one");
   ExpectOnlyWholeCopies("C:\\APP");
+}
+
+// A destination directory that cannot be made: Exit ends the call with the
+// error, Ignore skips the line (its entries count as done), Retry tries
+// again once the user has mended it.
+int g_nDirAnswer;
+std::string g_obstacle;
+int AnswerDirError(int nMsg, int n, LPSTR lpsz) {
+  Record(nMsg, n, lpsz);
+  if (nMsg != FCM_ERROR) return 1;
+  if (g_nDirAnswer == 2 && std::filesystem::is_regular_file(g_obstacle)) std::filesystem::remove(g_obstacle);
+  return g_nDirAnswer;
+}
+
+TEST_F(CopyTest, ADirectoryThatCannotBeMadeEndsIsSkippedOrIsRetried) {
+  struct Case {
+    int nAnswer;
+    int nResult;
+    bool fCopied;
+  } cases[] = {{0, DOSERR_ACCESS_DENIED, false}, {1, 0, false}, {2, 0, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.nAnswer);
+    pc.Write("C:\\IN.TXT", "a file where the directory would be");
+    g_obstacle = pc.Host("C:\\IN.TXT");
+    g_nDirAnswer = c.nAnswer;
+    g_messages.clear();
+    EXPECT_EQ(FILECOPY("#big", "C:\\IN.TXT\\SUB", AnswerDirError), c.nResult);
+    std::vector<Message> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "C:\\IN.TXT\\SUB");
+    int cDone = 0;
+    for (const Message &m : g_messages) cDone += m.nMsg == FCM_STATUS && m.n == 100;
+    // Skipped or copied, both entries of the line count as done.
+    EXPECT_EQ(cDone, c.nAnswer == 0 ? 0 : 2);
+    EXPECT_EQ(pc.Exists("C:\\IN.TXT\\SUB\\DATA1.DAT"), c.fCopied);
+    std::filesystem::remove_all(g_obstacle);
+  }
+}
+
+// A source that cannot be read, one whose date cannot be read, and one too
+// big for DOS: each ends its copy with its error and the source named.
+TEST_F(CopyTest, AnUnreadableUndatedOrTooBigSourceIsNamed) {
+  std::string huge = pc.Root() + "/disks/disk1/HUGE.DAT";
+  FILE *f = fopen(huge.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  fs::resize_file(huge, 4500000000u);
+  g_nAnswer = 0;
+  struct Case {
+    const char *what;
+    const char *entry;
+    Win16FaultOp op;
+    int nResult;
+  } cases[] = {
+      {"read", "1:DATA1.DAT", WIN16_FAULT_READ, DOSERR_ACCESS_DENIED},
+      {"date", "1:DATA1.DAT", WIN16_FAULT_QUERY, DOSERR_ACCESS_DENIED},
+      {"too big", "1:HUGE.DAT", WIN16_FAULT_OPEN, COPYERR_TOOLARGE},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    g_messages.clear();
+    Win16ClearFaults();
+    // The date is the second query, after the look at the destination.
+    if (c.nResult != COPYERR_TOOLARGE) Win16InjectFault(c.op, c.op == WIN16_FAULT_QUERY ? 1 : 0, EACCES);
+    EXPECT_EQ(FILECOPY(c.entry, "0:", Record), c.nResult);
+    std::vector<Message> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, std::string("A:\\") + (c.entry + 2));
+  }
+  Win16ClearFaults();
+  EXPECT_FALSE(pc.Exists("C:\\APP\\HUGE.DAT"));
+  ExpectOnlyWholeCopies("C:\\APP");
+}
+
+// The status callback skips an entry whose file name begins with '*';
+// a '*' further on is a pattern to copy.
+TEST_F(CopyTest, OnlyAnEntryWhoseNameBeginsWithAStarIsSkipped) {
+  struct Case {
+    const char *entry;
+    int nCopy;
+  } cases[] = {{"1:*.HLP", 0}, {"1:SUB\\*.TXT", 0}, {"1:A*.DAT", 1}, {"1:DATA?.DAT", 1}, {"1:APP.EXE,\"*\"", 1}};
+  for (const Case &c : cases) {
+    char szEntry[64];
+    lstrcpy(szEntry, c.entry);
+    EXPECT_EQ(WSCOPYSTATUS(FCM_QUERYCOPY, 0, szEntry), c.nCopy) << c.entry;
+  }
 }
 
 TEST_F(CopyTest, ErrorTextsFollowTheCode) {
@@ -404,6 +491,7 @@ TEST_F(CopyTest, ErrorTextsFollowTheCode) {
       {33, "Network error; unable to copy file\nC:\\APP"},
       {5, "Access denied; unable to copy file\nC:\\APP"},
       {29, "Write error; unable to copy file\nC:\\APP"},  // C: has room
+      {COPYERR_TOOLARGE, "File too large for DOS (4 GB or more); unable to copy file\nC:\\APP"},
   };
   for (const Case &c : cases) {
     Robot one;

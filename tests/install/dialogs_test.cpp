@@ -106,6 +106,21 @@ TEST_F(DialogsTest, InitPlacesTheDialogAndFillsInfTexts) {
   }
 }
 
+// A 200x100 window on the 640x480 screen: centred across, a third of the
+// free height above it.
+TEST_F(DialogsTest, InitCentresAcrossWithAThirdOfTheFreeHeightAbove) {
+  HWND hwnd = CreateWindow("static", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, 0, 0, hInstWS, nullptr);
+  ASSERT_NE(hwnd, 0);
+  WSDLGINIT(hwnd);
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  EXPECT_EQ(rc.left, 220);
+  EXPECT_EQ(rc.top, 126);
+  EXPECT_EQ(rc.right - rc.left, 200);
+  EXPECT_EQ(rc.bottom - rc.top, 100);
+  DestroyWindow(hwnd);
+}
+
 TEST_F(DialogsTest, ErrorQuestionDefaultsToNo) {
   EXPECT_EQ(Run([](HINSTANCE) { return FNERRORMSG(IDS_EXITQUERY); },
                 [](Robot &r) {

@@ -91,9 +91,11 @@ TEST_F(InstallPcTest, OpensNestAndEachResetsTheBar) {
         CONTROLINIT(0, hInstWS);
         PROINIT(0, hInstWS);
         HWND hwnd = PROOPEN(0, 0);
-        PROSETBARPOS(40);
+        PROSETBARRANGE(5);
+        PROSETBARPOS(4);
         EXPECT_EQ(PROOPEN(0, 0), hwnd);
         EXPECT_EQ(GetWindowWord(GetDlgItem(hwnd, IDC_PROBAR), PROW_POS), 0);
+        EXPECT_EQ(GetWindowWord(GetDlgItem(hwnd, IDC_PROBAR), PROW_RANGE), 100);
         PROCLOSE();
         EXPECT_TRUE(IsWindow(hwnd));
         PROCLOSE();

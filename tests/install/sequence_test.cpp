@@ -38,6 +38,7 @@ class SequenceTest : public InstallPcTest {
  protected:
   void SetUp() override {
     pc.System("cwd", "A:\\");
+    pc.Fixed('E', "writeprotect=1");
     LoadPc("capacity=10240, cluster=512", {"disk1", "disk2"});
     pc.Disk("disk1", "label=DISK1");
     pc.Disk("disk2", "label=DISK2");
@@ -118,28 +119,58 @@ TEST_F(SequenceTest, DestinationDialogShowsUpperCaseAndCancelAsks) {
   EXPECT_EQ(ExitText(), "Setup was cancelled; nothing was installed.");
 }
 
-TEST_F(SequenceTest, SpaceCheckFailsOnAFullDriveAndWithoutADriveLetter) {
-  EXPECT_EQ(Run([](Robot &r) {
-              for (const char *dest : {"D:\\APP", "\\APP", ""}) {
+// Each destination that cannot be used has its message, and the dialog
+// stays with the text as typed; a drive without room fails the space check,
+// after which the dialog comes back with the INF's directory.  Missing
+// parent directories are made.
+TEST_F(SequenceTest, EachUnusableDestinationIsToldAndTwoNewLevelsInstall) {
+  struct Case {
+    const char *dest;
+    const char *text;
+  } cases[] = {
+      {"\\APP", "Type the destination with its drive letter and a colon, as in C:\\FENDRAL."},
+      {"APP", "Type the destination with its drive letter and a colon, as in C:\\FENDRAL."},
+      {"", "Type the destination with its drive letter and a colon, as in C:\\FENDRAL."},
+      {"Q:\\FENDRAL", "There is no drive Q: on this computer."},
+      {"E:\\FENDRAL", "Drive E: is write-protected; Setup cannot write to it."},
+      {"C:\\FENDRAL SOFT",
+       "DOS cannot hold the name C:\\FENDRAL SOFT: each part has at most 8 characters, a period and 3 more; the "
+       "whole 64."},
+      {"C:\\APPLICATIONS",
+       "DOS cannot hold the name C:\\APPLICATIONS: each part has at most 8 characters, a period and 3 more; the "
+       "whole 64."},
+  };
+  EXPECT_EQ(Run([&](Robot &r) {
+              for (const Case &c : cases) {
                 r.ExpectDialog("Test Setup");
                 r.Idle();
-                TypeDestination(r, dest);
+                TypeDestination(r, c.dest);
                 r.Click(IDOK);
                 RobotBox box = r.ExpectMessageBox();
-                EXPECT_EQ(box.text, "Insufficent disk space on\nspecified destination drive.") << dest;
+                EXPECT_EQ(box.text, c.text) << c.dest;
                 box.Answer(IDOK);
+                r.ExpectDialog("Test Setup");
+                r.Idle();
+                EXPECT_EQ(r.Text(IDC_SETUPPATH), c.dest);
               }
-              // The dialog comes back with the INF's directory, which has room.
+              TypeDestination(r, "D:\\APP");
+              r.Click(IDOK);
+              RobotBox box = r.ExpectMessageBox();
+              EXPECT_EQ(box.text, "Insufficent disk space on\nspecified destination drive.");
+              box.Answer(IDOK);
               r.ExpectDialog("Test Setup");
               r.Idle();
               EXPECT_EQ(r.Text(IDC_SETUPPATH), "C:\\FENDRAL");
+              TypeDestination(r, "C:\\APPS\\FENDRAL\\");
               r.Click(IDOK);
               AnswerDisk2(r);
               r.ExpectEnd();
             }),
             1);
-  EXPECT_EQ(pc.Read("C:\\FENDRAL\\APP.EXE"), std::string(30000, 'x'));
+  EXPECT_EQ(pc.Read("C:\\APPS\\FENDRAL\\APP.EXE"), std::string(30000, 'x'));
+  EXPECT_EQ(pc.Read("C:\\APPS\\FENDRAL\\HELP.HLP"), "help");
   EXPECT_FALSE(pc.Exists("D:\\APP"));
+  EXPECT_FALSE(pc.Exists("A:\\APP"));
 }
 
 TEST_F(SequenceTest, InstallsFilesGroupsAndTheHelpAssociation) {
@@ -223,6 +254,60 @@ TEST_F(SequenceTest, RootDestinationDoublesTheBackslash) {
   ASSERT_GE(commands.size(), 3u);
   EXPECT_EQ(commands[2], "[additem(\"C:\\\\APP.EXE\",\"The App\",\"C:\\\\APP.EXE\",2)]");
   EXPECT_TRUE(pc.Exists("C:\\APP.EXE"));
+}
+
+// The INF's byte count, against D:'s 10,240 free bytes: unsigned and 64 bits
+// wide, passing when it equals the free space; none asked for passes.
+TEST_F(SequenceTest, TheSpaceCheckCountsInSixtyFourBitsAndPassesAtEquality) {
+  struct Case {
+    const char *inf;
+    int nPasses;
+  } cases[] = {
+      {"[data]\ndefdir=D:\\APP\n", 1},
+      {"[needed.space]\nother=1\n", 1},
+      {"[needed.space]\nminspace=10240\n", 1},
+      {"[needed.space]\nminspace=10241\n", 0},
+      {"[needed.space]\nminspace=2147483648\n", 0},
+      {"[needed.space]\nminspace=4294967296\n", 0},
+      {"[needed.space]\nminspace=99999999999999999999999\n", 0},
+  };
+  lstrcpy(szSetupPath, "D:\\APP");
+  for (const Case &c : cases) {
+    PINF pinf = LoadInf(c.inf);
+    ASSERT_NE(pinf, nullptr);
+    EXPECT_EQ(FNCHECKDISKSPACE(), c.nPasses) << c.inf;
+    INFCLOSE(pinf);
+  }
+}
+
+TEST_F(SequenceTest, ALowerCaseDefaultShowsAndInstallsInUpperCase) {
+  std::string inf = kInf;
+  inf.replace(inf.find("defdir=C:\\FENDRAL"), 17, "defdir=c:\\fendral");
+  pc.Write("A:\\FENDRAL.INF", inf);
+  EXPECT_EQ(Run([](Robot &r) {
+              r.ExpectDialog("Test Setup");
+              r.Idle();
+              EXPECT_EQ(r.Text(IDC_SETUPPATH), "C:\\FENDRAL");
+              r.Click(IDOK);
+              AnswerDisk2(r);
+              r.ExpectEnd();
+            }),
+            1);
+  EXPECT_EQ(pc.Read("C:\\FENDRAL\\APP.EXE"), std::string(30000, 'x'));
+}
+
+TEST_F(SequenceTest, AnInfOfSeventyThousandBytesIsTooBigAndSaysSo) {
+  std::string inf = kInf;
+  while (inf.size() < 70000) inf += "; a comment that makes the file big\n";
+  inf.resize(70000);
+  pc.Write("A:\\FENDRAL.INF", inf);
+  EXPECT_EQ(Run([](Robot &r) {
+              RobotBox box = r.ExpectMessageBox();
+              EXPECT_EQ(box.text, "A:\\FENDRAL.INF is too big for Setup to read (more than 65,535 bytes).");
+              box.Answer(IDOK);
+              r.ExpectEnd();
+            }),
+            0);
 }
 
 // The exit request by F3 and by the gauge's Cancel: No goes on, Yes ends

@@ -6,7 +6,9 @@
 //   FakeClock ticking(startMs, 5);  // from startMs; each read moves it 5 ms on
 //
 // A sleep of the layer (host::SleepMs) moves the clock on by as long, at
-// once.  The host's clock comes back when the FakeClock goes.  One at a time.
+// once, and so does a timer it sets (host::OneShotTimer), which then rings
+// at once: a wait for a time limit is over without waiting.  The host's
+// clock comes back when the FakeClock goes.  One at a time.
 #pragma once
 
 #include <cstdint>

@@ -24,8 +24,8 @@ using win16::Robot;
 using win16::RobotBox;
 
 const char kPartialQuestion[] =
-    "If you cancel the update process at this point C:\\DATA\\BIG.DAT will be deleted because only a partial "
-    "update has been done. Are you sure you want to cancel update now.";
+    "If you cancel the update process at this point, C:\\DATA\\BIG.DAT will be left as it was before this "
+    "update. Are you sure you want to cancel update now?";
 
 std::string RandomData(size_t size, unsigned seed) {
   std::mt19937 random(seed);
@@ -366,9 +366,11 @@ TEST_F(ExpandTest, DestinationThatCannotBeOpenedIsReported) {
     BOOL fAbortAfter;
   } cases[] = {
       {"D:\\X.DAT", {"Destinationdrive D is not ready.", "Unable to open output file. "}, TRUE},
+      // A directory that cannot be written is no file another program holds.
       {"C:\\RO\\X.DAT",
-       {"A Sharing Violation has occurred opening C:\\RO\\X.DAT", "Unable to open output file. "},
-       FALSE},
+       {"Cannot write to C:\\RO: the directory is read-only for this user.\rUpdate aborted.",
+        "Unable to open output file. "},
+       TRUE},
   };
   set.Disk(1).Member("\\RO\\X.DAT", Compressed(TextData(3000, 11)), kMid);
   set.Disk(1).Member("\\X.DAT", Compressed(TextData(3000, 11)), kMid);
@@ -573,7 +575,7 @@ TEST_P(ExpandNextDiskTest, StopOnTheNextDiskDeletesTheDestination) {
     RobotBox ask = r.ExpectMessageBox();
     r.Insert('A', 1);
     // The control file of disk 2 is read first, then its piece is opened.
-    if (name == "sharing") Win16InjectFault(WIN16_FAULT_OPEN, 1, EACCES);
+    if (name == "sharing") Win16InjectFault(WIN16_FAULT_OPEN, 1, WIN16_ESHARING);
     ask.Answer(IDOK);
     Boxes(&boxes, c.texts.size())(r);
   });

@@ -171,8 +171,8 @@ TEST_F(JoinTest, CancelAtThePromptAsksAndNoAsksForTheDiskAgain) {
           r.ExpectMessageBox().Answer(IDCANCEL);
           RobotBox question = r.ExpectMessageBox();
           EXPECT_EQ(question.text,
-                    "If you cancel the update process at this point D:\\DATA\\BIG.DAT will be deleted because only "
-                    "a partial update has been done. Are you sure you want to cancel update now.");
+                    "If you cancel the update process at this point, D:\\DATA\\BIG.DAT will be left as it was "
+                    "before this update. Are you sure you want to cancel update now?");
           EXPECT_EQ(question.flags, (UINT)MB_YESNO);
           question.Answer(nAnswer);
           if (nAnswer == IDNO) InsertWhenAsked(r, 2);

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "compressed.h"
 #include "engine/engine.h"
 #include "expand/expand.h"
+#include "host/system_calls.h"
 #include "transfer/transfer.h"
 #include "update_pc.h"
 #include "win16/faults.h"
@@ -127,6 +129,32 @@ TEST_F(WalkTest, TreeIsCopiedWithoutControlFilesWithStampsAndAttributes) {
   EXPECT_EQ(LedgerEntry("\\DATA", "EMPTY.DAT"), std::to_string(MAKESTAMP(kMid.date, kMid.time)));
 }
 
+// Every system call the walk makes, counted: a 4 KB member copied onto an
+// empty drive costs at most 40 (cp -a needs about 36), one found up to date
+// by a run that lists both drives afresh at most 20.
+TEST_F(WalkTest, AMemberCostsAFewSystemCalls) {
+  constexpr unsigned long kMembers = 200;
+  TransferDisk &disk = set.Disk(1);
+  for (unsigned long i = 0; i < kMembers; ++i) disk.Member("\\F" + std::to_string(i) + ".DAT", std::string(4096, 'x'), kMid);
+  // The entries of the C library that enter no kernel (the clocks are read
+  // in the vDSO) are no system calls.
+  auto calls = [] {
+    const std::set<std::string> library{"clock_gettime", "time", "localtime_r", "getenv", "setlocale", "atexit"};
+    unsigned long n = 0;
+    for (const char *name = win16::host::NextSystemCall(nullptr); name; name = win16::host::NextSystemCall(name))
+      if (library.count(name) == 0) n += win16::host::CallCount(name);
+    return n;
+  };
+  win16::host::ResetCallCounts();
+  EXPECT_EQ(Walk(NoQuestions).files, std::to_string(kMembers));
+  EXPECT_LE(calls(), 40 * kMembers);
+  Win16UnloadPc();
+  ASSERT_TRUE(Win16LoadPc());
+  win16::host::ResetCallCounts();
+  EXPECT_EQ(Walk(NoQuestions).files, "0");
+  EXPECT_LE(calls(), 20 * kMembers);
+}
+
 TEST_F(WalkTest, TimesAndTheLedgerDecide) {
   struct Case {
     const char *what;
@@ -212,6 +240,31 @@ TEST_F(WalkTest, MemberBegunOnAnEarlierDiskIsJoinedFromItsFirstPiece) {
   EXPECT_FALSE(LedgerChanged("C:\\BIG.DAT"));
   EXPECT_FALSE(fPassAgain);
 }
+
+// A member that does not open: a file another program holds is a sharing
+// violation and is passed over; one that this user may not read is no
+// sharing violation and ends the walk.
+class MemberNotOpenedTest : public WalkTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MemberNotOpenedTest, SharingViolationOnlyForAFileAnotherProgramHolds) {
+  bool fSharing = GetParam() == WIN16_ESHARING;
+  set.Disk(1).Member("\\A.TXT", "a", kMid).Member("\\B.TXT", "b", kMid);
+  // The control file is read before the member opens.
+  Win16InjectFault(WIN16_FAULT_OPEN, 1, GetParam());
+  std::string text;
+  Walk([&](Robot &r) {
+    RobotBox box = r.ExpectMessageBox();
+    text = box.text;
+    box.Answer(IDOK);
+    r.ExpectEnd();
+  });
+  EXPECT_EQ(text, fSharing ? "A Sharing Violation has occurred opening A:\\A.TXT"
+                           : "File error opening A:\\A.TXT\rFunction aborted.\r ");
+  EXPECT_EQ(fAbort, fSharing ? FALSE : TRUE);
+  EXPECT_EQ(pc.Exists("C:\\B.TXT"), fSharing);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharingOrDenied, MemberNotOpenedTest, ::testing::Values(WIN16_ESHARING, EACCES));
 
 TEST_F(WalkTest, SameDriveIsRefused) {
   set.Disk(1).Member("\\X.TXT", "x", kMid);

@@ -5,5 +5,5 @@ HWND hwndUpdate;
 char szIniPath[PATH_SIZE + 16];
 char szFromSpec[PATH_SIZE];
 char szToRoot[PATH_SIZE];
-WORD nSummaryFiles;
-LONG lSummaryBytes;
+DWORD nSummaryFiles;
+DWORD lSummaryBytes;

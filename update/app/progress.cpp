@@ -14,10 +14,11 @@ BOOL DISPLAYREST(HWND, UINT msg, WPARAM wParam, LPARAM) {
 BOOL RESTCMPLTE(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
   if (msg == WM_INITDIALOG) {
     MessageBeep(0);
-    SetDlgItemInt(hDlg, IDC_SUMMARYFILES, nSummaryFiles, FALSE);
-    char szBytes[NUMBER_SIZE];
-    wnsprintf(szBytes, sizeof szBytes, "%ld", lSummaryBytes);
-    SetDlgItemText(hDlg, IDC_SUMMARYBYTES, szBytes);
+    char szNumber[NUMBER_SIZE];
+    wnsprintf(szNumber, sizeof szNumber, "%lu", nSummaryFiles);
+    SetDlgItemText(hDlg, IDC_SUMMARYFILES, szNumber);
+    wnsprintf(szNumber, sizeof szNumber, "%lu", lSummaryBytes);
+    SetDlgItemText(hDlg, IDC_SUMMARYBYTES, szNumber);
     SetWindowText(hDlg, szMsg);
     return TRUE;
   }

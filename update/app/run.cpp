@@ -61,8 +61,8 @@ void ShowReminder(void) {
 }
 
 void ShowSummary(void) {
-  nSummaryFiles = (WORD)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
-  lSummaryBytes = GetProgressNumber(IDC_TOTALBYTES, PATH_SIZE - 1);
+  nSummaryFiles = GetProgressNumber(IDC_FILESUPDATED);
+  lSummaryBytes = GetProgressNumber(IDC_TOTALBYTES);
   lstrcpyn(szMsg, LoadMsgString(fAbort ? IDS_UPDATEABORTED : IDS_UPDATECOMPLETE, 0), sizeof szMsg);
   DialogBox(hInstUpdate, "MVRESTCMPLTE", hwndProgress, RESTCMPLTE);
 }
@@ -80,6 +80,7 @@ void RunUpdate(HWND hDlg) {
   hRenamedLast = 0;
   ForgetJoinedMember();
   SettleLedgerJournal(TRUE);
+  ForgetPassedOverMembers();
 
   EnableWindow(hDlg, FALSE);
   hwndProgress = CreateDialog(hInstUpdate, "DISPLAYREST", hDlg, DISPLAYREST);
@@ -101,17 +102,20 @@ void RunUpdate(HWND hDlg) {
   lstrcpyn(szToRoot, szTo, sizeof szToRoot);
   RunPasses(szFromSpec[0]);
 
+  ShowPassedOverMembers();
   if (fOutOfSpace) {
     MessageBox(hwndProgress, LoadMsgString(IDS_NOSPACE, 0), nullptr, MB_OK);
     fAbort = TRUE;
   }
+  // Without a run ledger there is nothing to remove (and a drive that
+  // cannot be written is not asked again).
   if (RunLedgerExists()) {
     FlushRenamedFiles(TRUE);
     SynchronizePass(hDlg);
+    RemoveRunLedger();
   } else {
     FlushRenamedFiles(FALSE);
   }
-  RemoveRunLedger();
   SettleLedgerJournal(FALSE);
   if (fDeclinedDelete && !fAbort) ShowReminder();
   ShowSummary();

@@ -16,8 +16,8 @@ extern char szFromSpec[PATH_SIZE];      // A:\*.*
 extern char szToRoot[PATH_SIZE];        // C:\  (with the back-slash)
 
 // The completion dialog's inputs, set just before it opens.
-extern WORD nSummaryFiles;
-extern LONG lSummaryBytes;
+extern DWORD nSummaryFiles;  // unsigned 32 bits, as the count of control 343 may pass 65,535
+extern DWORD lSummaryBytes;
 
 // ---------------------------------------------------------------------------
 // Start-up and the main dialog.

@@ -27,12 +27,12 @@ const DWORD kBatchMs = 500;
 struct StagedFile {
   char szDest[PATH_SIZE];
   TimeStamp tsStamp;
-  LONG lBytes;
+  DWORD lBytes;
 };
 
 StagedFile aStaged[BATCH_FILES];
 int nStaged;
-LONG lStagedBytes;
+unsigned long long lStagedBytes;
 DWORD dwFirstStaged;
 CommittedProc pfnCommitted;
 
@@ -70,7 +70,7 @@ int CreateDestFile(LPCSTR lpszDest) {
   return Win16CreateReplacement(lpszDest);
 }
 
-BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib, LONG lBytes) {
+BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib, DWORD lBytes) {
   unsigned uDate = 0, uTime = 0;
   // The stamp the new file was given, for its journal line and ledger entry.
   if (_dos_getftime(hDest, &uDate, &uTime) != 0 || Win16StageReplacement(hDest, bAttrib & SETTABLE_ATTRIBS, TRUE) != 0) {
@@ -114,12 +114,12 @@ void CommitDestFiles(void) {
     }
     // The counts go on from what the progress dialog shows.
     if (hwndProgress) {
-      lFilesUpdated = (LONG)GetDlgItemInt(hwndProgress, IDC_FILESUPDATED, nullptr, FALSE);
-      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES, 10);
+      lFilesUpdated = GetProgressNumber(IDC_FILESUPDATED);
+      lBytesUpdated = GetProgressNumber(IDC_TOTALBYTES);
     }
-    ++lFilesUpdated;
-    SetDlgItemInt(hwndProgress, IDC_FILESUPDATED, (UINT)lFilesUpdated, FALSE);
-    lBytesUpdated += staged.lBytes;
+    lFilesUpdated = AddCount(lFilesUpdated, 1);
+    SetProgressNumber(IDC_FILESUPDATED, lFilesUpdated);
+    lBytesUpdated = AddCount(lBytesUpdated, staged.lBytes);
     SetProgressNumber(IDC_TOTALBYTES, lBytesUpdated);
     AddUpdatedName(staged.szDest);
     if (pfnCommitted) pfnCommitted(staged.szDest, staged.tsStamp);

@@ -30,8 +30,8 @@ extern char szMsg2[600];   // the conflict dialog's explanation, other long text
 extern HGLOBAL hCopyBuf;   // the pass's copy buffer
 extern LPSTR lpCopyBuf;
 extern WORD cbCopyBuf;
-extern LONG lFilesUpdated;
-extern LONG lBytesUpdated;
+extern DWORD lFilesUpdated;          // unsigned 32 bits: a set may hold more than 65,535 files
+extern DWORD lBytesUpdated;          // unsigned 32 bits: a member may hold up to 4 GB - 1
 extern WORD nListLines;              // lines in the progress dialog's list of updated names
 extern char szRunDbPath[PATH_SIZE];  // C:\fendral.tmp\SYNC.DB
 extern char szConflictSource[PATH_SIZE];
@@ -52,6 +52,9 @@ LPSTR LoadMsgString(UINT wId, int nSlot);
 // A signed decimal number at the start of the text (blanks skipped); a value
 // beyond 32 bits reads as the nearest 32-bit one.  0 when there are no digits.
 LONG ParseLong(LPCSTR lpsz);
+// An unsigned decimal number at the start of the text; a value beyond 32
+// bits reads as 4,294,967,295.  0 when there are no digits.
+DWORD ParseCount(LPCSTR lpsz);
 // Dispatches every waiting message, the active modeless dialog's through its
 // dialog keyboard; a WM_COMMAND with id 15 (Cancel) sets fAbort.
 void PumpMessages(void);
@@ -62,7 +65,9 @@ void PumpMessages(void);
 // Appends the name after the last back-slash of lpszPath to the progress
 // dialog's list, deleting the oldest line once 14 are shown.
 void AddUpdatedName(LPCSTR lpszPath);
-// A number field of the progress dialog read as decimal text of at most
-// cchDigits digits, and one written in decimal.
-LONG GetProgressNumber(int nId, int cchDigits);
-void SetProgressNumber(int nId, LONG lValue);
+// A number field of the progress dialog (a count of files or bytes) read as
+// unsigned decimal text of at most 10 digits, and one written so.
+DWORD GetProgressNumber(int nId);
+void SetProgressNumber(int nId, DWORD dwValue);
+// The sum of two counts, held at 4,294,967,295 rather than wrapped.
+DWORD AddCount(DWORD dwCount, DWORD dwMore);

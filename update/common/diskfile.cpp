@@ -6,19 +6,21 @@
 
 namespace {
 
-// The largest count that a free-space figure reports: a larger drive reads as
-// this many bytes, never as a wrapped (small, or negative) number.
-const unsigned long long kMaxBytes = 0x7FFFFFFF;
+// Every DOS attribute that a program may set on a file.
+const unsigned kSettableAttribs = _A_RDONLY | _A_HIDDEN | _A_SYSTEM | _A_ARCH;
 
-LONG DiskBytes(int nDrive, BOOL fFree) {
+// The directory that could not be made last, and DOS's error for it.
+char szDirNotMade[PATH_SIZE];
+int nDirNotMadeError;
+
+long long DiskBytes(int nDrive, BOOL fFree) {
   struct diskfree_t df;
   if (_dos_getdiskfree((unsigned)nDrive, &df) != 0) {
     errno = EINVAL;
     return -1;
   }
   unsigned long long ullClusters = fFree ? df.avail_clusters : df.total_clusters;
-  unsigned long long ullBytes = ullClusters * df.sectors_per_cluster * df.bytes_per_sector;
-  return (LONG)(ullBytes > kMaxBytes ? kMaxBytes : ullBytes);
+  return (long long)(ullClusters * df.sectors_per_cluster * df.bytes_per_sector);
 }
 
 BOOL IsDirectory(LPCSTR lpszPath) {
@@ -36,14 +38,19 @@ int MakeDirectory(LPCSTR lpszDest, LPCSTR lpszSource, int nDepth) {
     }
     return 1;
   }
-  return IsDirectory(lpszDest) ? 1 : 0;
+  int nError = LastDosError();
+  if (IsDirectory(lpszDest)) return 1;
+  lstrcpyn(szDirNotMade, lpszDest, sizeof szDirNotMade);
+  nDirNotMadeError = nError;
+  return 0;
 }
 
 // A file that another holds (a sharing violation) or a drive that is not
 // ready (nWhat names the drive's role), told to the user; OPEN_FAILED, with
-// nothing told, when the error was neither.
+// nothing told, when the error was neither.  EACCES is DOS's answer to
+// more than a file held open; only DOS's own error tells which it was.
 OpenFailure ShowLockedOrNotReady(int nError, LPCSTR lpszPath, UINT nWhat) {
-  if (nError == EACCES) {
+  if (nError == EACCES && IsSharingError(LastDosError())) {
     ShowSharingViolation(GetFocus(), lpszPath);
     return OPEN_SHARING;
   }
@@ -64,9 +71,9 @@ LPSTR LastBackslash(LPSTR lpszPath) {
 
 }  // namespace
 
-LONG GetFreeBytes(int nDrive) { return DiskBytes(nDrive, TRUE); }
+long long GetFreeBytes(int nDrive) { return DiskBytes(nDrive, TRUE); }
 
-LONG GetDiskBytes(int nDrive) { return DiskBytes(nDrive, FALSE); }
+long long GetDiskBytes(int nDrive) { return DiskBytes(nDrive, FALSE); }
 
 int DriveNumberOf(LPCSTR lpszPath) { return (lpszPath[0] | 0x20) - 'a' + 1; }
 
@@ -122,6 +129,38 @@ unsigned SetFileAttrib(LPCSTR lpszPath, unsigned uAttrib) {
   return _dos_setfileattr(lpszPath, uAttrib & SETTABLE_ATTRIBS);
 }
 
+BOOL IsSharingError(int nDosError) {
+  return nDosError == DOSERR_SHARING_VIOLATION || nDosError == DOSERR_LOCK_VIOLATION;
+}
+
+int LastDosError(void) {
+  DOSREGS regs = {};
+  regs.ax = 0x5900;
+  DOS3Call(&regs);
+  return regs.ax;
+}
+
+BOOL ShowNotWritable(LPCSTR lpszPath, int nDosError) {
+  if (nDosError == DOSERR_WRITE_PROTECT) {
+    wnsprintf(szMsg, sizeof szMsg, "%s%c%s", LoadMsgString(IDS_CANNOTWRITEDRIVE, 0), lpszPath[0],
+              LoadMsgString(IDS_DRIVEPROTECTED, 1));
+  } else if (nDosError == DOSERR_ACCESS_DENIED) {
+    char szDir[PATH_SIZE];
+    lstrcpyn(szDir, lpszPath, sizeof szDir);
+    CutToDirectory(szDir);
+    int cchDir = lstrlen(szDir);
+    if (cchDir > 3) szDir[cchDir - 1] = '\0';
+    wnsprintf(szMsg, sizeof szMsg, "%s%s%s", LoadMsgString(IDS_CANNOTWRITE, 0), szDir,
+              LoadMsgString(IDS_DIRREADONLY, 1));
+  } else {
+    return FALSE;
+  }
+  MessageBeep(0);
+  MessageBox(hwndProgress, szMsg, nullptr, MB_ICONEXCLAMATION);
+  fAbort = TRUE;
+  return TRUE;
+}
+
 BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {
   char szDestDir[PATH_SIZE], szSourceDir[PATH_SIZE];
   lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
@@ -134,7 +173,11 @@ BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest) {
   // Both without their trailing back-slash.
   szDestDir[cchDestDir - 1] = '\0';
   if (lstrlen(szSourceDir) > 3) szSourceDir[lstrlen(szSourceDir) - 1] = '\0';
-  return CreateDirPath(szDestDir, szSourceDir, 0) != 0;
+  szDirNotMade[0] = '\0';
+  if (CreateDirPath(szDestDir, szSourceDir, 0) != 0) return TRUE;
+  // The directory within which the first one could not be made.
+  if (szDirNotMade[0] != '\0') ShowNotWritable(szDirNotMade, nDirNotMadeError);
+  return FALSE;
 }
 
 void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath, UINT uType) {
@@ -153,6 +196,7 @@ void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath) {
 }
 
 OpenFailure ShowOpenFailure(int nError, LPCSTR lpszPath, BOOL fDest) {
+  if (fDest && nError == EACCES && ShowNotWritable(lpszPath, LastDosError())) return OPEN_FAILED;
   OpenFailure failure = ShowLockedOrNotReady(nError, lpszPath, fDest ? IDS_DESTINATION : IDS_SOURCE);
   if (failure != OPEN_FAILED) return failure;
   if (fDest) {
@@ -176,7 +220,7 @@ OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource) {
 
 BOOL ConfirmCancel(LPCSTR lpszDest) {
   wnsprintf(szMsg, sizeof szMsg, "%s %s %s", LoadMsgString(IDS_IFYOUCANCEL, 0), lpszDest,
-            LoadMsgString(IDS_WILLBEDELETED, 1));
+            LoadMsgString(IDS_LEFTASITWAS, 1));
   CommitDestFiles();
   return MessageBox(GetFocus(), szMsg, nullptr, MB_YESNO) != IDNO;
 }

@@ -17,10 +17,10 @@ typedef LONG TimeStamp;
 // ---------------------------------------------------------------------------
 // Disk space and file helpers.
 
-// Free bytes and whole capacity of a drive (1 = A:); -1 when the drive cannot
-// be queried, with errno EINVAL.
-LONG GetFreeBytes(int nDrive);
-LONG GetDiskBytes(int nDrive);
+// Free bytes and whole capacity of a drive (1 = A:), however large the
+// drive; -1 when the drive cannot be queried, with errno EINVAL.
+long long GetFreeBytes(int nDrive);
+long long GetDiskBytes(int nDrive);
 // The DOS drive number (1 = A:) of a path's drive letter.
 int DriveNumberOf(LPCSTR lpszPath);
 // TRUE when the drive of lpszPath answers the free-space probe with EINVAL.
@@ -60,7 +60,7 @@ int CreateDestFile(LPCSTR lpszDest);
 // it, without being changed first.  lBytes is what the file adds to the
 // run's total once it is in place.  FALSE (the new file abandoned, the
 // destination as it was, errno telling why) when it cannot be staged.
-BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib, LONG lBytes);
+BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib, DWORD lBytes);
 // Puts the staged files in place (their journal lines written first, one
 // flush for their data, their renames, one flush for their directories),
 // then counts each in the progress dialog, lists it and hands it to the
@@ -81,25 +81,39 @@ BOOL GetJournalPath(LPSTR lpszPath, int cbPath);
 // Makes the missing directories of the destination's path, each new one
 // with the attributes of the source's directory at the same depth.  A file
 // in the root needs none; FALSE when they cannot be made or the path has no
-// directory part.
+// directory part.  When a directory cannot be made because its drive or the
+// directory above it cannot be written, the user is told so (ShowNotWritable)
+// and the run ends.
 BOOL MakeDestDirectories(LPCSTR lpszSource, LPCSTR lpszDest);
+// The DOS error of the call that failed last (INT 21h function 59h), and
+// whether it is a file that another program holds open or has locked.
+int LastDosError(void);
+BOOL IsSharingError(int nDosError);
+// When nDosError says that lpszPath cannot be written there, tells the user
+// why, once for the run (a write-protected drive, a directory read-only for
+// this user), ends the run (fAbort) and returns TRUE; else FALSE, with
+// nothing told.
+BOOL ShowNotWritable(LPCSTR lpszPath, int nDosError);
 // nWhat ("Source", "Destination", "Purge"), "drive ", the drive letter of
 // lpszPath and " is not ready.", after a beep, in a message box of style
 // uType owned by hwndOwner.
 void ShowDriveNotReady(HWND hwndOwner, UINT nWhat, LPCSTR lpszPath, UINT uType);
-// "A Sharing Violation has occurred opening " and the path, owned by hwndOwner.
+// "A Sharing Violation has occurred opening " and the path, owned by
+// hwndOwner: for a file that another program holds open or has locked.
 void ShowSharingViolation(HWND hwndOwner, LPCSTR lpszPath);
 // Tells the user why a copy's source did not open, or its destination
 // (fDest) could not be created, after the error nError: a sharing
-// violation, the drive not ready, or the file error with "Function
-// aborted."; and returns which of them it was.
+// violation, the drive not ready, a destination that cannot be written
+// (the run then ends), or the file error with "Function aborted."; and
+// returns which of them it was.  Called right after the failed call, whose
+// DOS error tells EACCES's reasons apart.
 typedef enum { OPEN_SHARING, OPEN_NOTREADY, OPEN_FAILED } OpenFailure;
 OpenFailure ShowOpenFailure(int nError, LPCSTR lpszPath, BOOL fDest);
 // The same for the next piece of a split member, where any other failure
 // means that the piece is missing; the destination stays as it was.
 OpenFailure ShowPieceNotOpened(int nError, LPCSTR lpszSource);
-// "If you cancel the update process at this point <path> will be deleted ..."
-// TRUE unless the user answered No.
+// "If you cancel the update process at this point, <path> will be left as
+// it was before this update. ..."  TRUE unless the user answered No.
 BOOL ConfirmCancel(LPCSTR lpszDest);
 // The text nId and the path, with "\rFunction aborted.\r " after it when
 // fAborted; caption "File Error ", owned by the focus window.

@@ -24,16 +24,20 @@ void AddUpdatedName(LPCSTR lpszPath) {
   SendDlgItemMessage(hwndProgress, IDC_UPDATEDLIST, LB_ADDSTRING, 0, (LPARAM)lpszName);
 }
 
-LONG GetProgressNumber(int nId, int cchDigits) {
-  char szNumber[PATH_SIZE];
-  GetDlgItemText(hwndProgress, nId, szNumber, cchDigits + 1 < PATH_SIZE ? cchDigits + 1 : PATH_SIZE);
-  return ParseLong(szNumber);
+DWORD GetProgressNumber(int nId) {
+  char szNumber[NUMBER_SIZE];
+  GetDlgItemText(hwndProgress, nId, szNumber, 11);
+  return ParseCount(szNumber);
 }
 
-void SetProgressNumber(int nId, LONG lValue) {
+void SetProgressNumber(int nId, DWORD dwValue) {
   char szNumber[NUMBER_SIZE];
-  wnsprintf(szNumber, sizeof szNumber, "%ld", lValue);
+  wnsprintf(szNumber, sizeof szNumber, "%lu", dwValue);
   SetDlgItemText(hwndProgress, nId, szNumber);
+}
+
+DWORD AddCount(DWORD dwCount, DWORD dwMore) {
+  return dwMore > 0xFFFFFFFFUL - dwCount ? 0xFFFFFFFFUL : dwCount + dwMore;
 }
 
 void PumpMessages(void) {

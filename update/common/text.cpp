@@ -28,3 +28,12 @@ LONG ParseLong(LPCSTR lpsz) {
   if (llValue > 0x7FFFFFFFLL) llValue = 0x7FFFFFFFLL;
   return (LONG)llValue;
 }
+
+DWORD ParseCount(LPCSTR lpsz) {
+  unsigned long long ullValue = 0;
+  for (; *lpsz >= '0' && *lpsz <= '9'; ++lpsz) {
+    ullValue = ullValue * 10 + (unsigned)(*lpsz - '0');
+    if (ullValue > 0xFFFFFFFFULL) ullValue = 0xFFFFFFFFULL;
+  }
+  return (DWORD)ullValue;
+}

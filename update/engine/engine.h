@@ -50,6 +50,9 @@ int ValidateNewName(HWND hwndOwner, LPCSTR lpszName, int nFlags);
 // the file pattern) and all below it, bringing the files under lpszDest (a
 // directory ending in a back-slash) up to date.
 void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern);
+// Notes the files of the directory of lpszSourceMask that DOS cannot show
+// (4 GB or more): the run passes them over and names them at its end.
+void NoteOversizeMembers(LPCSTR lpszSourceMask);
 // The pass's copy buffer: cbCopyBuf bytes at lpCopyBuf.  FALSE (the user
 // told) when it cannot be had.
 BOOL AllocCopyBuffer(void);

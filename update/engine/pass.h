@@ -19,6 +19,10 @@ void UpdatePass(LPCSTR lpszFromMask, LPCSTR lpszToRoot);
 void SettleLedgerJournal(BOOL fReplay);
 // A run starts with no member joined.
 void ForgetJoinedMember(void);
+// The members of 4 GB or more that DOS cannot show, which the walk passes
+// over: a run starts with none, and tells the user once at its end which.
+void ForgetPassedOverMembers(void);
+void ShowPassedOverMembers(void);
 // TRUE when the transfer set brought its run ledger SYNC.DB.
 BOOL RunLedgerExists(void);
 // Writes every file updated under a new name into the run ledger when fWrite

@@ -33,7 +33,7 @@ struct PlainCopy {
   int hSource;
   int hDest;
   BOOL fFailed;
-  LONG lBytes;
+  DWORD lBytes;
 };
 
 PlainCopy copy;
@@ -76,8 +76,9 @@ BOOL PutName(LPSTR lpszPath, LPCSTR lpszName) {
 // or FALSE with the run ended as out of space (the source closed).  The new
 // file is written beside the previous version, so the whole member must fit
 // beside it.
-BOOL HasRoom(DWORD cbSource, LONG lFree) {
-  if (lFree != 0 && cbSource <= (DWORD)lFree) return TRUE;
+BOOL HasRoom(DWORD cbSource, long long llFree) {
+  // A drive that cannot be queried is left to the create to report.
+  if (llFree == -1 || (llFree > 0 && cbSource <= llFree)) return TRUE;
   fOutOfSpace = TRUE;
   fAbort = TRUE;
   CloseCopySource();
@@ -96,9 +97,9 @@ Next SourceNotOpened(int nKind, int nError, LPCSTR lpszSource) {
 // or the level ended.
 Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfOpen) {
   *pfOpen = FALSE;
-  LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
+  long long llFree = GetFreeBytes(DriveNumberOf(lpszDest));
   // Only a member larger than the free space can be larger than the disk.
-  if (lFree != 0 && cbSource > (DWORD)lFree && cbSource > (DWORD)GetDiskBytes(DriveNumberOf(lpszDest))) {
+  if (llFree > 0 && cbSource > llFree && cbSource > GetDiskBytes(DriveNumberOf(lpszDest))) {
     CommitDestFiles();
     MessageBeep(0);
     wnsprintf(szMsg, sizeof szMsg, "%s%s", lpszSource, LoadMsgString(IDS_TOOLARGE, 0));
@@ -107,7 +108,7 @@ Next OpenPlainCopy(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource, BOOL *pfO
     fAbort = TRUE;
     return END_LEVEL;
   }
-  if (!HasRoom(cbSource, lFree)) return END_LEVEL;
+  if (!HasRoom(cbSource, llFree)) return END_LEVEL;
 
   SetErrorMode(1);
   copy.hDest = CreateDestFile(lpszDest);
@@ -157,7 +158,7 @@ Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource) {
     if (cbRead == 0) {
       // A member that ends before the size its entry promised (a disk
       // pulled, a file cut short) did not make it.
-      if ((DWORD)copy.lBytes == cbSource) return NEXT_ENTRY;
+      if (copy.lBytes == cbSource) return NEXT_ENTRY;
       ShowFileError(IDS_ERRORREADING, lpszSource, FALSE, MB_ICONEXCLAMATION);
       break;
     }
@@ -175,7 +176,7 @@ Next CopyBlocks(LPCSTR lpszSource, LPCSTR lpszDest, DWORD cbSource) {
     }
     int cbWritten = _write(copy.hDest, lpCopyBuf, (unsigned)cbRead);
     if (cbWritten == cbRead) {
-      copy.lBytes += cbWritten;
+      copy.lBytes += (DWORD)cbWritten;
       SetProgressNumber(IDC_FILEBYTES, copy.lBytes);
       continue;
     }
@@ -213,7 +214,7 @@ Next CopyPlainMember(int hSource, LPCSTR lpszSource, LPCSTR lpszDest, const stru
   if (!fOpen) return next;
 
   ShowUpdatingLabels();
-  SetProgressNumber(IDC_FILESIZE, (LONG)pEntry->size);
+  SetProgressNumber(IDC_FILESIZE, pEntry->size);
   if (CopyBlocks(lpszSource, lpszDest, pEntry->size) == END_LEVEL) return END_LEVEL;
   if (copy.fFailed) return NEXT_ENTRY;
 
@@ -436,6 +437,7 @@ void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern) {
   if (cchDest > 3) szDest[cchDest - 1] = '\0';
   Win16SweepReplacements(szDest);
   if (cchDest > 3) szDest[cchDest - 1] = '\\';
+  NoteOversizeMembers(szSource);
   if (!UpdateMembers(szSource, szDest)) return;
   UpdateSubdirectories(szSource, szDest, lpszPattern);
 }

@@ -35,13 +35,17 @@ int OpenDest(HWND hwndOwner, LPCSTR lpszDest, LPCSTR lpszSource) {
   if (hDest != -1) return hDest;
   err = errno;
   if (err == EACCES) {
-    ShowSharingViolation(hwndOwner, lpszDest);
-    return -1;
+    int nDosError = LastDosError();
+    if (ShowNotWritable(lpszDest, nDosError)) return -1;
+    if (IsSharingError(nDosError)) {
+      ShowSharingViolation(hwndOwner, lpszDest);
+      return -1;
+    }
   }
   if (err == ENOENT) {
-    LONG lFree = GetFreeBytes(DriveNumberOf(lpszDest));
-    if (lFree == 0) fOutOfSpace = TRUE;
-    if (lFree == -1 && errno == EINVAL) {
+    long long llFree = GetFreeBytes(DriveNumberOf(lpszDest));
+    if (llFree == 0) fOutOfSpace = TRUE;
+    if (llFree == -1 && errno == EINVAL) {
       ShowDriveNotReady(hwndOwner, IDS_DESTINATION, lpszDest, MB_ICONEXCLAMATION);
       fAbort = TRUE;
       return -1;

@@ -107,7 +107,7 @@ BOOL FinishDest(BYTE bAttrib) {
     ShowStampError();
     return FALSE;
   }
-  if (FinishDestFile(hDest, szExpandDest, bAttrib, GetProgressNumber(IDC_FILEBYTES, 19))) return TRUE;
+  if (FinishDestFile(hDest, szExpandDest, bAttrib, GetProgressNumber(IDC_FILEBYTES))) return TRUE;
   ShowFileError(IDS_ERRORWRITING, szExpandDest, FALSE, MB_ICONEXCLAMATION);
   return FALSE;
 }

@@ -12,10 +12,7 @@ BOOL AwaitNextDisk(WORD nNext, char chDrive, LPCSTR lpszDest) {
   for (;;) {
     WaitForDisk(hwndProgress, nNext, chDrive);
     if (!fAbort) return TRUE;
-    wnsprintf(szMsg, sizeof szMsg, "%s %s %s", LoadMsgString(IDS_IFYOUCANCEL, 0), lpszDest,
-              LoadMsgString(IDS_WILLBEDELETED, 1));
-    CommitDestFiles();
-    if (MessageBox(GetFocus(), szMsg, nullptr, MB_YESNO) == IDYES) {
+    if (ConfirmCancel(lpszDest)) {
       fExpandStop = TRUE;
       CloseExpandDest();
       LoadSplitTable(chDrive);

@@ -41,7 +41,7 @@ const DialogItemResource kDisplayRestItems[] = {
     {"", 765, "static", LTEXT_STYLE, 58, 25, 166, 8},
     {"As", 780, "static", CTEXT_STYLE, 13, 46, 32, 8},
     {"", 770, "static", LTEXT_STYLE, 58, 46, 166, 8},
-    {"File Size (in bytes)", 101, "static", CTEXT_STYLE, 20, 66, 35, 17},
+    {"File Size (in bytes)", 101, "static", CTEXT_STYLE, 14, 66, 41, 17},
     {"Bytes Updated", 101, "static", CTEXT_STYLE, 20, 89, 35, 16},
     {"Files Updated", 101, "static", CTEXT_STYLE, 130, 65, 37, 18},
     {"Total Bytes Updated", 101, "static", CTEXT_STYLE, 130, 88, 37, 16},
@@ -145,9 +145,7 @@ const StringResource kStrings[] = {
     {76, "Update Complete"},
     {77, "\rfile too large for destination media. Update function aborted."},
     {78, "Update Aborted. Insufficient space on dest to complete update."},
-    {79,
-     "will be deleted because only a partial update has been done. Are you sure you want to cancel "
-     "update now."},
+    {79, "will be left as it was before this update. Are you sure you want to cancel update now?"},
     {80, "Destination drive not available.\rUpdate aborted."},
     {82, "Only partial update successful due to insufficient disk space.\r"},
     {83, "\rFunction aborted.\r "},
@@ -155,7 +153,7 @@ const StringResource kStrings[] = {
     {91, "Comparing"},
     {92, "Updating"},
     {93, "vs."},
-    {95, "If you cancel the update process at this point"},
+    {95, "If you cancel the update process at this point,"},
     {96, "Error creating path "},
     {97, "File Error "},
     {98, "Not enough memory to read source file\r"},
@@ -204,6 +202,15 @@ const StringResource kStrings[] = {
      "To accomplish this now you must do a full transfer with the synchronize option enabled "
      "from the source to the destination "},
     {349, "and from the destination to the source."},
+    {360,
+     "These files on the transfer disk are larger than DOS can hold (4,294,967,295 bytes) and were not "
+     "updated:"},
+    {361, "and "},
+    {362, " more."},
+    {363, "Cannot write to drive "},
+    {364, ": the drive is write-protected.\rUpdate aborted."},
+    {365, "Cannot write to "},
+    {366, ": the directory is read-only for this user.\rUpdate aborted."},
 };
 
 }  // namespace

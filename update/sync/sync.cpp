@@ -22,7 +22,7 @@ const int kMaskSize = 16;
 const WORD kShadListMax = 8;
 
 BOOL fAskEachFile;
-WORD cSyncDeleted;
+DWORD cSyncDeleted;  // unsigned 32 bits: a pass may delete more than 65,535 files
 WORD cShadListLines;
 HWND hwndShadInfo;
 
@@ -191,7 +191,9 @@ BOOL DeleteSyncFile(LPCSTR lpszPath) {
 
 void ListDeleted(HWND hwndStatus, LPCSTR lpszPath) {
   ++cSyncDeleted;
-  SetDlgItemInt(hwndStatus, IDC_DELETEDCOUNT, cSyncDeleted, FALSE);
+  char szCount[NUMBER_SIZE];
+  wnsprintf(szCount, sizeof szCount, "%lu", cSyncDeleted);
+  SetDlgItemText(hwndStatus, IDC_DELETEDCOUNT, szCount);
   if (cShadListLines == kShadListMax) {
     SendDlgItemMessage(hwndStatus, IDC_DELETEDLIST, LB_DELETESTRING, 0, 0);
   } else {

@@ -16,7 +16,7 @@ struct Join {
   TimeStamp tsFirst;  // the first piece's date and time
   int hSource;
   int hDest;
-  LONG lFileBytes;    // bytes written to the destination
+  DWORD lFileBytes;   // bytes written to the destination
   DWORD cbPiece;      // the size of the piece being read, from its entry
   DWORD cbPieceRead;  // bytes read of it so far
 };
@@ -97,7 +97,7 @@ BOOL OpenDest(void) {
 BOOL WriteBlock(int cbRead) {
   int cbWritten = _write(join.hDest, lpCopyBuf, (unsigned)cbRead);
   if (cbWritten == cbRead) {
-    join.lFileBytes += cbWritten;
+    join.lFileBytes += (DWORD)cbWritten;
     SetProgressNumber(IDC_FILEBYTES, join.lFileBytes);
     return TRUE;
   }

@@ -14,7 +14,7 @@ unsigned ReadAttrib(int fd, const char *entry, const host::FileStat &st) {
   return attrib;
 }
 
-int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib, bool fNoneStored) {
+int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib, bool fNoneStored, unsigned *pRead) {
   attrib &= kStoredAttribs;
   uint32_t mode = st.mode & 07777;
   uint32_t wanted = st.IsDir() ? mode : (attrib & _A_RDONLY) ? mode & ~0222u : mode | 0200u;
@@ -27,9 +27,18 @@ int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib, bool fNoneSto
   }
   // Without an xattr a file reads as having none of the stored bits.
   int err = fNoneStored && attrib == 0 ? 0 : host::SetDosAttrib(fd, nullptr, attrib | (st.IsDir() ? _A_SUBDIR : 0));
+  bool fStored = err == 0;
   if (err == -ENOTSUP || err == -EOPNOTSUPP) err = 0;  // read-only still survives below
   if (err) return err;
-  return wanted == mode || fWritableFirst ? 0 : host::ChmodFd(fd, wanted);
+  if (!fWritableFirst && wanted != mode) {
+    if (int errMode = host::ChmodFd(fd, wanted)) return errMode;
+  }
+  if (pRead) {
+    *pRead = fStored ? attrib : 0;
+    if (st.IsDir()) *pRead |= _A_SUBDIR;
+    if (!st.IsDir() && !(wanted & 0200u)) *pRead |= _A_RDONLY;
+  }
+  return 0;
 }
 
 }  // namespace win16::dos

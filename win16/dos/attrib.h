@@ -20,6 +20,8 @@ unsigned ReadAttrib(int fd, const char *entry, const host::FileStat &st);
 // Stores attrib (the stored bits only) on the file open as fd (O_PATH will
 // do).  0 or a negative host errno.  fNoneStored: the file has no
 // user.DOSATTRIB yet (a new file), so none need be written to read as none.
-int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib, bool fNoneStored = false);
+// *pRead, when given: the attributes ReadAttrib finds now.
+int WriteAttrib(int fd, const host::FileStat &st, unsigned attrib, bool fNoneStored = false,
+                unsigned *pRead = nullptr);
 
 }  // namespace win16::dos

@@ -114,8 +114,9 @@ int _unlink(const char *path) {
     if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0,
                                     parent))
       return DosErrorOfHost(err, true);
-    int err = host::UnlinkAt(parent.Get(), target.hostName, false);
-    return err ? DosErrorOfHost(err, false) : 0;
+    if (int err = host::UnlinkAt(parent.Get(), target.hostName, false)) return DosErrorOfHost(err, false);
+    pc.listings.OwnRemove(target.drive->Index(), target.parentRel, target.hostName, host::kWatchRemoved);
+    return 0;
   });
 }
 

@@ -8,7 +8,8 @@
 namespace win16::dos {
 namespace {
 
-constexpr uint32_t kMaxClusters = 65535;
+constexpr uint32_t kMaxRegisterClusters = 65535;
+constexpr uint64_t kMaxClusters = 0xFFFFFFFFull;
 constexpr int kMaxDepth = 32;  // a DOS path of 79 characters holds fewer levels
 
 // Clusters taken below rel: each file's, and one per directory.  Symlinked
@@ -19,7 +20,7 @@ uint64_t UsedClusters(Pc &pc, Drive &drive, const std::string &rel, uint32_t clu
   if (depth > kMaxDepth || ListDir(pc, drive, rel, listing) != 0) return 0;
   uint64_t used = listing->Clusters(cluster);
   for (const Fcb &fcb : listing->subdirs) {
-    const std::string &name = listing->entries.at(fcb).hostName;
+    std::string name(listing->HostName(*listing->FindSlot(fcb)));
     used += UsedClusters(pc, drive, rel.empty() ? name : rel + "/" + name, cluster, depth + 1);
   }
   return used;
@@ -39,17 +40,25 @@ uint64_t ReplacementClusters(Pc &pc, Drive &drive, uint32_t cluster) {
 
 constexpr uint32_t kMaxSectorsPerCluster = 64;
 
-// Sectors of 512 bytes per cluster so that bytes fit in 65,535 clusters.
+// Sectors of 512 bytes per cluster so that bytes fit in 65,535 clusters
+// where 32 KB clusters can hold them.
 void FitHost(uint64_t totalBytes, uint64_t freeBytes, Space &out) {
   out.bytesPerSector = 512;
   out.sectorsPerCluster = 1;
-  while (out.sectorsPerCluster < kMaxSectorsPerCluster && totalBytes / out.ClusterBytes() > kMaxClusters)
+  while (out.sectorsPerCluster < kMaxSectorsPerCluster && totalBytes / out.ClusterBytes() > kMaxRegisterClusters)
     out.sectorsPerCluster *= 2;
   out.totalClusters = static_cast<uint32_t>(std::min<uint64_t>(totalBytes / out.ClusterBytes(), kMaxClusters));
   out.freeClusters = static_cast<uint32_t>(std::min<uint64_t>(freeBytes / out.ClusterBytes(), out.totalClusters));
 }
 
 }  // namespace
+
+Space ClampToRegisters(const Space &space) {
+  Space out = space;
+  out.totalClusters = std::min(space.totalClusters, kMaxRegisterClusters);
+  out.freeClusters = std::min(space.freeClusters, out.totalClusters);
+  return out;
+}
 
 bool HasGeometry(Pc &pc, Drive &drive) {
   return drive.Medium().geometry.capacity != 0 || pc.faults.Full(drive.Index());

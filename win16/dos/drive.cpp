@@ -48,7 +48,10 @@ class SlotWatch {
     static SlotWatch *watch = new SlotWatch;
     return *watch;
   }
-  uint64_t Epoch() {
+  // listingFd: another watch descriptor to ask of in the same call, whether
+  // events wait there (*pfListingReady; true when it was not asked).
+  uint64_t Epoch(int listingFd, bool *pfListingReady) {
+    *pfListingReady = true;
     if (!CanTell()) return ++epoch_;
     if (bell_.MayHaveEvents()) {
       std::vector<host::WatchEvent> events;
@@ -56,7 +59,7 @@ class SlotWatch {
       for (const host::WatchEvent &event : events) fCounts = fCounts || Counts(event);
       if (fCounts) ++epoch_;
     }
-    if (host::MountsChanged(mounts_.Get())) ++epoch_;
+    if (host::MountsChanged(mounts_.Get(), listingFd, pfListingReady)) ++epoch_;
     return epoch_;
   }
   // False (with what was set in watches) when not every directory could be watched.
@@ -138,12 +141,15 @@ Drive::Drive(int nIndex, DriveKind kind, std::string hostDir, MediumOptions opti
 
 Drive::~Drive() { UnwatchSlot(); }
 
-int Drive::Refresh(bool *pfChanged) {
+int Drive::Refresh(bool *pfChanged, int listingFd, bool *pfListingReady) {
   *pfChanged = false;
+  bool fListingReady = true;
+  if (pfListingReady) *pfListingReady = true;
   host::FileStat st;
   if (root_.Valid() && kind_ != DriveKind::Removable) return 0;
   // The epoch is read before the look, so that a change after it is a new one.
-  uint64_t epoch = kind_ == DriveKind::Removable ? SlotWatch::Get().Epoch() : 0;
+  uint64_t epoch = kind_ == DriveKind::Removable ? SlotWatch::Get().Epoch(listingFd, &fListingReady) : 0;
+  if (pfListingReady) *pfListingReady = fListingReady;
   if (root_.Valid() && fSlotWatched_ && slotEpoch_ == epoch) return 0;
   if (host::StatHost(hostDir_, true, st) != 0 || !st.IsDir()) {
     if (root_.Valid()) *pfChanged = true;

@@ -52,8 +52,11 @@ class Drive {
   const std::string &HostDir() const { return hostDir_; }
 
   // Looks at what is in the drive; 0 or DOSERR_NOT_READY.  *pfChanged is set
-  // when the disk changed since the last look.
-  int Refresh(bool *pfChanged);
+  // when the disk changed since the last look.  listingFd: a watch
+  // descriptor that the look at a removable drive's mounts asks of in the
+  // same call, whether events wait there (*pfListingReady; true when it was
+  // not asked).
+  int Refresh(bool *pfChanged, int listingFd = -1, bool *pfListingReady = nullptr);
   int RootFd() const { return root_.Get(); }
   uint32_t Generation() const { return generation_; }
   // Which disk is in the drive: its directory's identity.

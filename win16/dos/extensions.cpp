@@ -4,6 +4,8 @@
 // watches already see every change, so a file's version carries the serial
 // of the listing it came from, and that serial stays live until a change.
 #include <cctype>
+#include <cstdio>
+#include <iterator>
 
 #include "dos/files.h"
 #include "dos/resolve.h"
@@ -58,4 +60,19 @@ BOOL Win16IsRemovablePath(LPCSTR dosPath) {
       dosPath[0] && dosPath[1] == ':' ? std::toupper(static_cast<unsigned char>(dosPath[0])) - 'A' : pc->currentDrive;
   Drive *drive = pc->DriveAt(nDrive);
   return drive && drive->Kind() == DriveKind::Removable;
+}
+
+BOOL Win16FindOversizeFile(LPCSTR lpszDir, UINT iFile, LPSTR lpszName) {
+  std::shared_ptr<const Listing> listing;
+  int rc = CrtCall([&](Pc &pc) {
+    Target target;
+    if (int err = Locate(pc, lpszDir, false, target)) return err;
+    if (!target.IsDir()) return static_cast<int>(DOSERR_PATH_NOT_FOUND);
+    return ListDir(pc, *target.drive, target.Rel(), listing);
+  });
+  if (rc != 0 || iFile >= listing->oversized.size()) return FALSE;
+  auto it = listing->oversized.begin();
+  std::advance(it, iFile);
+  std::snprintf(lpszName, 13, "%s", it->c_str());
+  return TRUE;
 }

@@ -54,6 +54,8 @@ int DosErrorOfErrno(int err) {
       return DOSERR_DISK_FULL;
     case EEXIST:
       return DOSERR_FILE_EXISTS;
+    case WIN16_ESHARING:
+      return DOSERR_SHARING_VIOLATION;
     default:
       return DOSERR_ACCESS_DENIED;
   }

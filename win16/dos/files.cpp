@@ -98,7 +98,14 @@ int OpenFileAt(Pc &pc, const char *path, const OpenRequest &request, int &handle
   if (int err = Share(pc, *file)) return err;
   if (request.fTruncate && !fMake && host::Truncate(file->fd.Get(), 0) != 0) return DOSERR_ACCESS_DENIED;
   // DOS marks a new file for backup.
-  if (fMake) WriteAttrib(file->fd.Get(), st, request.createAttrib | _A_ARCH);
+  if (fMake) {
+    unsigned attrib = 0;
+    WriteAttrib(file->fd.Get(), st, request.createAttrib | _A_ARCH, false, &attrib);
+    Entry entry;
+    if (DescribeEntry(target.hostName, st, attrib, entry))
+      pc.listings.OwnPut(target.drive->Index(), target.parentRel, std::move(entry),
+                         host::kWatchMade | host::kWatchAttributes);
+  }
   handle = pc.handles.Add(std::move(file));
   return 0;
 }
@@ -142,9 +149,25 @@ int WriteHandle(Pc &pc, int handle, const void *buffer, unsigned count, unsigned
   size_t wrote = 0;
   int err = host::Write(file->fd.Get(), buffer, fit, wrote);
   file->position += static_cast<int64_t>(wrote);
+  file->writtenEnd = std::max(file->writtenEnd, file->position);
+  if (wrote > 0) file->timeSet = OpenFile::kNoTimeSet;
   done = static_cast<unsigned>(wrote);
   if (err && err != -ENOSPC && err != -EDQUOT) return DOSERR_WRITE_FAULT;
   return 0;
+}
+
+void NoteReplaced(Pc &pc, const Target &target, const OpenFile &file, const host::FileStat &made, unsigned attrib) {
+  host::FileStat st = made;
+  st.size = static_cast<uint64_t>(file.writtenEnd);
+  if (file.timeSet != OpenFile::kNoTimeSet) {
+    st.mtimeNs = file.timeSet * 1000000000LL;
+  } else if (host::Stat(file.fd.Get(), st) != 0) {
+    return;  // its events read it again
+  }
+  Entry entry;
+  if (DescribeEntry(target.hostName, st, attrib, entry))
+    pc.listings.OwnPut(target.drive->Index(), target.parentRel, std::move(entry),
+                       host::kWatchMovedHere | host::kWatchClosed);
 }
 
 int CloseHandle(Pc &pc, int handle) {
@@ -170,8 +193,14 @@ int RenameEntry(Pc &pc, const char *oldname, const char *newname, bool fReplace)
   host::UniqueFd toParent;
   if (int err = OpenParent(from, fromParent)) return err;
   if (int err = OpenParent(to, toParent)) return err;
-  int err = host::RenameAt(fromParent.Get(), from.hostName, toParent.Get(), to.hostName);
-  return err ? DosErrorOfHost(err, false) : 0;
+  if (int err = host::RenameAt(fromParent.Get(), from.hostName, toParent.Get(), to.hostName))
+    return DosErrorOfHost(err, false);
+  // The entry is the same file under its new name.
+  int nDrive = from.drive->Index();
+  pc.listings.OwnRemove(nDrive, from.parentRel, from.hostName, host::kWatchMovedAway);
+  Entry moved = from.entry;
+  if (NameEntry(to.hostName, moved)) pc.listings.OwnPut(nDrive, to.parentRel, std::move(moved), host::kWatchMovedHere);
+  return 0;
 }
 
 int MakeDir(Pc &pc, const char *path) {
@@ -182,6 +211,10 @@ int MakeDir(Pc &pc, const char *path) {
   host::UniqueFd parent;
   if (int err = OpenParent(target, parent)) return err;
   if (int err = host::MkdirAt(parent.Get(), target.hostName)) return DosErrorOfHost(err, true);
+  host::FileStat st;
+  Entry entry;
+  if (host::StatAt(parent.Get(), target.hostName, st) == 0 && DescribeEntry(target.hostName, st, _A_SUBDIR, entry))
+    pc.listings.OwnPut(target.drive->Index(), target.parentRel, std::move(entry), host::kWatchMade);
   return 0;
 }
 
@@ -195,6 +228,7 @@ int RemoveDir(Pc &pc, const char *path) {
   if (int err = OpenParent(target, parent)) return err;
   // A directory that still holds entries, seen by DOS or not, stays.
   if (int err = host::UnlinkAt(parent.Get(), target.hostName, true)) return DosErrorOfHost(err, true);
+  pc.listings.OwnRemove(target.drive->Index(), target.parentRel, target.hostName, host::kWatchRemoved);
   return 0;
 }
 

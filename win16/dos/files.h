@@ -25,6 +25,11 @@ int CloseHandle(Pc &pc, int handle);
 // The handle's file and its drive ready with the same disk in it.
 int AccessHandle(Pc &pc, int handle, OpenFile *&file);
 
+// A new file that only the handle wrote, renamed to target's name, with the
+// attributes attrib (as they read): its directory's listing takes it as it
+// is, asking the host only for a time the handle did not set.
+void NoteReplaced(Pc &pc, const Target &target, const OpenFile &file, const host::FileStat &made, unsigned attrib);
+
 // Renames a file or directory (a directory stays in its parent).  With
 // fReplace an existing file newname is replaced in one step.
 int RenameEntry(Pc &pc, const char *oldname, const char *newname, bool fReplace);

@@ -79,18 +79,19 @@ bool FindDots(const Listing &listing, const char *dots, bool fRoot, const Fcb &m
 // The first entry from it on that matches.  Entries before the mask's
 // first wildcard cannot match, nor can any after the names that begin as the
 // mask does.
-const Entry *FindEntry(const Listing &listing, Listing::Entries::const_iterator it, const Fcb &mask, unsigned attrib) {
+std::optional<Listing::Pos> FindEntry(const Listing &listing, Listing::Pos pos, const Fcb &mask, unsigned attrib) {
   size_t cFixed = 0;
   while (cFixed < mask.size() && mask[cFixed] != '?') ++cFixed;
   Fcb lowest;
   lowest.fill(std::numeric_limits<char>::min());
   std::copy_n(mask.begin(), cFixed, lowest.begin());
-  if (it != listing.entries.end() && FcbLess()(it->first, lowest)) it = listing.entries.lower_bound(lowest);
-  for (; it != listing.entries.end() && std::equal(mask.begin(), mask.begin() + cFixed, it->first.begin()); ++it) {
-    const Entry &entry = it->second;
-    if ((entry.attrib & kHiddenKinds & ~attrib) == 0 && MatchesMask(mask, entry.fcb)) return &entry;
+  if (pos != listing.End() && FcbLess()(listing.At(pos).fcb, lowest)) pos = listing.LowerBound(lowest);
+  for (; pos != listing.End(); listing.Next(pos)) {
+    const ListedSlot &slot = listing.At(pos);
+    if (!std::equal(mask.begin(), mask.begin() + cFixed, slot.fcb.begin())) break;
+    if ((slot.attrib & kHiddenKinds & ~attrib) == 0 && MatchesMask(mask, slot.fcb)) return pos;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -164,16 +165,17 @@ int SearchTable::Continue(Drive &drive, const Listing &listing, SearchState &sta
   if (attrib == _A_VOLID) return DOSERR_NO_MORE_FILES;
   if (progress < kPastDot && FindDots(listing, ".", fRoot, mask, attrib, out)) return reached(kPastDot);
   if (progress < kPastDotDot && FindDots(listing, "..", fRoot, mask, attrib, out)) return reached(kPastDotDot);
-  auto from = listing.entries.begin();
+  Listing::Pos from = listing.Begin();
   if (progress == kPastEntry) {
     Fcb last;
     std::memcpy(last.data(), &state[kLastAt], last.size());
-    from = listing.entries.upper_bound(last);
+    from = listing.UpperBound(last);
   }
-  const Entry *entry = FindEntry(listing, from, mask, attrib);
-  if (!entry) return DOSERR_NO_MORE_FILES;
-  std::memcpy(&state[kLastAt], entry->fcb.data(), entry->fcb.size());
-  Give(entry->dosName, entry->attrib, entry->stamp, entry->size, out);
+  std::optional<Listing::Pos> found = FindEntry(listing, from, mask, attrib);
+  if (!found) return DOSERR_NO_MORE_FILES;
+  Entry entry = listing.EntryAt(*found);
+  std::memcpy(&state[kLastAt], entry.fcb.data(), entry.fcb.size());
+  Give(std::move(entry.dosName), entry.attrib, entry.stamp, entry.size, out);
   return reached(kPastEntry);
 }
 

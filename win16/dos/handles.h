@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ struct Replacement {
   std::string destPath;   // the full DOS path of the file it replaces
   bool fOverReadOnly = false;  // staged to replace dest even when that is read-only
   host::FileStat made;    // the new file as it was made
+  unsigned attribRead = 0;  // its DOS attributes as they read once stored
   int signalSlot = -1;
   Replacement() = default;
   Replacement(const Replacement &) = delete;
@@ -49,6 +51,12 @@ struct OpenFile {
   // Where the descriptor's offset stands: only the handle moves it, so it
   // is counted here instead of asked for.
   int64_t position = 0;
+  // The furthest the handle wrote, and the time it set on the file when no
+  // write came after (kNoTimeSet otherwise): what a new file that only this
+  // handle wrote holds, without asking.
+  static constexpr int64_t kNoTimeSet = INT64_MIN;
+  int64_t writtenEnd = 0;
+  int64_t timeSet = kNoTimeSet;
   uint64_t dev = 0;
   uint64_t ino = 0;
   std::shared_ptr<WriterLock> lock;

@@ -51,7 +51,8 @@ int Win16ListUnshownEntries(LPCSTR lpszDosDir, void (*pfnEntry)(LPCSTR lpszHostN
   std::vector<host::DirEntry> entries;
   if (int err = host::ReadDir(dir.Get(), entries)) return FailCrt(DosErrorOfHost(err, true));
   std::set<std::string> shown;
-  for (const auto &[fcb, entry] : listing->entries) shown.insert(entry.hostName);
+  for (Listing::Pos pos = listing->Begin(); pos != listing->End(); listing->Next(pos))
+    shown.insert(std::string(listing->HostName(listing->At(pos))));
   int count = 0;
   for (const host::DirEntry &entry : entries) {
     if (shown.count(entry.name)) continue;

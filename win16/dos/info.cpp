@@ -104,8 +104,10 @@ unsigned _dos_setftime(int handle, unsigned date, unsigned time) {
   return DosCall([&](Pc &pc) {
     OpenFile *file = nullptr;
     if (int err = AccessHandle(pc, handle, file)) return err;
-    int err = host::SetMtime(file->fd.Get(), UnixFromDos(date, time));
-    return err ? DosErrorOfHost(err, false) : 0;
+    int64_t seconds = UnixFromDos(date, time);
+    if (int err = host::SetMtime(file->fd.Get(), seconds)) return DosErrorOfHost(err, false);
+    file->timeSet = seconds;
+    return 0;
   });
 }
 
@@ -133,8 +135,10 @@ unsigned _dos_setfileattr(const char *path, unsigned attrib) {
     host::UniqueFd fd;
     host::FileStat st;
     if (int err = OpenTarget(target, fd, st)) return err;
-    int err = WriteAttrib(fd.Get(), st, attrib);
-    return err ? DosErrorOfHost(err, false) : 0;
+    Entry entry = target.entry;
+    if (int err = WriteAttrib(fd.Get(), st, attrib, false, &entry.attrib)) return DosErrorOfHost(err, false);
+    pc.listings.OwnPut(target.drive->Index(), target.parentRel, std::move(entry), host::kWatchAttributes);
+    return 0;
   });
 }
 

@@ -68,6 +68,7 @@ void DiskFree(Pc &pc, DOSREGS &regs) {
     regs.ax = 0xFFFF;
     return;
   }
+  space = ClampToRegisters(space);
   regs.ax = static_cast<WORD>(space.sectorsPerCluster);
   regs.bx = static_cast<WORD>(space.freeClusters);
   regs.cx = static_cast<WORD>(space.bytesPerSector);

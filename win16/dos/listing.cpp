@@ -20,8 +20,8 @@ struct Watch {
   host::WatchBell bell;
 };
 
-const Watch &SharedWatch() {
-  static const Watch watch = [] {
+Watch &SharedWatch() {
+  static Watch watch = [] {
     Watch made;
     host::WatchInit(made.fd);
     made.bell.Arm(made.fd.Get());
@@ -29,6 +29,10 @@ const Watch &SharedWatch() {
   }();
   return watch;
 }
+
+// Looks in a row that found the queue empty, with none of the layer's own
+// changes since, before the bell is armed again.
+constexpr int kQuietLooks = 64;
 
 std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
 
@@ -38,9 +42,24 @@ bool IsBelow(const std::string &rel, const std::string &dir) {
          (rel.size() > dir.size() && rel.compare(0, dir.size(), dir) == 0 && rel[dir.size()] == '/');
 }
 
-// Fills entry from the host entry; false when DOS does not see it.
+void Fill(std::string dosName, const std::string &hostName, const host::FileStat &st, unsigned attrib, Entry &entry) {
+  entry.dosName = std::move(dosName);
+  entry.hostName = hostName;
+  entry.fDir = st.IsDir();
+  entry.fLink = false;
+  entry.size = entry.fDir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(st.size, kMaxDosSize));
+  entry.dev = st.dev;
+  entry.ino = st.ino;
+  entry.mtimeNs = st.mtimeNs;
+  entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL, entry.stampSeconds);
+  entry.attrib = attrib;
+}
+
+// Fills entry from the host entry; false when DOS does not see it, with
+// fOversized set when that is for its size alone.
 bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntry &hostEntry, Entry &entry,
-              bool &fCacheable) {
+              bool &fCacheable, bool &fOversized) {
+  fOversized = false;
   auto dosName = DosNameOfHost(hostEntry.name, &entry.fcb);
   if (!dosName) return false;
   host::FileStat st;
@@ -53,84 +72,286 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
     if (host::Stat(target.Get(), st) != 0) return false;
   }
   if (!st.IsDir() && !st.IsReg()) return false;
-  if (st.IsReg() && st.size > kMaxDosSize) return false;
+  if (st.IsReg() && st.size > kMaxDosSize) {
+    fOversized = true;
+    entry.dosName = std::move(*dosName);
+    return false;
+  }
   if (st.IsReg() && st.nlink > 1) fCacheable = false;
-  entry.dosName = std::move(*dosName);
-  entry.hostName = hostEntry.name;
-  entry.fDir = st.IsDir();
+  unsigned attrib =
+      target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
+  Fill(std::move(*dosName), hostEntry.name, st, attrib, entry);
   entry.fLink = target.Valid();
-  entry.size = entry.fDir ? 0 : static_cast<uint32_t>(st.size);
-  entry.dev = st.dev;
-  entry.ino = st.ino;
-  entry.mtimeNs = st.mtimeNs;
-  entry.stamp = DosFromUnix(st.mtimeNs / 1000000000LL, entry.stampSeconds);
-  entry.attrib = target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
   return true;
 }
 
 }  // namespace
 
-const Entry *Listing::Find(std::string_view dosName) const {
-  auto it = entries.find(ToFcb(dosName));
-  return it != entries.end() ? &it->second : nullptr;
+bool DescribeEntry(const std::string &hostName, const host::FileStat &st, unsigned attrib, Entry &entry) {
+  auto dosName = DosNameOfHost(hostName, &entry.fcb);
+  if (!dosName) return false;
+  Fill(std::move(*dosName), hostName, st, attrib, entry);
+  return true;
 }
 
-uint64_t Listing::Cost(const Entry &entry) const {
-  return entry.fDir ? 1 : (uint64_t{entry.size} + cluster_ - 1) / cluster_;
+bool NameEntry(const std::string &hostName, Entry &entry) {
+  auto dosName = DosNameOfHost(hostName, &entry.fcb);
+  if (!dosName) return false;
+  entry.dosName = std::move(*dosName);
+  entry.hostName = hostName;
+  return true;
+}
+
+namespace {
+
+// "NAME.EXT" of "NAME    EXT".
+std::string NameOfFcb(const Fcb &fcb) {
+  std::string name;
+  name.reserve(12);
+  for (size_t i = 0; i < 8 && fcb[i] != ' '; ++i) name += fcb[i];
+  if (fcb[8] != ' ') name += '.';
+  for (size_t i = 8; i < 11 && fcb[i] != ' '; ++i) name += fcb[i];
+  return name;
+}
+
+bool SlotLess(const ListedSlot &a, const ListedSlot &b) { return FcbLess()(a.fcb, b.fcb); }
+
+}  // namespace
+
+size_t Listing::ChunkOf(const Fcb &fcb) const {
+  auto it = std::partition_point(chunks_.begin(), chunks_.end(),
+                                 [&fcb](const std::vector<ListedSlot> &chunk) { return FcbLess()(chunk.back().fcb, fcb); });
+  return static_cast<size_t>(it - chunks_.begin());
+}
+
+void Listing::Normalize(Pos &pos) const {
+  if (pos.chunk < chunks_.size() && pos.index >= chunks_[pos.chunk].size()) pos = {pos.chunk + 1, 0};
+}
+
+Listing::Pos Listing::LowerBound(const Fcb &fcb) const {
+  size_t c = ChunkOf(fcb);
+  if (c == chunks_.size()) return End();
+  const auto &chunk = chunks_[c];
+  ListedSlot key;
+  key.fcb = fcb;
+  return {c, static_cast<size_t>(std::lower_bound(chunk.begin(), chunk.end(), key, SlotLess) - chunk.begin())};
+}
+
+Listing::Pos Listing::UpperBound(const Fcb &fcb) const {
+  Pos pos = LowerBound(fcb);
+  if (pos != End() && At(pos).fcb == fcb) Next(pos);
+  return pos;
+}
+
+void Listing::Next(Pos &pos) const {
+  ++pos.index;
+  Normalize(pos);
+}
+
+Entry Listing::EntryAt(Pos pos) const {
+  const ListedSlot &slot = At(pos);
+  Entry entry;
+  entry.fcb = slot.fcb;
+  entry.dosName = NameOfFcb(slot.fcb);
+  entry.hostName = HostName(slot);
+  entry.fDir = (slot.flags & kSlotDir) != 0;
+  entry.fLink = (slot.flags & kSlotLink) != 0;
+  entry.size = slot.size;
+  entry.dev = (slot.flags & kSlotOtherDevice) ? otherDevices_.at(slot.fcb) : dev;
+  entry.ino = slot.ino;
+  entry.mtimeNs = slot.mtimeNs;
+  entry.stamp = DosFromUnix(slot.mtimeNs / 1000000000LL, entry.stampSeconds);
+  entry.attrib = slot.attrib;
+  return entry;
+}
+
+const ListedSlot *Listing::FindSlot(const Fcb &fcb) const {
+  Pos pos = LowerBound(fcb);
+  return pos == End() || At(pos).fcb != fcb ? nullptr : &At(pos);
+}
+
+std::optional<Entry> Listing::Find(const Fcb &fcb) const {
+  Pos pos = LowerBound(fcb);
+  if (pos == End() || At(pos).fcb != fcb) return std::nullopt;
+  return EntryAt(pos);
+}
+
+std::optional<Entry> Listing::Find(std::string_view dosName) const { return Find(ToFcb(dosName)); }
+
+uint64_t Listing::Cost(const ListedSlot &slot) const {
+  return (slot.flags & kSlotDir) ? 1 : (uint64_t{slot.size} + cluster_ - 1) / cluster_;
 }
 
 uint64_t Listing::Clusters(uint32_t cluster) const {
   if (cluster != cluster_) {
     cluster_ = cluster;
     clusters_ = 0;
-    for (const auto &[fcb, entry] : entries) clusters_ += Cost(entry);
+    for (const auto &chunk : chunks_) {
+      for (const ListedSlot &slot : chunk) clusters_ += Cost(slot);
+    }
   }
   return clusters_;
 }
 
-void Listing::Put(Entry entry) {
-  auto [it, fNew] = entries.try_emplace(entry.fcb, std::move(entry));
-  if (!fNew) {
-    if (cluster_ != 0) clusters_ -= Cost(it->second);
-    it->second = std::move(entry);
+ListedSlot Listing::MakeSlot(const Entry &entry) {
+  ListedSlot slot;
+  slot.fcb = entry.fcb;
+  slot.attrib = static_cast<uint8_t>(entry.attrib);
+  slot.flags = static_cast<uint8_t>((entry.fDir ? kSlotDir : 0) | (entry.fLink ? kSlotLink : 0));
+  slot.size = entry.size;
+  slot.ino = entry.ino;
+  slot.mtimeNs = entry.mtimeNs;
+  if (entry.dev != dev) {
+    slot.flags |= kSlotOtherDevice;
+    otherDevices_[entry.fcb] = entry.dev;
+  } else {
+    otherDevices_.erase(entry.fcb);
   }
-  if (cluster_ != 0) clusters_ += Cost(it->second);
-  if (it->second.fDir && !it->second.fLink) {
-    subdirs.insert(it->first);
+  return slot;
+}
+
+void Listing::DropName(const ListedSlot &slot) {
+  // The slot names nothing from here on: it goes, or it is given a new name.
+  garbage_ += HostName(slot).size() + 1;
+  if (garbage_ < 65536 || garbage_ < names_.size() / 2) return;
+  // Most of the buffer names nothing: the live names alone.
+  std::string names;
+  names.reserve(names_.size() - garbage_);
+  for (auto &chunk : chunks_) {
+    for (ListedSlot &each : chunk) {
+      if (&each == &slot) continue;
+      std::string_view name = HostName(each);
+      each.nameAt = static_cast<uint32_t>(names.size());
+      names.append(name.data(), name.size() + 1);
+    }
+  }
+  names_ = std::move(names);
+  garbage_ = 0;
+}
+
+void Listing::Put(const Entry &entry) {
+  ListedSlot slot = MakeSlot(entry);
+  size_t c = chunks_.empty() ? 0 : std::min(ChunkOf(entry.fcb), chunks_.size() - 1);
+  if (chunks_.empty()) chunks_.emplace_back();
+  auto &chunk = chunks_[c];
+  auto it = std::lower_bound(chunk.begin(), chunk.end(), slot, SlotLess);
+  bool fNew = it == chunk.end() || it->fcb != entry.fcb;
+  if (!fNew && HostName(*it) == entry.hostName) {
+    slot.nameAt = it->nameAt;
+  } else {
+    if (!fNew) {
+      size_t at = static_cast<size_t>(it - chunk.begin());
+      DropName(*it);  // may move the names
+      it = chunk.begin() + static_cast<long>(at);
+    }
+    slot.nameAt = static_cast<uint32_t>(names_.size());
+    names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+  }
+  if (fNew) {
+    it = chunk.insert(it, slot);
+    ++size_;
+  } else {
+    if (cluster_ != 0) clusters_ -= Cost(*it);
+    *it = slot;
+  }
+  if (cluster_ != 0) clusters_ += Cost(slot);
+  if (entry.fDir && !entry.fLink) {
+    subdirs.insert(entry.fcb);
   } else if (!fNew) {
-    subdirs.erase(it->first);
+    subdirs.erase(entry.fcb);
+  }
+  if (chunk.size() > 2 * kChunk) {
+    // Into chunks of kChunk (a listing as read is one chunk).
+    std::vector<std::vector<ListedSlot>> pieces;
+    for (size_t at = 0; at < chunk.size(); at += kChunk)
+      pieces.emplace_back(chunk.begin() + static_cast<long>(at),
+                          chunk.begin() + static_cast<long>(std::min(at + kChunk, chunk.size())));
+    chunks_.erase(chunks_.begin() + static_cast<long>(c));
+    chunks_.insert(chunks_.begin() + static_cast<long>(c), std::make_move_iterator(pieces.begin()),
+                   std::make_move_iterator(pieces.end()));
   }
 }
 
-void Listing::Remove(Entries::iterator it) {
-  if (cluster_ != 0) clusters_ -= Cost(it->second);
-  subdirs.erase(it->first);
-  entries.erase(it);
+bool Listing::Remove(const Fcb &fcb) {
+  Pos pos = LowerBound(fcb);
+  if (pos == End() || At(pos).fcb != fcb) return false;
+  auto &chunk = chunks_[pos.chunk];
+  const ListedSlot &slot = chunk[pos.index];
+  if (cluster_ != 0) clusters_ -= Cost(slot);
+  subdirs.erase(fcb);
+  otherDevices_.erase(fcb);
+  DropName(slot);
+  chunk.erase(chunk.begin() + static_cast<long>(pos.index));
+  --size_;
+  if (chunk.empty()) chunks_.erase(chunks_.begin() + static_cast<long>(pos.chunk));
+  return true;
+}
+
+void Listing::Reserve(size_t cEntries, size_t cbNames) {
+  building_.reserve(cEntries);
+  names_.reserve(cbNames);
+}
+
+void Listing::Add(const Entry &entry) {
+  ListedSlot slot = MakeSlot(entry);
+  slot.nameAt = static_cast<uint32_t>(names_.size());
+  names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+  building_.push_back(slot);
+}
+
+void Listing::Finish() {
+  // Sorted where it stands, and kept as one chunk, which splits at the
+  // first entry put into it: a listing only read is never copied.
+  std::vector<ListedSlot> slots = std::move(building_);
+  building_ = {};
+  std::sort(slots.begin(), slots.end(), [this](const ListedSlot &a, const ListedSlot &b) {
+    return a.fcb != b.fcb ? FcbLess()(a.fcb, b.fcb) : HostName(a) < HostName(b);
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const ListedSlot &slot = slots[i];
+    // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
+    if (kept > 0 && slots[kept - 1].fcb == slot.fcb) {
+      collisions.insert(slot.fcb);
+      garbage_ += HostName(slot).size() + 1;
+      continue;
+    }
+    if ((slot.flags & (kSlotDir | kSlotLink)) == kSlotDir) subdirs.emplace_hint(subdirs.end(), slot.fcb);
+    slots[kept++] = slot;
+  }
+  slots.resize(kept);
+  size_ = kept;
+  if (kept > 0) chunks_.push_back(std::move(slots));
 }
 
 int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd) {
   host::UniqueFd dir;
   if (int err = host::OpenBeneath(rootFd, rel, host::kOpenRead | host::kOpenDirectory, 0, dir)) return err;
   wd = inotifyFd >= 0 ? host::WatchAdd(inotifyFd, dir.Get()) : -1;
-  std::vector<host::DirEntry> hostEntries;
-  if (int err = host::ReadDir(dir.Get(), hostEntries)) return err;
   host::FileStat self;
   if (int err = host::Stat(dir.Get(), self)) return err;
   out.mtimeNs = self.mtimeNs;
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
+  out.dev = self.dev;
   out.fCacheable = wd >= 0;
-  for (const auto &hostEntry : hostEntries) {
-    Entry entry;
-    if (!Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable)) continue;
-    auto [it, fNew] = out.entries.try_emplace(entry.fcb, std::move(entry));
-    if (fNew) continue;
-    // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
-    out.collisions.insert(it->first);
-    if (entry.hostName < it->second.hostName) it->second = std::move(entry);
-  }
-  for (const auto &[fcb, entry] : out.entries) {
-    if (entry.fDir && !entry.fLink) out.subdirs.emplace_hint(out.subdirs.end(), fcb);
-  }
+  // Counted first, so that the listing takes no more room than it needs.
+  size_t cEntries = 0, cbNames = 0;
+  if (int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool) {
+        ++cEntries;
+        cbNames += name.size() + 1;
+      }))
+    return err;
+  out.Reserve(cEntries, cbNames);
+  Entry entry;
+  int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool fLink) {
+    bool fOversized;
+    if (Describe(rootFd, dir.Get(), rel, host::DirEntry{std::string(name), fLink}, entry, out.fCacheable, fOversized))
+      out.Add(entry);
+    else if (fOversized)
+      out.oversized.insert(entry.dosName);
+  });
+  if (err) return err;
+  out.Finish();
   return 0;
 }
 
@@ -143,14 +364,30 @@ void ListingCache::RemoveWatches() {
   added_.clear();
 }
 
+bool ListingCache::IsOwn(const host::WatchEvent &event) {
+  auto own = ownNames_.find({event.wd, event.name});
+  if (own != ownNames_.end()) {
+    if (event.kinds & (host::kWatchRemoved | host::kWatchMovedAway)) ownNames_.erase(own);
+    return true;
+  }
+  for (const Expected &expected : expected_) {
+    if (expected.wd == event.wd && (event.kinds & ~expected.kinds) == 0 && expected.name == event.name) return true;
+  }
+  return false;
+}
+
 void ListingCache::Poll() {
   // Read even with nothing cached: an event left in the queue would drop a
   // listing read after it.
-  if (inotify_ < 0 || !bell_.MayHaveEvents()) return;
+  if (inotify_ < 0 || (bell_.Armed() && !bell_.MayHaveEvents())) return;
   std::vector<host::WatchEvent> events;
   if (host::WatchRead(inotify_, events) != 0) {
     Reset();
     return;
+  }
+  if (!bell_.Armed()) {
+    quietLooks_ = events.empty() ? quietLooks_ + 1 : 0;
+    if (quietLooks_ >= kQuietLooks && ownNames_.empty()) bell_.Arm(inotify_);
   }
   // Each entry's names, and whether it may now be another file.
   std::map<int, std::map<std::string, bool>> named;
@@ -162,7 +399,7 @@ void ListingCache::Poll() {
     auto it = watches_.find(event.wd);
     if (it == watches_.end()) continue;
     if (!event.name.empty()) {
-      named[event.wd][event.name] |= !event.fSameFile;
+      if (!IsOwn(event)) named[event.wd][event.name] |= !event.fSameFile;
       continue;
     }
     // The directory itself changed, went or was moved.
@@ -171,6 +408,8 @@ void ListingCache::Poll() {
     named.erase(event.wd);
     for (const auto &key : keys) DropBelow(key);
   }
+  // What was expected and did not come will not.
+  expected_.clear();
   for (const auto &[wd, names] : named) {
     auto it = watches_.find(wd);
     if (it == watches_.end()) continue;
@@ -187,6 +426,65 @@ void ListingCache::Poll() {
   }
 }
 
+Listing *ListingCache::Changing(const KeyView &view) {
+  auto it = listings_.find(view);
+  if (it == listings_.end()) return nullptr;
+  // Whoever holds the listing now keeps it as it was.
+  if (it->second.use_count() > 1) it->second = std::make_shared<Listing>(*it->second);
+  Listing &listing = *it->second;
+  live_.erase(listing.serial);
+  listing.serial = ++g_lastSerial;
+  live_.emplace(listing.serial, it->first);
+  return &listing;
+}
+
+void ListingCache::Quieten() {
+  bell_.Disarm();
+  quietLooks_ = 0;
+}
+
+void ListingCache::Expect(int wd, const std::string &hostName, unsigned kinds) {
+  if (wd < 0) return;
+  Quieten();
+  expected_.push_back({wd, hostName, kinds});
+}
+
+void ListingCache::OwnPut(int nDrive, const std::string &rel, Entry entry, unsigned kinds) {
+  const KeyView view(nDrive, rel);
+  Listing *listing = Changing(view);
+  if (!listing) return;
+  const ListedSlot *old = listing->FindSlot(entry.fcb);
+  // Two host names of the DOS name: a fresh read says which one it has.
+  if (listing->collisions.count(entry.fcb) != 0 || (old && listing->HostName(*old) != entry.hostName)) {
+    DropBelow(Key(view));
+    return;
+  }
+  Expect(listing->wd, entry.hostName, kinds);
+  // What stood under the name, had it been a directory, is gone.
+  if (old && (old->flags & kSlotDir)) DropBelow(Key(nDrive, Join(rel, entry.hostName)));
+  listing->Put(entry);
+}
+
+void ListingCache::OwnRemove(int nDrive, const std::string &rel, const std::string &hostName, unsigned kinds) {
+  DropBelow(Key(nDrive, Join(rel, hostName)));
+  const KeyView view(nDrive, rel);
+  Listing *listing = Changing(view);
+  if (!listing) return;
+  Expect(listing->wd, hostName, kinds);
+  auto dosName = DosNameOfHost(hostName);
+  if (!dosName) return;
+  Fcb fcb = ToFcb(*dosName);
+  const ListedSlot *slot = listing->FindSlot(fcb);
+  if (slot && listing->HostName(*slot) == hostName) listing->Remove(fcb);
+}
+
+void ListingCache::OwnName(int nDrive, const std::string &rel, const std::string &hostName) {
+  auto it = listings_.find(KeyView(nDrive, rel));
+  if (it == listings_.end() || it->second->wd < 0) return;
+  Quieten();
+  ownNames_.emplace(it->second->wd, hostName);
+}
+
 void ListingCache::ApplyPending(const KeyView &view) {
   auto pending = pending_.find(view);
   if (pending == pending_.end()) return;
@@ -194,8 +492,7 @@ void ListingCache::ApplyPending(const KeyView &view) {
   const Key key = pending->first;
   const std::set<std::string> names = std::move(pending->second);
   pending_.erase(pending);
-  auto it = listings_.find(key);
-  if (it == listings_.end()) return;
+  if (listings_.find(key) == listings_.end()) return;
   auto root = rootFds_.find(key.first);
   host::UniqueFd dir;
   host::FileStat self;
@@ -205,33 +502,35 @@ void ListingCache::ApplyPending(const KeyView &view) {
     DropBelow(key);
     return;
   }
-  // Whoever holds the listing now keeps it as it was.
-  if (it->second.use_count() > 1) it->second = std::make_shared<Listing>(*it->second);
-  Listing &listing = *it->second;
+  Listing &listing = *Changing(key);
   for (const auto &name : names) {
     auto dosName = DosNameOfHost(name);
     if (!dosName) continue;
     Fcb fcb = ToFcb(*dosName);
     Entry entry;
     bool fCacheable = true;
-    bool fSeen = Describe(root->second, dir.Get(), key.second, host::DirEntry{name, false}, entry, fCacheable);
-    auto old = listing.entries.find(fcb);
-    bool fOtherName = old != listing.entries.end() && old->second.hostName != name;
+    bool fOversized;
+    bool fSeen =
+        Describe(root->second, dir.Get(), key.second, host::DirEntry{name, false}, entry, fCacheable, fOversized);
+    if (fOversized) {
+      listing.oversized.insert(*dosName);
+    } else {
+      listing.oversized.erase(*dosName);
+    }
+    const ListedSlot *old = listing.FindSlot(fcb);
+    bool fOtherName = old && listing.HostName(*old) != name;
     if (!fCacheable || listing.collisions.count(fcb) != 0 || (fSeen && fOtherName)) {
       DropBelow(key);
       return;
     }
     if (fSeen) {
-      listing.Put(std::move(entry));
-    } else if (old != listing.entries.end() && !fOtherName) {
-      listing.Remove(old);
+      listing.Put(entry);
+    } else if (old && !fOtherName) {
+      listing.Remove(fcb);
     }
   }
   listing.mtimeNs = self.mtimeNs;
   listing.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
-  live_.erase(listing.serial);
-  listing.serial = ++g_lastSerial;
-  live_.emplace(listing.serial, key);
 }
 
 int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::shared_ptr<const Listing> &out) {
@@ -249,6 +548,7 @@ int ListingCache::Get(int nDrive, int rootFd, const std::string &rel, std::share
   auto listing = std::make_shared<Listing>();
   int wd = -1;
   if (int err = ReadListing(rootFd, rel, *listing, inotify_, wd)) return err;
+  listing->wd = wd;
   if (wd >= 0) {
     added_.insert(wd);
     auto &keys = watches_[wd];
@@ -304,6 +604,8 @@ void ListingCache::Reset() {
   watches_.clear();
   live_.clear();
   pending_.clear();
+  expected_.clear();
+  ownNames_.clear();
   RemoveWatches();
 }
 

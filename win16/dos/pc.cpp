@@ -78,11 +78,12 @@ int Pc::LastDrive() const {
 int Pc::Access(Drive &drive, bool fWrite, bool fListings) {
   for (;;) {
     int err = 0;
+    bool fListingsReady = true;  // events may wait for the listings
     if (faults.NotReady(drive.Index())) {
       err = DOSERR_NOT_READY;
     } else {
       bool fChanged = false;
-      err = drive.Refresh(&fChanged);
+      err = drive.Refresh(&fChanged, fListings ? listings.WatchFd() : -1, &fListingsReady);
       if (fChanged) {
         // DOS starts a new disk at its root.
         listings.InvalidateDrive(drive.Index());
@@ -90,7 +91,7 @@ int Pc::Access(Drive &drive, bool fWrite, bool fListings) {
       }
     }
     faults.CountAccess(drive.Index());
-    if (err == 0 && fListings) listings.Poll();
+    if (err == 0 && fListings && fListingsReady) listings.Poll();
     if (err == 0 && fWrite) err = CheckWritable(drive);
     if (err == 0 || !AskRetry(drive, err)) return err;
   }

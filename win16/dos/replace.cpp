@@ -87,6 +87,7 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
     err = host::OpenBeneath(replacement->parent.Get(), tempName, flags, 0666, file->fd);
   }
   if (err) return DosErrorOfHost(err, false);
+  pc.listings.OwnName(target.drive->Index(), target.parentRel, tempName);
   replacement->tempName = tempName;
   replacement->parentRel = target.parentRel;
   replacement->destPath = target.path.Text();
@@ -123,7 +124,8 @@ int StageReplacement(Pc &pc, int handle, unsigned attrib, bool fOverReadOnly) {
   Target target;
   if (int err = CheckDest(pc, replacement, fOverReadOnly, target)) return err;
   // Only this handle reaches the new file, so its mode is still the one it was made with.
-  if (int err = WriteAttrib(file->fd.Get(), replacement.made, attrib, true)) return DosErrorOfHost(err, false);
+  if (int err = WriteAttrib(file->fd.Get(), replacement.made, attrib, true, &replacement.attribRead))
+    return DosErrorOfHost(err, false);
   GiveProgramExecuteBits(replacement.parent.Get(), replacement.tempName);
   replacement.fOverReadOnly = fOverReadOnly;
   pc.staged.Add(pc.handles.Remove(handle));
@@ -140,6 +142,8 @@ int PutInPlace(Pc &pc, OpenFile &file) {
           host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(), target.hostName))
     return DosErrorOfHost(err, false);
   replacement.tempName.clear();
+  // The directory's cached listing takes the new file as this handle made it.
+  NoteReplaced(pc, target, file, replacement.made, replacement.attribRead);
   return 0;
 }
 

@@ -74,9 +74,11 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::sh
     std::string rel;
     for (size_t i = 0; i < cDirs; ++i) {
       if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
-      const Entry *entry = listing->Find(parts[i]);
-      if (!entry || !entry->fDir) return DOSERR_PATH_NOT_FOUND;
-      rel = rel.empty() ? entry->hostName : rel + "/" + entry->hostName;
+      const ListedSlot *slot = listing->FindSlot(ToFcb(parts[i]));
+      if (!slot || !(slot->flags & kSlotDir)) return DOSERR_PATH_NOT_FOUND;
+      std::string_view name = listing->HostName(*slot);
+      if (!rel.empty()) rel += '/';
+      rel.append(name.data(), name.size());
     }
     out.parentRel = std::move(rel);
   }
@@ -95,10 +97,14 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::sh
   }
   if (fMask) return 0;
   out.listingSerial = listing->serial;
-  if (const Entry *entry = listing->Find(parts.back())) {
+  if (auto entry = listing->Find(parts.back())) {
     out.fExists = true;
-    out.entry = *entry;
-    out.hostName = entry->hostName;
+    out.entry = std::move(*entry);
+    out.hostName = out.entry.hostName;
+  } else if (fWrite && listing->oversized.count(parts.back()) != 0) {
+    // A file DOS cannot show (4 GB or more) holds the name: a create or a
+    // replacement would destroy it unseen.
+    return DOSERR_FILE_EXISTS;
   } else {
     out.hostName = parts.back();
   }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/system_call_table.h"
 
@@ -150,6 +151,10 @@ int StatHost(const std::string &path, bool fFollow, FileStat &out) {
 
 int ReadDir(int dirFd, std::vector<DirEntry> &out) {
   out.clear();
+  return ReadDir(dirFd, [&out](std::string_view name, bool fLink) { out.push_back({std::string(name), fLink}); });
+}
+
+int ReadDir(int dirFd, const std::function<void(std::string_view name, bool fLink)> &each) {
   // A descriptor open for reading is read from its start; one that cannot
   // be read (O_PATH) through a new one of the same directory.
   UniqueFd readable;
@@ -168,7 +173,7 @@ int ReadDir(int dirFd, std::vector<DirEntry> &out) {
       const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + at);
       at += entry->d_reclen;
       if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      out.push_back({entry->d_name, entry->d_type == DT_LNK});
+      each(entry->d_name, entry->d_type == DT_LNK);
     }
   }
 }
@@ -352,6 +357,25 @@ int WatchAdd(int inotifyFd, int dirFd) {
 
 void WatchRemove(int inotifyFd, int wd) { sys::inotify_rm_watch(inotifyFd, wd); }
 
+namespace {
+
+unsigned KindsOf(uint32_t mask) {
+  constexpr std::pair<uint32_t, unsigned> kKinds[] = {
+      {IN_CREATE, kWatchMade},          {IN_DELETE, kWatchRemoved},    {IN_MOVED_FROM, kWatchMovedAway},
+      {IN_MOVED_TO, kWatchMovedHere},   {IN_MODIFY, kWatchWritten},    {IN_ATTRIB, kWatchAttributes},
+      {IN_CLOSE_WRITE, kWatchClosed},
+  };
+  unsigned kinds = 0;
+  uint32_t known = IN_ISDIR;
+  for (const auto &[bit, kind] : kKinds) {
+    if (mask & bit) kinds |= kind;
+    known |= bit;
+  }
+  return (mask & ~known) ? kinds | kWatchOther : kinds;
+}
+
+}  // namespace
+
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
   alignas(struct inotify_event) char buffer[16384];
   // The kernel fills the buffer while events fit: a read with room for one
@@ -364,7 +388,7 @@ int WatchRead(int inotifyFd, std::vector<WatchEvent> &out) {
       const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
       constexpr uint32_t kSameFile = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_ISDIR;
       out.push_back({event->wd, (event->mask & IN_Q_OVERFLOW) != 0, (event->mask & ~kSameFile) == 0,
-                     event->len ? event->name : ""});
+                     KindsOf(event->mask), event->len ? event->name : ""});
       at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
     }
     if (n < kRoomForOneMore) return 0;
@@ -431,14 +455,15 @@ int MountsInit(UniqueFd &out) {
   return 0;
 }
 
-bool MountsChanged(int mountsFd) {
+bool MountsChanged(int mountsFd, int watchFd, bool *pfWatchReady) {
   // The table's file tells a change as an exceptional condition, once.
-  struct pollfd fd = {mountsFd, POLLPRI, 0};
+  struct pollfd fds[2] = {{mountsFd, POLLPRI, 0}, {watchFd, POLLIN, 0}};
   int n;
   do {
-    n = sys::poll(&fd, 1, 0);
+    n = sys::poll(fds, watchFd >= 0 ? 2 : 1, 0);
   } while (n < 0 && errno == EINTR);
-  return n != 0;
+  if (pfWatchReady) *pfWatchReady = n < 0 || fds[1].revents != 0;
+  return n < 0 || fds[0].revents != 0;
 }
 
 namespace {
@@ -471,21 +496,29 @@ bool TakeWatchSignal() {
 }  // namespace
 
 void WatchBell::Arm(int inotifyFd) {
-  fArmed_ = false;
   static const bool fSignal = TakeWatchSignal();
   if (!fSignal || inotifyFd < 0) return;
   struct f_owner_ex owner {};
   owner.type = F_OWNER_TID;
   owner.pid = ThisThread();
-  int flags = 0;
-  // SIGIO named as the signal: it goes to that one thread, and queues once.
-  if (sys::fcntl_signal(inotifyFd, F_SETSIG, SIGIO) != 0 || sys::fcntl_owner(inotifyFd, &owner) != 0 ||
-      (flags = sys::fcntl_signal(inotifyFd, F_GETFL, 0)) < 0 ||
-      sys::fcntl_signal(inotifyFd, F_SETFL, flags | O_ASYNC) != 0)
-    return;
+  if (inotifyFd != fd_ || thread_ != owner.pid) {
+    fArmed_ = false;
+    int flags = 0;
+    // SIGIO named as the signal: it goes to that one thread, and queues once.
+    if (sys::fcntl_signal(inotifyFd, F_SETSIG, SIGIO) != 0 || sys::fcntl_owner(inotifyFd, &owner) != 0 ||
+        (flags = sys::fcntl_signal(inotifyFd, F_GETFL, 0)) < 0)
+      return;
+    fd_ = inotifyFd;
+    flags_ = flags & ~O_ASYNC;
+    thread_ = owner.pid;
+  }
+  if (!fArmed_ && sys::fcntl_signal(inotifyFd, F_SETFL, flags_ | O_ASYNC) != 0) return;
   fArmed_ = true;
-  thread_ = owner.pid;
   rings_ = g_watchRings.load() - 1;  // the first ask reads what came before
+}
+
+void WatchBell::Disarm() {
+  if (fArmed_ && sys::fcntl_signal(fd_, F_SETFL, flags_) == 0) fArmed_ = false;
 }
 
 bool WatchBell::CanTell() { return fArmed_ && ThisThread() == thread_; }
@@ -664,6 +697,19 @@ int Poll(std::vector<PollFd> &fds, int timeoutMs) {
   if (n < 0) return Errno();
   for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = host[i].revents;
   return n;
+}
+
+int OneShotTimer(int timeoutMs, UniqueFd &out) {
+  int fd = sys::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (fd < 0) return Errno();
+  out.Reset(fd);
+  itimerspec spec{};
+  // Zero would disarm the timer: a wait that is over is ready at once.
+  long long ns = timeoutMs > 0 ? timeoutMs * 1000000LL : 1;
+  spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+  spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000LL);
+  if (sys::timerfd_settime(fd, 0, &spec, nullptr) != 0) return Errno();
+  return 0;
 }
 
 // ---- Local sockets.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -92,6 +93,9 @@ struct DirEntry {
 };
 // The entries of an open directory, "." and ".." left out.
 int ReadDir(int dirFd, std::vector<DirEntry> &out);
+// The same, each handed to each as it is read (the name only lasts the
+// call), so that a large directory needs no list of its names.
+int ReadDir(int dirFd, const std::function<void(std::string_view name, bool fLink)> &each);
 
 // DOS attributes of a file (its user.DOSATTRIB), reached through an open
 // descriptor or an entry of an open directory.
@@ -147,12 +151,24 @@ bool CanWriteDir(int dirFd);
 int WatchInit(UniqueFd &out);
 int WatchAdd(int inotifyFd, int dirFd);
 void WatchRemove(int inotifyFd, int wd);
+// What an event tells of its entry (the seam's own bits).
+enum WatchKinds : unsigned {
+  kWatchMade = 0x01,        // made, or linked in
+  kWatchRemoved = 0x02,     // deleted
+  kWatchMovedAway = 0x04,   // renamed away from this name
+  kWatchMovedHere = 0x08,   // renamed to this name
+  kWatchWritten = 0x10,     // its data changed
+  kWatchAttributes = 0x20,  // its mode, times or xattrs changed
+  kWatchClosed = 0x40,      // a descriptor open for writing closed
+  kWatchOther = 0x80,       // anything else (the directory itself, a lost queue)
+};
 struct WatchEvent {
   int wd;
   bool fOverflow;
   // Only the data or the attributes of the entry changed: it is still the
   // same file (or directory).
   bool fSameFile;
+  unsigned kinds;    // WatchKinds
   std::string name;  // the entry's, "" for the directory itself
 };
 int WatchRead(int inotifyFd, std::vector<WatchEvent> &out);
@@ -174,8 +190,10 @@ bool WatchPath(int inotifyFd, const std::string &path, std::vector<PathWatch> &w
 
 // The mount table of the process's namespace, to be asked whether anything
 // was mounted or unmounted since the last ask (true when it cannot tell).
+// With watchFd (not -1) the same poll asks whether events wait there
+// (*pfWatchReady), so that a look at both costs one call.
 int MountsInit(UniqueFd &out);
-bool MountsChanged(int mountsFd);
+bool MountsChanged(int mountsFd, int watchFd = -1, bool *pfWatchReady = nullptr);
 
 // Tells, without a system call, that no event can have come to a watch
 // descriptor: the kernel signals (SIGIO) the thread that armed the bell of
@@ -186,6 +204,12 @@ bool MountsChanged(int mountsFd);
 class WatchBell {
  public:
   void Arm(int inotifyFd);
+  // Stops the signal, which would ring for every event, while the program
+  // makes most of them itself (the queue is read at every look meanwhile);
+  // Arm starts it again, and the first ask after says that events may have
+  // come.
+  void Disarm();
+  bool Armed() const { return fArmed_; }
   // Whether events may have come since the last ask that said so.
   bool MayHaveEvents();
   // Whether it can tell at all: armed, and asked on the thread that armed
@@ -195,6 +219,8 @@ class WatchBell {
 
  private:
   bool fArmed_ = false;
+  int fd_ = -1;
+  int flags_ = 0;  // the descriptor's without O_ASYNC
   int thread_ = 0;
   uint64_t rings_ = 0;
 };
@@ -241,6 +267,9 @@ struct PollFd {
 };
 // How many are ready (waits at most timeoutMs, -1 for ever), or an errno.
 int Poll(std::vector<PollFd> &fds, int timeoutMs);
+// A descriptor that becomes ready to read once timeoutMs have passed, for
+// a wait on descriptors that may not last longer.  0 or an errno.
+int OneShotTimer(int timeoutMs, UniqueFd &out);
 
 // ---- Local sockets.
 // The longest path a local socket's address holds.

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <termios.h>
@@ -82,6 +83,9 @@ inline constexpr long kSysGetxattrat = 464;
   X(fcntl, int, (int fd, int c, struct flock *l), (fd, c, l), ::fcntl(fd, c, l), -1)                                   \
   X(dup, int, (int fd), (fd), ::fcntl(fd, F_DUPFD_CLOEXEC, 0), -1)                                                     \
   X(flock, int, (int fd, int op), (fd, op), ::flock(fd, op), -1)                                                       \
+  X(timerfd_create, int, (int c, int f), (c, f), ::timerfd_create(c, f), -1)                                           \
+  X(timerfd_settime, int, (int fd, int f, const struct itimerspec *n, struct itimerspec *o), (fd, f, n, o),            \
+    ::timerfd_settime(fd, f, n, o), -1)                                                                                \
   X(inotify_init1, int, (int f), (f), ::inotify_init1(f), -1)                                                          \
   X(inotify_read, ssize_t, (int fd, void *b, size_t n), (fd, b, n), ::read(fd, b, n), -1)                              \
   X(inotify_add_watch, int, (int fd, const char *p, uint32_t m), (fd, p, m), ::inotify_add_watch(fd, p, m), -1)        \

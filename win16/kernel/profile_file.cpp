@@ -31,13 +31,159 @@ bool ParseHeader(std::string_view trimmed, std::string_view *pName) {
   return true;
 }
 
+// Calls f with each line of text; CR, LF and CR LF each end a line, in any mix.
+template <typename F>
+void ForEachLine(std::string_view text, F &&f) {
+  while (!text.empty()) {
+    auto eol = std::find_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
+    size_t length = static_cast<size_t>(eol - text.begin());
+    size_t ending = length == text.size() ? 0 : (text.substr(length, 2) == "\r\n" ? 2 : 1);
+    f(text.substr(0, length));
+    text.remove_prefix(length + ending);
+  }
+}
+
 }  // namespace
+
+uint32_t ProfileFile::Section::Append(std::string_view lineText, bool fKeys) {
+  Line line;
+  line.at = static_cast<uint32_t>(text.size());
+  line.length = static_cast<uint32_t>(lineText.size());
+  std::string_view trimmed = Trim(lineText);
+  size_t eq = trimmed.find('=');
+  if (fKeys && eq != std::string_view::npos && trimmed.front() != ';') {
+    std::string_view key = Trim(trimmed.substr(0, eq));
+    std::string_view value = Trim(trimmed.substr(eq + 1));
+    if (!key.empty()) {
+      line.keyAt = static_cast<uint32_t>(key.data() - lineText.data());
+      line.keyLength = static_cast<uint32_t>(key.size());
+      line.valueAt = static_cast<uint32_t>(value.data() - lineText.data());
+      line.valueLength = static_cast<uint32_t>(value.size());
+    }
+  }
+  text.append(lineText);
+  uint32_t id = static_cast<uint32_t>(lines.size());
+  lines.push_back(line);
+  order.push_back(id);
+  if (line.IsKey()) {
+    lastKeyAt = static_cast<uint32_t>(order.size() - 1);
+    Index(id);
+  }
+  return id;
+}
+
+size_t ProfileFile::Section::SlotOf(std::string_view key) const {
+  size_t mask = slots.size() - 1;
+  size_t gone = slots.size();
+  for (size_t i = ansi::FoldedHash()(key) & mask;; i = (i + 1) & mask) {
+    uint32_t id = slots[i];
+    if (id == kNone) {
+      return gone != slots.size() ? gone : i;
+    }
+    if (id == kGone) {
+      gone = std::min(gone, i);
+    } else if (ansi::FoldedEqual()(Key(lines[id]), key)) {
+      return i;
+    }
+  }
+}
+
+uint32_t ProfileFile::Section::FindKey(std::string_view key) const {
+  if (slots.empty()) {
+    return kNone;
+  }
+  uint32_t id = slots[SlotOf(key)];
+  return id == kGone ? kNone : id;
+}
+
+void ProfileFile::Section::Grow() {
+  std::vector<uint32_t> old = std::move(slots);
+  size_t cLive = 0;
+  for (uint32_t id : old) {
+    cLive += id < kGone;
+  }
+  size_t size = 16;
+  while (size < 2 * (cLive + 1)) {
+    size *= 2;
+  }
+  slots.assign(size, kNone);
+  for (uint32_t id : old) {
+    if (id >= kGone) {
+      continue;
+    }
+    size_t i = ansi::FoldedHash()(Key(lines[id])) & (size - 1);
+    while (slots[i] != kNone) {
+      i = (i + 1) & (size - 1);
+    }
+    slots[i] = id;
+  }
+  cUsedSlots = static_cast<uint32_t>(cLive);
+}
+
+void ProfileFile::Section::Index(uint32_t id) {
+  // At most three quarters full (deleted slots counted), at most half once grown.
+  if (4 * (size_t{cUsedSlots} + 1) > 3 * slots.size()) {
+    Grow();
+  }
+  size_t i = SlotOf(Key(lines[id]));
+  if (slots[i] < kGone) {
+    hasDuplicateKeys = true;
+    return;
+  }
+  if (slots[i] == kNone) {
+    ++cUsedSlots;
+  }
+  slots[i] = id;
+}
+
+void ProfileFile::Section::Unindex(std::string_view key) {
+  if (slots.empty()) {
+    return;
+  }
+  size_t i = SlotOf(key);
+  if (slots[i] < kGone) {
+    slots[i] = kGone;
+  }
+}
+
+void ProfileFile::Section::Rewrite(Line &line, std::string_view key, std::string_view value) {
+  // Built apart: key or value may lie in the text, which the append moves.
+  std::string written;
+  written.reserve(key.size() + 1 + value.size());
+  written.append(key).append(1, '=').append(value);
+  garbage += line.length;
+  line.at = static_cast<uint32_t>(text.size());
+  line.length = static_cast<uint32_t>(written.size());
+  line.keyAt = 0;
+  line.keyLength = static_cast<uint32_t>(key.size());
+  line.valueAt = line.keyLength + 1;
+  line.valueLength = static_cast<uint32_t>(value.size());
+  text += written;
+  if (garbage >= 65536 && garbage >= text.size() / 2) {
+    Pack();
+  }
+}
+
+void ProfileFile::Section::Pack() {
+  std::string packed;
+  packed.reserve(text.size() - garbage);
+  for (uint32_t id : order) {
+    Line &line = lines[id];
+    if (line.fDeleted) {
+      continue;
+    }
+    std::string_view old = Text(line);
+    line.at = static_cast<uint32_t>(packed.size());
+    packed.append(old);
+  }
+  text = std::move(packed);
+  garbage = 0;
+}
 
 ProfileFile::Sections::iterator ProfileFile::AddSection(std::string raw, std::string_view name) {
   Section &section = sections_.emplace_back();
   section.raw = std::move(raw);
   section.name = name;
-  section.lastKey = section.lines.end();
   auto it = std::prev(sections_.end());
   if (!index_.emplace(std::string_view(section.name), it).second) {
     hasDuplicateSections_ = true;
@@ -45,72 +191,59 @@ ProfileFile::Sections::iterator ProfileFile::AddSection(std::string raw, std::st
   return it;
 }
 
-void ProfileFile::AddLine(Section &section, Line line) {
-  section.lines.push_back(std::move(line));
-  Line &added = section.lines.back();
-  if (!added.isKey) {
-    return;
-  }
-  auto it = std::prev(section.lines.end());
-  section.lastKey = it;
-  if (!section.keys.emplace(std::string_view(added.key), it).second) {
-    section.hasDuplicateKeys = true;
-  }
-}
-
 void ProfileFile::Parse(std::string_view text) {
-  preamble_.clear();
+  preamble_ = Section();
   sections_.clear();
   index_.clear();
   hasDuplicateSections_ = false;
-  Section *current = nullptr;
-  while (!text.empty()) {
-    // CR, LF and CR LF each end a line, in any mix.
-    auto eol = std::find_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
-    size_t length = static_cast<size_t>(eol - text.begin());
-    std::string_view raw = text.substr(0, length);
-    size_t ending = length == text.size() ? 0 : (text.substr(length, 2) == "\r\n" ? 2 : 1);
-    text.remove_prefix(length + ending);
-    std::string_view trimmed = Trim(raw);
+  // Each line once to size the sections, and once to fill them, which then
+  // take no more room than they need.
+  struct Size {
+    size_t cLines = 0;
+    size_t cbText = 0;
+  };
+  std::vector<Size> sizes(1);  // the preamble's, then each section's
+  ForEachLine(text, [&](std::string_view raw) {
     std::string_view name;
-    if (ParseHeader(trimmed, &name)) {
-      current = &*AddSection(std::string(raw), name);
-      continue;
-    }
-    Line line;
-    line.raw = raw;
-    size_t eq = trimmed.find('=');
-    if (current != nullptr && eq != std::string_view::npos && trimmed.front() != ';') {
-      std::string_view key = Trim(trimmed.substr(0, eq));
-      if (!key.empty()) {
-        line.isKey = true;
-        line.key = key;
-        line.value = Trim(trimmed.substr(eq + 1));
-      }
-    }
-    if (current != nullptr) {
-      AddLine(*current, std::move(line));
+    if (ParseHeader(Trim(raw), &name)) {
+      sizes.emplace_back();
     } else {
-      preamble_.push_back(std::move(line));
+      ++sizes.back().cLines;
+      sizes.back().cbText += raw.size();
     }
-  }
+  });
+  auto reserve = [&sizes](Section &section, size_t i) {
+    section.lines.reserve(sizes[i].cLines);
+    section.order.reserve(sizes[i].cLines);
+    section.text.reserve(sizes[i].cbText);
+  };
+  reserve(preamble_, 0);
+  Section *current = nullptr;
+  ForEachLine(text, [&](std::string_view raw) {
+    std::string_view name;
+    if (ParseHeader(Trim(raw), &name)) {
+      current = &*AddSection(std::string(raw), name);
+      reserve(*current, sections_.size());
+    } else if (current != nullptr) {
+      current->Append(raw, true);
+    } else {
+      preamble_.Append(raw, false);
+    }
+  });
 }
 
 std::string ProfileFile::Text() const {
   std::string text;
-  auto putLine = [&text](const Line &line) {
-    if (line.isKey && line.raw.empty()) {
-      text += line.key;
-      text += '=';
-      text += line.value;
-    } else {
-      text += line.raw;
+  auto putLines = [&text](const Section &section) {
+    for (uint32_t id : section.order) {
+      const Line &line = section.lines[id];
+      if (!line.fDeleted) {
+        text += section.Text(line);
+        text += "\r\n";
+      }
     }
-    text += "\r\n";
   };
-  for (const Line &line : preamble_) {
-    putLine(line);
-  }
+  putLines(preamble_);
   for (const Section &section : sections_) {
     if (section.raw.empty()) {
       text += '[';
@@ -120,20 +253,22 @@ std::string ProfileFile::Text() const {
       text += section.raw;
     }
     text += "\r\n";
-    for (const Line &line : section.lines) {
-      putLine(line);
-    }
+    putLines(section);
   }
   return text;
 }
 
-const std::string *ProfileFile::Find(std::string_view section, std::string_view key) const {
+std::optional<std::string_view> ProfileFile::Find(std::string_view section, std::string_view key) const {
   auto s = index_.find(section);
   if (s == index_.end()) {
-    return nullptr;
+    return std::nullopt;
   }
-  auto k = s->second->keys.find(key);
-  return k != s->second->keys.end() ? &k->second->value : nullptr;
+  const Section &sec = *s->second;
+  uint32_t id = sec.FindKey(key);
+  if (id == kNone) {
+    return std::nullopt;
+  }
+  return sec.Value(sec.lines[id]);
 }
 
 std::string_view ProfileFile::Unquote(std::string_view value) {
@@ -144,6 +279,16 @@ std::string_view ProfileFile::Unquote(std::string_view value) {
   return value;
 }
 
+bool ProfileFile::EndsBlank(const Section &section) {
+  for (auto it = section.order.rbegin(); it != section.order.rend(); ++it) {
+    const Line &line = section.lines[*it];
+    if (!line.fDeleted) {
+      return line.length == 0;
+    }
+  }
+  return true;  // no line at all: nothing to set apart
+}
+
 bool ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   auto s = index_.find(section);
   Sections::iterator it;
@@ -151,37 +296,38 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
     it = s->second;
   } else {
     // A blank line sets a new section apart from the one before it.
-    Lines &before = sections_.empty() ? preamble_ : sections_.back().lines;
-    if (!before.empty() && !(before.back().raw.empty() && !before.back().isKey)) {
-      before.emplace_back();
+    Section &before = sections_.empty() ? preamble_ : sections_.back();
+    if (!EndsBlank(before)) {
+      before.Append("", false);
     }
     it = AddSection(std::string(), section);
   }
   Section &sec = *it;
-  auto k = sec.keys.find(key);
-  if (k != sec.keys.end()) {
-    if (k->second->value == value) {
+  uint32_t id = sec.FindKey(key);
+  if (id != kNone) {
+    Line &line = sec.lines[id];
+    if (sec.Value(line) == value) {
       return false;
     }
-    k->second->value = value;
-    k->second->raw.clear();
+    sec.Rewrite(line, sec.Key(line), value);
     return true;
   }
   // A new key goes after the last key of its section.
-  auto pos = sec.lastKey == sec.lines.end() ? sec.lines.begin() : std::next(sec.lastKey);
-  auto line = sec.lines.emplace(pos);
-  line->isKey = true;
-  line->key = key;
-  line->value = value;
-  sec.lastKey = line;
-  sec.keys.emplace(std::string_view(line->key), line);
+  uint32_t at = sec.lastKeyAt == kNone ? 0 : sec.lastKeyAt + 1;
+  id = static_cast<uint32_t>(sec.lines.size());
+  Line &line = sec.lines.emplace_back();
+  sec.Rewrite(line, key, value);
+  sec.order.insert(sec.order.begin() + at, id);
+  sec.lastKeyAt = at;
+  sec.Index(id);
   return true;
 }
 
 void ProfileFile::IndexFirstKey(Section &section, std::string_view key) {
-  for (auto it = section.lines.begin(); it != section.lines.end(); ++it) {
-    if (it->isKey && ansi::FoldedEqual()(it->key, key)) {
-      section.keys.emplace(std::string_view(it->key), it);
+  for (uint32_t id : section.order) {
+    const Line &line = section.lines[id];
+    if (!line.fDeleted && line.IsKey() && ansi::FoldedEqual()(section.Key(line), key)) {
+      section.Index(id);
       return;
     }
   }
@@ -193,24 +339,27 @@ bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
     return false;
   }
   Section &sec = *s->second;
-  auto k = sec.keys.find(key);
-  if (k == sec.keys.end()) {
+  uint32_t id = sec.FindKey(key);
+  if (id == kNone) {
     return false;
   }
-  auto line = k->second;
-  sec.keys.erase(k);
-  if (line == sec.lastKey) {
-    sec.lastKey = sec.lines.end();
-    for (auto it = line; it != sec.lines.begin();) {
-      if ((--it)->isKey) {
-        sec.lastKey = it;
+  Line &line = sec.lines[id];
+  // The deleted line's key is still needed to find a second line of the name.
+  std::string name(sec.Key(line));
+  sec.Unindex(name);
+  line.fDeleted = true;
+  sec.garbage += line.length;
+  if (sec.lastKeyAt != kNone && sec.order[sec.lastKeyAt] == id) {
+    uint32_t at = sec.lastKeyAt;
+    sec.lastKeyAt = kNone;
+    while (at-- > 0) {
+      const Line &before = sec.lines[sec.order[at]];
+      if (!before.fDeleted && before.IsKey()) {
+        sec.lastKeyAt = at;
         break;
       }
     }
   }
-  // The erased line's key is still needed to find a second line of the name.
-  std::string name = std::move(line->key);
-  sec.lines.erase(line);
   if (sec.hasDuplicateKeys) {
     IndexFirstKey(sec, name);
   }

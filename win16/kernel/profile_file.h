@@ -5,12 +5,22 @@
 // before the first section.  Sections and keys are indexed by their names
 // without regard to case, so that finding and writing a key costs the same
 // in a file of ten lines and of a hundred thousand.
+//
+// A section holds its lines compactly, a ledger's hundred thousand keys in
+// a few allocations: the text of every line in one buffer, a small record
+// per line, the order of the lines as record numbers, and the index of its
+// keys as an open-addressed table of record numbers.  A line written again
+// gets new text at the buffer's end (the old text is garbage until the
+// buffer is packed); a deleted line is marked, and left out of the text.
 #pragma once
 
+#include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/ansi.h"
 
@@ -28,9 +38,9 @@ class ProfileFile {
   // The file's text, lines ended by CR LF.
   std::string Text() const;
 
-  // The value of a key as the file holds it (blanks trimmed), null when
-  // there is none.
-  const std::string *Find(std::string_view section, std::string_view key) const;
+  // The value of a key as the file holds it (blanks trimmed), nothing when
+  // there is none; it stays good until the file next changes.
+  std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
   // A value as a program reads it: without the pair of quotation marks, both
   // '"' or both '\'', that delimit it.  Only the first and the last character
   // go, so a doubled pair keeps one pair and a lone mark or marks inside stay.
@@ -48,9 +58,11 @@ class ProfileFile {
     if (it == index_.end()) {
       return;
     }
-    for (const Line &line : it->second->lines) {
-      if (line.isKey) {
-        f(std::string_view(line.key));
+    const Section &sec = *it->second;
+    for (uint32_t id : sec.order) {
+      const Line &line = sec.lines[id];
+      if (line.IsKey() && !line.fDeleted) {
+        f(sec.Key(line));
       }
     }
   }
@@ -61,32 +73,57 @@ class ProfileFile {
   bool DeleteSection(std::string_view section);
 
  private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // A line: its text in the section's buffer, and where its key and value
+  // lie in that text (no key: keyLength 0).
   struct Line {
-    std::string raw;  // as read; empty once the value was written
-    bool isKey = false;
-    std::string key;
-    std::string value;
+    uint32_t at = 0;
+    uint32_t length = 0;
+    uint32_t keyAt = 0;
+    uint32_t keyLength = 0;
+    uint32_t valueAt = 0;
+    uint32_t valueLength = 0;
+    bool fDeleted = false;
+    bool IsKey() const { return keyLength != 0; }
   };
-  using Lines = std::list<Line>;
-  using KeyIndex = std::unordered_map<std::string_view, Lines::iterator, ansi::FoldedHash, ansi::FoldedEqual>;
-
   struct Section {
     std::string raw;  // the header line as read; empty for a new section
     std::string name;
-    Lines lines;
-    Lines::iterator lastKey;  // lines.end() when the section has no key
-    KeyIndex keys;            // the first line of each key
+    std::string text;              // every line's text
+    size_t garbage = 0;            // bytes of text that no line holds
+    std::vector<Line> lines;       // by record number
+    std::vector<uint32_t> order;   // the lines in the file's order
+    uint32_t lastKeyAt = kNone;    // where in order the last key stands
+    std::vector<uint32_t> slots;   // the key index: record numbers, kNone empty, kGone deleted
+    uint32_t cUsedSlots = 0;       // not empty
     bool hasDuplicateKeys = false;
+
+    std::string_view Text(const Line &line) const { return {text.data() + line.at, line.length}; }
+    std::string_view Key(const Line &line) const { return Text(line).substr(line.keyAt, line.keyLength); }
+    std::string_view Value(const Line &line) const { return Text(line).substr(line.valueAt, line.valueLength); }
+    // A line as read, parsed for a key when fKeys.
+    uint32_t Append(std::string_view lineText, bool fKeys);
+    // The slot of the first line with key, or of the empty one it would take.
+    size_t SlotOf(std::string_view key) const;
+    uint32_t FindKey(std::string_view key) const;
+    // Indexes the line when no line of its key is indexed yet.
+    void Index(uint32_t id);
+    void Unindex(std::string_view key);
+    void Grow();
+    // Gives the line new text (the old one becomes garbage).
+    void Rewrite(Line &line, std::string_view key, std::string_view value);
+    void Pack();
   };
+  static constexpr uint32_t kGone = UINT32_MAX - 1;
   using Sections = std::list<Section>;
   using SectionIndex = std::unordered_map<std::string_view, Sections::iterator, ansi::FoldedHash, ansi::FoldedEqual>;
 
   Sections::iterator AddSection(std::string raw, std::string_view name);
-  void AddLine(Section &section, Line line);
   static void IndexFirstKey(Section &section, std::string_view key);
   void IndexFirstSection(std::string_view name);
+  static bool EndsBlank(const Section &section);
 
-  Lines preamble_;  // lines before the first section
+  Section preamble_;  // lines before the first section (never keys)
   Sections sections_;
   SectionIndex index_;  // the first section of each name
   bool hasDuplicateSections_ = false;

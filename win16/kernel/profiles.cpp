@@ -479,8 +479,8 @@ int GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDef
     }
     return list.Finish();
   }
-  const std::string *value = file != nullptr ? file->Find(lpszSection, lpszEntry) : nullptr;
-  std::string_view copied = value != nullptr ? ProfileFile::Unquote(*value) : DefaultWithoutTrailingBlanks(lpszDefault);
+  std::optional<std::string_view> value = file != nullptr ? file->Find(lpszSection, lpszEntry) : std::nullopt;
+  std::string_view copied = value ? ProfileFile::Unquote(*value) : DefaultWithoutTrailingBlanks(lpszDefault);
   copied = copied.substr(0, copied.find('\0'));  // a program sees a C string
   size_t cch = std::min(copied.size(), static_cast<size_t>(cbReturnBuffer) - 1);
   copied.copy(lpszReturnBuffer, cch);
@@ -494,9 +494,9 @@ UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault, LP
   }
   BusyScope busy;
   CachedProfile *profile = Lookup(lpszFilename);
-  const std::string *value =
-      profile != nullptr && Refresh(*profile) ? profile->file.Find(lpszSection, lpszEntry) : nullptr;
-  if (value == nullptr) {
+  std::optional<std::string_view> value =
+      profile != nullptr && Refresh(*profile) ? profile->file.Find(lpszSection, lpszEntry) : std::nullopt;
+  if (!value) {
     return static_cast<UINT>(nDefault);
   }
   UINT n = 0;

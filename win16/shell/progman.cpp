@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ bool IsNumber(const std::string &text) {
          std::all_of(text.begin(), text.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
 }
 
+// An icon index: any decimal that the command language's integers hold.
+bool IsIconIndex(const std::string &text) {
+  if (text.empty() || text.size() > 10 ||
+      !std::all_of(text.begin(), text.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }))
+    return false;
+  return std::stoll(text) <= std::numeric_limits<int>::max();
+}
+
 bool Fits(const std::vector<std::string> &args) {
   return std::all_of(args.begin(), args.end(), [](const std::string &arg) { return arg.size() <= kMaxText; });
 }
@@ -74,7 +83,7 @@ bool AddItem(const std::vector<std::string> &args) {
   item.title = args.size() > 1 ? args[1] : "";
   item.icon = args.size() > 2 ? args[2] : "";
   if (args.size() > 3 && !args[3].empty()) {
-    if (!IsNumber(args[3])) return false;
+    if (!IsIconIndex(args[3])) return false;
     item.iconIndex = std::stoi(args[3]);
   }
   item.image = StandInIcon();

@@ -3,6 +3,7 @@
 #include "user/message_queue.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -192,7 +193,9 @@ bool IsPcMenuKey(const InputEvent &event) {
          !event.fAlt;
 }
 
-bool TakeInput(bool fWait) {
+// Takes what the user did; with fWait it waits for it, or for a call of a
+// later instance, or for pWakeAlso to be ready (a wait's time limit).
+bool TakeInput(bool fWait, const host::PollFd *pWakeAlso = nullptr) {
   if (g_fScreenDirty) {
     g_fScreenDirty = false;
     CurrentBackend().ScreenChanged();
@@ -203,6 +206,7 @@ bool TakeInput(bool fWait) {
   std::vector<host::PollFd> wakeOn;
   if (fWait) {
     AddInstancePollFds(&wakeOn);
+    if (pWakeAlso) wakeOn.push_back(*pWakeAlso);
   }
   InputEvent event;
   if (!CurrentBackend().NextInput(fWait, wakeOn, &event)) {
@@ -281,6 +285,13 @@ BOOL Fetch(LPMSG lpMsg, HWND hwnd, UINT wMin, UINT wMax, bool fRemove, bool fWai
   }
 }
 
+// Whether a message of the range waits (WM_QUIT always counts).
+bool HasMessageIn(UINT wMin, UINT wMax) {
+  if (g_fQuit) return true;
+  return std::any_of(g_queue.begin(), g_queue.end(),
+                     [&](const Entry &e) { return InRange(e.msg.message, wMin, wMax); });
+}
+
 }  // namespace
 
 LRESULT Deliver(Window *pWindow, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -315,11 +326,13 @@ void Invalidate(Window *pWindow, const RECT *prcClient, bool fErase) {
   }
   pWindow->fPaintPending = true;
   pWindow->fEraseNeeded = pWindow->fEraseNeeded || fErase;
-  // Children in the invalid part paint again over their parent.
+  // Children in the invalid part paint again over their parent: all of the
+  // part, which may have grown to take in what lies between two changes (a
+  // label between two fields that the parent's erase would wipe).
   for (HWND hwndChild : pWindow->children) {
     Window *pChild = Lookup(hwndChild);
     if (pChild && (pChild->style & WS_VISIBLE)) {
-      RECT rcScreen = rc;
+      RECT rcScreen = pWindow->rcUpdate;
       OffsetRect(&rcScreen, pWindow->rcClient.left, pWindow->rcClient.top);
       RECT rcChild;
       if (IntersectRect(&rcChild, &rcScreen, &pChild->rcWindow)) {
@@ -501,3 +514,21 @@ int GetKeyState(int nVirtKey) {
 
 FARPROC MakeProcInstance(FARPROC lpProc, HINSTANCE) { return lpProc; }
 void FreeProcInstance(FARPROC) {}
+
+BOOL Win16WaitMessage(UINT wMsgFilterMin, UINT wMsgFilterMax, DWORD dwTimeout) {
+  const uint64_t deadlineMs = win16::host::MonotonicMs() + dwTimeout;
+  for (;;) {
+    if (HasMessageIn(wMsgFilterMin, wMsgFilterMax)) return TRUE;
+    uint64_t nowMs = win16::host::MonotonicMs();
+    if (nowMs >= deadlineMs) return FALSE;
+    uint64_t leftMs = std::min<uint64_t>(deadlineMs - nowMs, INT_MAX);
+    win16::host::UniqueFd timer;
+    if (win16::host::OneShotTimer(static_cast<int>(leftMs), timer) != 0) return FALSE;
+    win16::host::PollFd wake{timer.Get()};
+    if (!TakeInput(true, &wake) && !CurrentBackend().HasUser()) {
+      // Nobody gives input: only the time limit can end the wait.
+      std::vector<win16::host::PollFd> fds{wake};
+      win16::host::Poll(fds, -1);
+    }
+  }
+}

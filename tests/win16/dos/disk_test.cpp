@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@ class DiskTest : public DosTest {
  protected:
   void Configure() override {
     pc.Removable('A').Fixed('C').Fixed('D', "capacity=10240, cluster=1024").Media('A', {"one", "two"});
+    pc.Fixed('E', "capacity=8589934592, cluster=32768");  // 8 GB
     pc.Disk("one", "label=ONE");
     pc.Disk("two", "capacity=4096, cluster=512");
   }
@@ -79,20 +81,37 @@ TEST_F(DiskTest, GeometryGivesTheFiguresAndHoldsWrites) {
   _close(fd);
 }
 
-TEST_F(DiskTest, HostFiguresFitSixteenBitRegisters) {
+TEST_F(DiskTest, TheRunTimeGivesRealFiguresAndTheRegistersClampThem) {
   struct diskfree_t space;
   ASSERT_EQ(_dos_getdiskfree(3, &space), 0u);
-  EXPECT_LE(space.total_clusters, 65535u);
   EXPECT_LE(space.avail_clusters, space.total_clusters);
   EXPECT_LE(space.sectors_per_cluster, 64u);
-  // Free bytes stay a positive signed 32-bit number, bytes per cluster a 16-bit one.
-  EXPECT_LT(uint64_t{space.avail_clusters} * space.sectors_per_cluster * space.bytes_per_sector, 0x80000000ull);
   EXPECT_LE(space.sectors_per_cluster * space.bytes_per_sector, 0xFFFFu);
   EXPECT_EQ(space.bytes_per_sector, 512u);
   EXPECT_GT(space.avail_clusters, 0u);
+  // The host's own free bytes, to within what others write meanwhile.
+  struct statvfs host;
+  ASSERT_EQ(statvfs(pc.Host("C:\\").c_str(), &host), 0);
+  double dHost = static_cast<double>(host.f_bavail) * host.f_frsize;
+  double dDos = static_cast<double>(space.avail_clusters) * space.sectors_per_cluster * space.bytes_per_sector;
+  EXPECT_NEAR(dDos, dHost, dHost * 0.01 + 1e6);
   ASSERT_EQ(_dos_getdiskfree(0, &space), 0u);  // the current drive, C:
-  EXPECT_EQ(_dos_getdiskfree(5, &space), static_cast<unsigned>(DOSERR_INVALID_DRIVE));
+  EXPECT_EQ(_dos_getdiskfree(6, &space), static_cast<unsigned>(DOSERR_INVALID_DRIVE));
   EXPECT_EQ(errno, EINVAL);
+
+  // 8 GB: all of it through the run time, 2 GB in INT 21h's 16-bit registers.
+  ASSERT_EQ(_dos_getdiskfree(5, &space), 0u);
+  EXPECT_EQ(space.total_clusters, 262144u);
+  EXPECT_EQ(space.avail_clusters, 262144u);
+  EXPECT_EQ(space.sectors_per_cluster, 64u);
+  DOSREGS regs = {};
+  regs.ax = 0x3600;
+  regs.dx = 5;
+  DOS3Call(&regs);
+  EXPECT_EQ(regs.ax, 64u);
+  EXPECT_EQ(regs.bx, 65535u);
+  EXPECT_EQ(regs.cx, 512u);
+  EXPECT_EQ(regs.dx, 65535u);
 }
 
 TEST_F(DiskTest, AnEmptyDriveIsNotReady) {

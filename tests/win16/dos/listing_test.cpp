@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
 #include "dos/pc.h"
 #include "dos/resolve.h"
 #include "fixture.h"
+#include "host/system_calls.h"
 
 namespace fendral::test {
 namespace {
@@ -43,13 +47,12 @@ struct CacheCase {
   std::function<void(const Listing &)> check;
 };
 
-void Absent(const Listing &listing, const char *dosName) { EXPECT_EQ(listing.Find(dosName), nullptr) << dosName; }
+void Absent(const Listing &listing, const char *dosName) { EXPECT_FALSE(listing.Find(dosName)) << dosName; }
 
-const Entry &Present(const Listing &listing, const char *dosName) {
-  static const Entry none{};
-  const Entry *entry = listing.Find(dosName);
-  EXPECT_NE(entry, nullptr) << dosName;
-  return entry ? *entry : none;
+Entry Present(const Listing &listing, const char *dosName) {
+  std::optional<Entry> entry = listing.Find(dosName);
+  EXPECT_TRUE(entry) << dosName;
+  return entry.value_or(Entry{});
 }
 
 TEST_F(ListingTest, AnEntryEventUpdatesTheEntryAndWhatCannotBeAppliedDropsTheListing) {
@@ -70,7 +73,7 @@ TEST_F(ListingTest, AnEntryEventUpdatesTheEntryAndWhatCannotBeAppliedDropsTheLis
       {"its mode", [](TestPc &p) { chmod(p.Host("C:\\DIR\\OLD.TXT").c_str(), 0444); }, true,
        [](const Listing &l) { EXPECT_EQ(Present(l, "OLD.TXT").attrib & _A_RDONLY, unsigned{_A_RDONLY}); }},
       {"a name DOS does not see", [](TestPc &p) { p.Write("C:\\DIR\\a long name.txt", "x"); }, true,
-       [](const Listing &l) { EXPECT_EQ(l.entries.size(), 2u); }},
+       [](const Listing &l) { EXPECT_EQ(l.Size(), 2u); }},
       // The first by host name has the DOS name; only a fresh read says which.
       {"a second host name of one DOS name", [](TestPc &p) { p.Write("C:\\DIR\\old.txt", "other"); }, false,
        [](const Listing &l) { EXPECT_EQ(Present(l, "OLD.TXT").hostName, "OLD.TXT"); }},
@@ -105,6 +108,50 @@ TEST_F(ListingTest, AnEntryEventUpdatesTheEntryAndWhatCannotBeAppliedDropsTheLis
     EXPECT_NE(after->serial, serial) << c.name;
     c.check(*after);
   }
+}
+
+// A listing of thousands (chunks split, names thrown out): entries put in any order and removed keep the DOS
+// order, each with its own name, size and device, also once the names of
+// the removed ones have been thrown out.
+TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
+  Listing listing;
+  listing.dev = 1;
+  std::map<std::string, uint32_t> want;  // host name -> size
+  auto put = [&](unsigned n, const std::string &suffix) {
+    char szName[16];
+    std::snprintf(szName, sizeof szName, "f%05u.%s", n, suffix.c_str());
+    Entry entry;
+    win16::host::FileStat st;
+    st.mode = 0100644;
+    st.size = n;
+    st.dev = n % 7 == 0 ? 2 : 1;
+    ASSERT_TRUE(win16::dos::DescribeEntry(szName, st, 0, entry));
+    listing.Put(entry);
+    std::string upper = entry.dosName;
+    want.erase(upper);
+    want[upper] = n;
+  };
+  for (unsigned i = 0; i < 12000; ++i) put((i * 7919) % 12000, "dat");
+  // The same DOS names under other host names, and half of them removed.
+  for (unsigned i = 0; i < 12000; i += 2) put(i, "DAT");
+  for (unsigned i = 0; i < 12000; i += 3) {
+    char szName[16];
+    std::snprintf(szName, sizeof szName, "F%05u.DAT", i);
+    EXPECT_TRUE(listing.Remove(win16::dos::ToFcb(szName)));
+    want.erase(szName);
+  }
+  ASSERT_EQ(listing.Size(), want.size());
+  auto expected = want.begin();
+  for (Listing::Pos pos = listing.Begin(); pos != listing.End(); listing.Next(pos), ++expected) {
+    Entry entry = listing.EntryAt(pos);
+    ASSERT_EQ(entry.dosName, expected->first);
+    EXPECT_EQ(entry.size, expected->second);
+    EXPECT_EQ(entry.dev, expected->second % 7 == 0 ? 2u : 1u);
+    unsigned n = expected->second;
+    EXPECT_EQ(entry.hostName.substr(7), n % 2 == 0 ? "DAT" : "dat") << entry.hostName;
+  }
+  EXPECT_FALSE(listing.Find("F00003.DAT"));
+  EXPECT_EQ(listing.Find("F00004.DAT")->hostName, "f00004.DAT");
 }
 
 TEST_F(ListingTest, ASubdirectoryRenamedOrReplacedTakesTheListingsBelowItAlong) {
@@ -162,10 +209,46 @@ TEST_F(ListingTest, TheProgramsOwnWritesKeepTheListingCached) {
   ASSERT_EQ(_rename("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"), 0);
   std::shared_ptr<const Listing> after = DirListing();
   EXPECT_EQ(after, before.lock());
-  EXPECT_EQ(after->Find("A.TXT"), nullptr);
+  Absent(*after, "A.TXT");
   EXPECT_EQ(Present(*after, "B.TXT").attrib & _A_HIDDEN, unsigned{_A_HIDDEN});
   EXPECT_EQ(Present(*after, "B.TXT").size, 3u);
   EXPECT_EQ(List("C:\\DIR\\*.*", _A_HIDDEN), (std::vector<std::string>{"B.TXT"}));
+}
+
+// The layer's own creates, renames and deletes read nothing again: their
+// events are known for its own when they come.  Another's change in between
+// is read all the same.
+TEST_F(ListingTest, TheProgramsOwnChangesReadNothingAgain) {
+  pc.Write("C:\\DIR\\OLD.TXT", "old");
+  ASSERT_EQ(List("C:\\DIR\\*.*"), (std::vector<std::string>{"OLD.TXT"}));
+  auto reads = [] {
+    return win16::host::CallCount("openat2") + win16::host::CallCount("fstatat") +
+           win16::host::CallCount("getxattrat") + win16::host::CallCount("lgetxattr");
+  };
+  ASSERT_EQ(WriteNew("C:\\DIR\\A.TXT", "abc"), 3);
+  int handle = Win16CreateReplacement("C:\\DIR\\OLD.TXT");
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(_write(handle, "newer", 5), 5);
+  ASSERT_EQ(_dos_setftime(handle, 0x2C21, 0x6000), 0u);
+  ASSERT_EQ(Win16StageReplacement(handle, _A_NORMAL, FALSE), 0);
+  int err = -1;
+  ASSERT_EQ(Win16CommitStaged(-1, &err, 1), 1u);
+  ASSERT_EQ(err, 0);
+  ASSERT_EQ(_mkdir("C:\\DIR\\SUB"), 0);
+  ASSERT_EQ(_rename("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"), 0);
+  win16::host::ResetCallCounts();
+  EXPECT_EQ(List("C:\\DIR\\*.*", _A_SUBDIR), (std::vector<std::string>{".", "..", "B.TXT", "OLD.TXT", "SUB"}));
+  EXPECT_EQ(reads(), 0u);
+  struct find_t found;
+  ASSERT_EQ(_dos_findfirst("C:\\DIR\\OLD.TXT", _A_NORMAL, &found), 0u);
+  EXPECT_EQ(found.size, 5u);
+  EXPECT_EQ(found.wr_date, 0x2C21u);
+  ASSERT_EQ(_unlink("C:\\DIR\\B.TXT"), 0);
+  ASSERT_EQ(_rmdir("C:\\DIR\\SUB"), 0);
+  pc.Write("C:\\DIR\\THEIRS.TXT", "theirs");
+  win16::host::ResetCallCounts();
+  EXPECT_EQ(List("C:\\DIR\\*.*", _A_SUBDIR), (std::vector<std::string>{".", "..", "OLD.TXT", "THEIRS.TXT"}));
+  EXPECT_GT(reads(), 0u);
 }
 
 // The cache reads its event queue only when the kernel's signal says events
@@ -201,6 +284,30 @@ TEST_F(ListingTest, AChangeFromAnotherThreadOrProcessIsSeenByTheNextCall) {
     std::thread([&] { names = List("C:\\DIR\\*.*"); }).join();
     EXPECT_EQ(names, (std::vector<std::string>{"NEW.TXT"})) << c.name;
   }
+}
+
+// A file of 4 GB or more is in no search, but named as too big for DOS,
+// and no create or replacement of its name destroys it unseen; once it
+// shrinks (an event on the cached listing) DOS sees it again.
+TEST_F(ListingTest, AFileTooBigForDosIsNamedAndNeverReplacedUnseen) {
+  pc.MkDir("C:\\DIR");
+  pc.Write("C:\\DIR\\SMALL.TXT", "s");
+  std::string host = pc.Host("C:\\DIR") + "/HUGE.ISO";
+  { std::ofstream(host) << 'x'; }
+  fs::resize_file(host, 4500000000u);
+  EXPECT_EQ(List("C:\\DIR\\*.*"), std::vector<std::string>{"SMALL.TXT"});
+  char szName[13];
+  ASSERT_TRUE(Win16FindOversizeFile("C:\\DIR", 0, szName));
+  EXPECT_STREQ(szName, "HUGE.ISO");
+  EXPECT_FALSE(Win16FindOversizeFile("C:\\DIR", 1, szName));
+  EXPECT_FALSE(Win16FindOversizeFile("C:\\", 0, szName));
+  EXPECT_EQ(_creat("C:\\DIR\\HUGE.ISO", _S_IWRITE), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(Win16CreateReplacement("C:\\DIR\\HUGE.ISO"), -1);
+  EXPECT_EQ(fs::file_size(host), 4500000000u);
+  fs::resize_file(host, 10);
+  EXPECT_EQ(List("C:\\DIR\\*.*"), (std::vector<std::string>{"HUGE.ISO", "SMALL.TXT"}));
+  EXPECT_FALSE(Win16FindOversizeFile("C:\\DIR", 0, szName));
 }
 
 }  // namespace

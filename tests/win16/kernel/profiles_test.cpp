@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/system_calls.h"
+#include "kernel/profile_file.h"
 #include "support/fake_clock.h"
 #include "support/pc.h"
 #include "win16.h"
@@ -532,6 +535,45 @@ TEST_F(Profiles, AHundredThousandEntries) {
   EXPECT_EQ(Get("\\D999", "LAST", "C:\\FENDRAL.DB"), "<default>");  // the first [\D999] wins
   char buf[8];
   EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf, "C:\\FENDRAL.DB"), 6);
+}
+
+// One section of thousands of keys, written, rewritten (its text packed),
+// deleted and added again: every key is found whatever its case, the lines
+// nobody changed come back as read, a second line of a deleted key's name
+// takes its place, and a new key goes after the last key.
+TEST(ProfileFileSections, ThousandsOfKeysWrittenAgainAndDeleted) {
+  win16::ProfileFile file;
+  std::string text = "; head\r\n[big]\r\n  Keep = as read ; note\r\ndup=first\r\ndup=second\r\n";
+  for (int i = 0; i < 3000; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  text += "; tail\r\n";
+  file.Parse(text);
+  EXPECT_EQ(file.Text(), text);
+  for (int round = 1; round <= 20; ++round) {
+    for (int i = 0; i < 3000; i += 2) ASSERT_TRUE(file.Set("BIG", "K" + std::to_string(i), std::to_string(round)));
+  }
+  for (int i = 0; i < 3000; i += 3) ASSERT_TRUE(file.DeleteKey("big", "k" + std::to_string(i)));
+  EXPECT_FALSE(file.DeleteKey("big", "k0"));
+  ASSERT_TRUE(file.Set("big", "new", "n"));
+  ASSERT_TRUE(file.DeleteKey("big", "DUP"));
+  for (int i = 0; i < 3000; ++i) {
+    std::optional<std::string_view> value = file.Find("Big", "k" + std::to_string(i));
+    if (i % 3 == 0) {
+      EXPECT_FALSE(value) << i;
+    } else {
+      ASSERT_TRUE(value) << i;
+      EXPECT_EQ(*value, i % 2 == 0 ? "20" : std::to_string(i));
+    }
+  }
+  EXPECT_EQ(file.Find("big", "dup"), "second");
+  EXPECT_EQ(file.Find("big", "keep"), "as read ; note");
+  std::string written = file.Text();
+  EXPECT_EQ(written.substr(0, 40), "; head\r\n[big]\r\n  Keep = as read ; note\r\n");
+  EXPECT_NE(written.find("k2999=2999\r\nnew=n\r\n; tail\r\n"), std::string::npos);
+  EXPECT_EQ(written.find("first"), std::string::npos);
+  EXPECT_NE(written.find("k2=20\r\n"), std::string::npos);
+  std::vector<std::string> keys;
+  file.ForEachKey("big", [&](std::string_view key) { keys.emplace_back(key); });
+  EXPECT_EQ(keys.size(), 3u + 2000u);  // Keep, dup, new
 }
 
 }  // namespace

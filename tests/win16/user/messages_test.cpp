@@ -144,6 +144,23 @@ TEST_F(Windows, AMessageCarriesTheTimeOfGetTickCount) {
   }
 }
 
+// Two changes on either side of a label, before the parent paints: the
+// parent's paint takes in the label between them, and the label paints
+// again over it rather than being wiped.
+TEST_F(Windows, AChildBetweenTwoInvalidatedPartsPaintsAgain) {
+  CreateWindow("static", "left", WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 16, 40, 16, hwnd, 0, 0, nullptr);
+  CreateWindow("static", "Label", WS_CHILD | WS_VISIBLE | SS_LEFT, 64, 16, 48, 16, hwnd, 0, 0, nullptr);
+  CreateWindow("static", "right", WS_CHILD | WS_VISIBLE | SS_LEFT, 128, 16, 48, 16, hwnd, 0, 0, nullptr);
+  Wait();
+  ASSERT_THAT(win16::user::ComposePainted().Text(), ::testing::HasSubstr("Label"));
+  // The parts of the two outer ones, in the parent's client area.
+  RECT rcLeft{8, 16, 48, 32}, rcRight{128, 16, 176, 32};
+  InvalidateRect(hwnd, &rcLeft, TRUE);
+  InvalidateRect(hwnd, &rcRight, TRUE);
+  Wait();
+  EXPECT_THAT(win16::user::ComposePainted().Text(), ::testing::HasSubstr("Label"));
+}
+
 TEST_F(Windows, ActivatingAWindowThatAModalDialogDisabledActivatesTheDialog) {
   HWND hwndOwned = CreateWindow("Counting", "Owned", WS_POPUP | WS_VISIBLE, 0, 0, 160, 96, hwnd, 0, 0, nullptr);
   HWND hwndModal = CreateWindow("Counting", "Modal", WS_POPUP | WS_VISIBLE, 0, 0, 160, 96, hwndOwned, 0, 0, nullptr);

@@ -144,8 +144,11 @@ struct diskfree_t {
   unsigned bytes_per_sector;
 };
 // drive: 0 = current, 1 = A:.  A drive that is missing or not ready gives a
-// DOS error (DOSERR_INVALID_DRIVE, DOSERR_NOT_READY) with errno EINVAL.  Cluster counts are at most 65,535
-// and clusters at most 32 KB, so a large host drive shows as 2 GB.
+// DOS error (DOSERR_INVALID_DRIVE, DOSERR_NOT_READY) with errno EINVAL.  The
+// counts are the drive's own, in 32 bits, with clusters of at most 32 KB, so
+// a program that multiplies them in 64 bits has the real free bytes of a
+// large host drive; DOS3Call's function 36h clamps them to 65,535 clusters
+// (2 GB), as its 16-bit registers must.
 unsigned _dos_getdiskfree(unsigned drive, struct diskfree_t *diskspace);
 
 // DOS date: bits 15-9 year since 1980, 8-5 month, 4-0 day.  DOS time: bits
@@ -356,6 +359,13 @@ BOOL Win16FileUnchanged(const Win16FileVersion *pVersion);
 typedef void (*Win16FileAccessHook)(LPCSTR lpszDosPath);
 Win16FileAccessHook Win16SetFileAccessHook(Win16FileAccessHook pfn);
 BOOL Win16IsRemovablePath(LPCSTR dosPath);
+
+// DOS shows no file of 4 GB or more (its sizes hold 32 bits): such a host
+// file is in no search.  This names them: the iFile-th (from 0, by DOS
+// name) of the directory lpszDir ("A:\DATA", "A:\"), in lpszName (13
+// bytes).  FALSE when there is no such file, or with errno when the
+// directory cannot be read.
+BOOL Win16FindOversizeFile(LPCSTR lpszDir, UINT iFile, LPSTR lpszName);
 
 // The removable drives and their disks, for the Drives menu.
 #define WIN16_MAX_MEDIA 16

@@ -19,7 +19,10 @@ typedef enum {
 
 // Fails the call of kind op that comes after nSkip more of them succeeded,
 // with err (EACCES, ENOENT, EINVAL, EMFILE, EBADF, ENOSPC or EEXIST, with
-// the DOS error that goes with it).
+// the DOS error that goes with it: EACCES is access denied), or
+// WIN16_ESHARING: EACCES with DOS's sharing violation, as for a file that
+// another program holds open.
+#define WIN16_ESHARING 0x10020
 void Win16InjectFault(Win16FaultOp op, int nSkip, int err);
 
 typedef enum {

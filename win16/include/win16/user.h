@@ -632,6 +632,11 @@ void PostQuitMessage(int nExitCode);
 // nothing else waits; GetMessage waits for input when there is nothing at
 // all.  GetMessage returns FALSE for WM_QUIT.
 BOOL GetMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+// Sleeps until a message of the range (0, 0: any) waits in the queue,
+// taking the user's input meanwhile, or until dwTimeout milliseconds have
+// passed; TRUE when one waits.  The queue's own wait, for a program that
+// waits for a reply with a time limit and must not spin.
+BOOL Win16WaitMessage(UINT wMsgFilterMin, UINT wMsgFilterMax, DWORD dwTimeout);
 BOOL PeekMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL TranslateMessage(const MSG *lpMsg);
 LRESULT DispatchMessage(const MSG *lpMsg);
