@@ -6,9 +6,6 @@
 
 namespace {
 
-// Every DOS attribute that a program may set on a file.
-const unsigned kSettableAttribs = _A_RDONLY | _A_HIDDEN | _A_SYSTEM | _A_ARCH;
-
 // The directory that could not be made last, and DOS's error for it.
 char szDirNotMade[PATH_SIZE];
 int nDirNotMadeError;
