@@ -2,9 +2,6 @@
 // that never answers: INF texts that would end a command, the time limit
 // of the acknowledgement wait, the terminate that follows the exit command,
 // and Program Manager's window setting.
-#include <sys/resource.h>
-
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,6 +9,7 @@
 #include "install_pc.h"
 #include "progdde/progdde.h"
 #include "support/case_names.h"
+#include "support/fake_clock.h"
 #include "support/group_file.h"
 
 namespace fendral::test {
@@ -69,9 +67,11 @@ LRESULT SilentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, uMsg, wParam, lParam);
 }
 
+// The waits run on a clock that moves a millisecond on at each reading and
+// passes GetTickCount's wrap-around during the first wait.
 TEST_F(ProgddeTest, ASilentServerCostsTheTimeLimitPerCommandAndGetsOurTerminate) {
   ASSERT_NE(LoadInf("[progman.groups]\nMain,1\n[Main]\nApp,APP.EXE\n"), nullptr);
-  dwDdeTimeout = 100;
+  FakeClock clock((uint64_t(1) << 32) - dwDdeTimeout / 2, 1);
   robot.SetStepLimit(100000000);
   DWORD dwTook = 0;
   BOOL fTerminated = FALSE;
@@ -100,9 +100,10 @@ TEST_F(ProgddeTest, ASilentServerCostsTheTimeLimitPerCommandAndGetsOurTerminate)
   EXPECT_FALSE(robot.Failed()) << robot.Failure();
   // deletegroup, creategroup (unanswered: its item is not sent), creategroup, exitprogman
   EXPECT_EQ(DdeCommands(robot).size(), 4u);
-  // Four acknowledgements and the terminate after the exit command waited for.
-  EXPECT_GE(dwTook, 5 * 100u);
-  EXPECT_LT(dwTook, 5 * 100u + 2000u);
+  // Four acknowledgements and the terminate after the exit command waited
+  // for, each wait ended within a tenth past its limit.
+  EXPECT_GE(dwTook, 5 * dwDdeTimeout);
+  EXPECT_LT(dwTook, 5 * dwDdeTimeout + 5 * dwDdeTimeout / 10);
   EXPECT_TRUE(fTerminated);
   EXPECT_EQ(hWndProgman, 0);
 }
@@ -190,28 +191,22 @@ TEST_F(ProgddeTest, ARefusedItemIsToldAndTheRestGoesOn) {
 }
 
 // The wait for an acknowledgement sleeps: a server that never answers
-// costs its time limit and next to no processor time.
+// costs its time limit, and the wait looks at the clock a few times, not
+// once a turn of a loop (which, on a clock that moves on at each reading,
+// would be thousands).
 TEST_F(ProgddeTest, TheWaitForASilentServerSleepsThroughItsTimeLimit) {
-  dwDdeTimeout = 3000;
   WNDCLASS wc = {};
   wc.lpfnWndProc = SilentProc;
   wc.lpszClassName = "Silent";
   RegisterClass(&wc);
   HWND hwndSilent = CreateWindow("Silent", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
   ASSERT_NE(DDEINIT(hInstWS, 0), 0);
-  auto cpuSeconds = [] {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  };
-  double dCpuBefore = cpuSeconds();
-  auto start = std::chrono::steady_clock::now();
+  FakeClock clock(FakeClock::kHostNow, 1);
+  uint64_t startMs = clock.NowMs();
   EXPECT_EQ(DDEEXEC(hwndSilent, "[creategroup(\"X\")]"), 0);
-  auto waited = std::chrono::steady_clock::now() - start;
-  double dCpu = cpuSeconds() - dCpuBefore;
-  EXPECT_GE(waited, std::chrono::milliseconds(3000));
-  EXPECT_LT(waited, std::chrono::milliseconds(4000));
-  EXPECT_LT(dCpu, 0.1);
+  EXPECT_GE(clock.NowMs() - startMs, dwDdeTimeout);
+  EXPECT_LT(clock.NowMs() - startMs, dwDdeTimeout + 50);
+  EXPECT_LT(clock.Reads(), 50u);
 }
 
 struct ScreenCase {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/pass.h"
 #include "host/system_calls.h"
+#include "support/fake_clock.h"
 #include "update_pc.h"
 
 namespace fendral::test {
@@ -123,13 +123,14 @@ TEST_F(NoLossTest, AMemberThatShrinksWhileCopiedFailsAndKeepsTheOldVersion) {
   EXPECT_EQ(LedgerOnDisk().find("X.DAT="), std::string::npos);
 }
 
-// A slow source: every block takes a tenth of a second, and the ledger on
-// the disk is looked at as each is read.
+// A slow source: every block takes a tenth of a second on the test's
+// clock, and the ledger on the disk is looked at as each is read.
 bool g_fLedgerSeenDuringCopy;
 std::string g_ledgerHost;
+FakeClock *g_pClock;
 ssize_t SlowReadLookingAtTheLedger(int fd, void *buffer, size_t count) {
   if (count == cbCopyBuf) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    g_pClock->Advance(100);
     std::ifstream in(g_ledgerHost, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -150,6 +151,8 @@ TEST_F(NoLossTest, HeldLedgerChangesReachTheDiskWithinASecondAndBeforeTheNextDis
   set.Disk(2).Split("\\C\\SPLIT.TXT", 1, 0).Member("\\C\\SPLIT.TXT", " and the other", kNew);
   g_ledgerHost = pc.Host(kLedgerDos);
   g_fLedgerSeenDuringCopy = false;
+  FakeClock clock;
+  g_pClock = &clock;
   g_pfnRead = Replace("read", &SlowReadLookingAtTheLedger);
   std::string ledgerAtPrompt;
   Pass([&](Robot &r, const RobotBox &box) {

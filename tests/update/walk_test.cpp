@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,10 +136,13 @@ TEST_F(WalkTest, AMemberCostsAFewSystemCalls) {
   constexpr unsigned long kMembers = 200;
   TransferDisk &disk = set.Disk(1);
   for (unsigned long i = 0; i < kMembers; ++i) disk.Member("\\F" + std::to_string(i) + ".DAT", std::string(4096, 'x'), kMid);
+  // The entries of the C library that enter no kernel (the clocks are read
+  // in the vDSO) are no system calls.
   auto calls = [] {
+    const std::set<std::string> library{"clock_gettime", "time", "localtime_r", "getenv", "setlocale", "atexit"};
     unsigned long n = 0;
     for (const char *name = win16::host::NextSystemCall(nullptr); name; name = win16::host::NextSystemCall(name))
-      n += win16::host::CallCount(name);
+      if (library.count(name) == 0) n += win16::host::CallCount(name);
     return n;
   };
   win16::host::ResetCallCounts();

@@ -8,6 +8,7 @@
 
 #include "display/terminal.h"
 #include "dos/pc.h"
+#include "host/environment.h"
 #include "kernel/ansi.h"
 #include "kernel/module.h"
 #include "shell/help_viewer.h"
@@ -31,7 +32,7 @@ constexpr int kExitNoTerminal = 2;
 void SayNoTerminal(const char *pszCommand) {
   const char *pszName = strrchr(pszCommand, '/');
   pszName = pszName ? pszName + 1 : pszCommand;
-  fprintf(stderr, "%s needs a terminal; run it in one, e.g. x-terminal-emulator -e %s\n", pszName, pszCommand);
+  win16::host::Diagnostic("%s needs a terminal; run it in one, e.g. x-terminal-emulator -e %s\n", pszName, pszCommand);
 }
 
 // The previous instance of the module, when one runs in another process
@@ -54,7 +55,7 @@ void OpenScreen() {
     cy = 480;
   }
   // NO_COLOR asks for a screen without colours, as a two-colour PC has.
-  const char *pszNoColor = getenv("NO_COLOR");
+  const char *pszNoColor = win16::host::GetEnv("NO_COLOR");
   int nColors = pszNoColor && pszNoColor[0] ? 2 : atoi(szColors);
   Win16SetScreen(cx, cy, nColors);
   Win16InitWindows();
@@ -100,7 +101,7 @@ void Win16ShowPcNotes(void) {
   fShown = true;
   if (!win16::user::CurrentBackend().HasUser()) {
     for (const std::string &note : pc->notes) {
-      fprintf(stderr, "win16: %s: %s\n", pc->iniPath.c_str(), note.c_str());
+      win16::host::Diagnostic("win16: %s: %s\n", pc->iniPath.c_str(), note.c_str());
     }
     return;
   }
@@ -168,8 +169,8 @@ int RunProgram(int argc, char **argv, const ModuleResources *pModule, WINMAINPRO
   CloseDisplay();
   if (fFirstInFront) {
     // The first instance does the work: this start did what it was for.
-    fprintf(stderr, "%s is already running on this PC (pid %d); it was brought to the front.\n",
-            firstName.empty() ? pModule->pszModuleName : firstName.c_str(), nFirstPid);
+    win16::host::Diagnostic("%s is already running on this PC (pid %d); it was brought to the front.\n",
+                            firstName.empty() ? pModule->pszModuleName : firstName.c_str(), nFirstPid);
     exit(EXIT_SUCCESS);
   }
   if (!g_exitText.empty()) {

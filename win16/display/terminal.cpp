@@ -11,10 +11,8 @@
 #include <curses.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <clocale>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -22,6 +20,8 @@
 
 #include "display/terminal_keys.h"
 #include "display/terminal_look.h"
+#include "host/clock.h"
+#include "host/environment.h"
 #include "host/host.h"
 #include "kernel/ansi.h"
 #include "user/backend.h"
@@ -37,8 +37,6 @@ using user::ScreenRows;
 using user::SetBackend;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kInputPollMs = 2;
 // How long curses gives the rest of a key's sequence that began with Esc
@@ -151,8 +149,8 @@ class TerminalBackend final : public Backend {
   bool fCursorShown_ = false;
   int cxPc_ = 0;  // the PC's own screen, the least the screen is
   int cyPc_ = 0;
-  Clock::time_point lastDraw_{};
-  Clock::time_point lastPoll_{};
+  uint64_t lastDrawMs_ = 0;
+  uint64_t lastPollMs_ = 0;
   long nRedraws_ = 0;
 };
 
@@ -176,7 +174,7 @@ bool TerminalBackend::Open(FILE *in, FILE *out) {
   if (!host::IsTerminal(fdIn_) || !host::IsTerminal(fdOut) || host::GetTerminalModes(fdOut, g_crash.saved) != 0) {
     return false;
   }
-  setlocale(LC_CTYPE, "");
+  host::UseUserCharacterSet();
   // Ours before curses starts: it then leaves SIGINT and SIGTERM alone
   // instead of ending the program with its own status.
   host::SetSignalCleanup(RestoreAfterSignal);
@@ -322,7 +320,7 @@ void TerminalBackend::Draw() {
   wnoutrefresh(stdscr);
   doupdate();
   fDirty_ = false;
-  lastDraw_ = Clock::now();
+  lastDrawMs_ = host::MonotonicMs();
   ++nRedraws_;
 }
 
@@ -345,7 +343,7 @@ void TerminalBackend::ShowCursor(int nCols, int nRows) {
 }
 
 void TerminalBackend::DrawIfDue() {
-  if (fDirty_ && Clock::now() - lastDraw_ >= std::chrono::milliseconds(kRedrawIntervalMs)) {
+  if (fDirty_ && host::MonotonicMs() - lastDrawMs_ >= uint64_t(kRedrawIntervalMs)) {
     Draw();
   }
 }
@@ -458,11 +456,11 @@ bool TerminalBackend::WaitForInput(const std::vector<host::PollFd> &wakeOn) {
 
 bool TerminalBackend::NextInput(bool fWait, const std::vector<host::PollFd> &wakeOn, InputEvent *pEvent) {
   if (!fWait) {
-    Clock::time_point now = Clock::now();
-    if (now - lastPoll_ < std::chrono::milliseconds(kInputPollMs)) {
+    uint64_t nowMs = host::MonotonicMs();
+    if (nowMs - lastPollMs_ < uint64_t(kInputPollMs)) {
       return false;
     }
-    lastPoll_ = now;
+    lastPollMs_ = nowMs;
   }
   for (;;) {
     Read read = ReadKey(pEvent);
@@ -502,7 +500,7 @@ bool OpenTerminal(FILE *in, FILE *out) {
   static bool fAtExit = false;
   if (!fAtExit) {
     fAtExit = true;
-    atexit(CloseTerminal);
+    host::AtExit(CloseTerminal);
   }
   SetBackend(&g_terminal);
   return true;

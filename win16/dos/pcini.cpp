@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "dos/pc.h"
 #include "dos/programs.h"
 #include "host/ascii.h"
+#include "host/environment.h"
 
 namespace win16::dos {
 namespace {
@@ -40,13 +40,13 @@ std::string Absolute(const std::string &base, const std::string &path) {
 }
 
 std::string EnvOr(const char *name, const std::string &fallback) {
-  const char *value = std::getenv(name);
+  const char *value = host::GetEnv(name);
   return value && *value ? std::string(value) : fallback;
 }
 
 // What stops the PC from loading: said on stderr, as no window can show it.
 void Warn(const std::string &ini, const std::string &what) {
-  std::fprintf(stderr, "win16: %s: %s\n", ini.c_str(), what.c_str());
+  host::Diagnostic("win16: %s: %s\n", ini.c_str(), what.c_str());
 }
 
 // A mistake of a line that the PC goes on without.
@@ -291,7 +291,7 @@ bool LoadPcIni(Pc &pc) {
   std::string made;
   std::string ini = FindPcIni(&made);
   if (ini.empty()) {
-    std::fprintf(stderr, "win16: no pc.ini: set FENDRAL_PC, XDG_CONFIG_HOME or HOME\n");
+    host::Diagnostic("win16: no pc.ini: set FENDRAL_PC, XDG_CONFIG_HOME or HOME\n");
     return false;
   }
   if (!made.empty()) pc.notes.push_back(made);

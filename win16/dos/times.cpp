@@ -1,27 +1,27 @@
 #include "dos/times.h"
 
 #include <cstdint>
-#include <ctime>
+
+#include "host/clock.h"
 
 namespace win16::dos {
 
 namespace {
 
 DosDateTime Convert(int64_t seconds, int64_t &stampSeconds) {
-  time_t t = static_cast<time_t>(seconds);
-  struct tm tm;
+  host::LocalTime tm;
   DosDateTime stamp;
-  if (!localtime_r(&t, &tm) || tm.tm_year < 80) {
+  if (!host::LocalTimeOf(seconds, tm) || tm.year < 1980) {
     stamp = {(0u << 9) | (1u << 5) | 1u, 0u};
-  } else if (tm.tm_year > 207) {
+  } else if (tm.year > 2107) {
     stamp = {(127u << 9) | (12u << 5) | 31u, (23u << 11) | (59u << 5) | 29u};
   } else {
     // DOS keeps even seconds: the stamp is this very moment, an odd second earlier.
-    stampSeconds = seconds - (tm.tm_sec & 1);
-    unsigned date = (static_cast<unsigned>(tm.tm_year - 80) << 9) | (static_cast<unsigned>(tm.tm_mon + 1) << 5) |
-                    static_cast<unsigned>(tm.tm_mday);
-    unsigned time = (static_cast<unsigned>(tm.tm_hour) << 11) | (static_cast<unsigned>(tm.tm_min) << 5) |
-                    static_cast<unsigned>(tm.tm_sec / 2);
+    stampSeconds = seconds - (tm.second & 1);
+    unsigned date = (static_cast<unsigned>(tm.year - 1980) << 9) | (static_cast<unsigned>(tm.month) << 5) |
+                    static_cast<unsigned>(tm.day);
+    unsigned time = (static_cast<unsigned>(tm.hour) << 11) | (static_cast<unsigned>(tm.minute) << 5) |
+                    static_cast<unsigned>(tm.second / 2);
     return {date, time};
   }
   stampSeconds = UnixFromDos(stamp.date, stamp.time);
@@ -32,7 +32,7 @@ DosDateTime Convert(int64_t seconds, int64_t &stampSeconds) {
 
 DosDateTime DosFromUnix(int64_t seconds, int64_t &stampSeconds) {
   // Files written together share their second, so the last one's stamp is
-  // kept (the zone is the one the process read, which localtime_r keeps).
+  // kept (the zone is the one the process read, which the host keeps).
   thread_local int64_t lastSeconds = INT64_MIN;
   thread_local DosDateTime lastStamp{};
   thread_local int64_t lastStampSeconds = 0;
@@ -64,16 +64,15 @@ int64_t DaysFromCivil(int64_t year, unsigned month) {
 
 // How far local time is ahead of UTC at the moment t.
 int64_t LocalOffset(int64_t t) {
-  time_t host = static_cast<time_t>(t);
-  struct tm tm;
-  return localtime_r(&host, &tm) ? tm.tm_gmtoff : 0;
+  host::LocalTime tm;
+  return host::LocalTimeOf(t, tm) ? tm.offsetSeconds : 0;
 }
 
 }  // namespace
 
 int64_t UnixFromDos(unsigned date, unsigned time) {
   // As mktime, fields out of their range carried over, but in the zone the
-  // process read once (as localtime_r keeps it) instead of asking the zone
+  // process read once (as the host keeps it) instead of asking the zone
   // file again for every stamp.
   int64_t month = static_cast<int64_t>((date >> 5) & 0x0F) - 1;
   int64_t year = static_cast<int64_t>((date >> 9) & 0x7F) + 1980 + (month < 0 ? -1 : month / 12);

@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -38,6 +39,8 @@ inline constexpr long kSysGetxattrat = 464;
 // The watch descriptor is read as "inotify_read", so that the calls named
 // "read" are the reads of files alone; its signal is set up as
 // "fcntl_signal" and "fcntl_owner", so that "fcntl" is locks alone.
+// "clock_gettime" is the monotonic clock (the wall clock is "time"), and
+// the layer's diagnostics go out as "write_stderr", apart from "write".
 #define WIN16_HOST_SYSTEM_CALLS(X)                                                                                     \
   X(openat2, long, (int d, const char *p, struct open_how *h, size_t n), (d, p, h, n),                                 \
     ::syscall(SYS_openat2, d, p, h, n), -1)                                                                            \
@@ -93,6 +96,13 @@ inline constexpr long kSysGetxattrat = 464;
   X(getcwd, char *, (char *b, size_t n), (b, n), ::getcwd(b, n), nullptr)                                              \
   X(realpath, char *, (const char *p, char *b), (p, b), ::realpath(p, b), nullptr)                                     \
   X(time, time_t, (time_t * t), (t), ::time(t), -1)                                                                    \
+  X(clock_gettime, int, (struct timespec * t), (t), ::clock_gettime(CLOCK_MONOTONIC, t), -1)                            \
+  X(nanosleep, int, (const struct timespec *t, struct timespec *r), (t, r), ::nanosleep(t, r), -1)                     \
+  X(localtime_r, struct tm *, (const time_t *t, struct tm *o), (t, o), ::localtime_r(t, o), nullptr)                   \
+  X(getenv, char *, (const char *n), (n), ::getenv(n), nullptr)                                                        \
+  X(atexit, int, (void (*f)()), (f), ::atexit(f), -1)                                                                  \
+  X(setlocale, char *, (int c, const char *l), (c, l), ::setlocale(c, l), nullptr)                                     \
+  X(write_stderr, ssize_t, (const void *b, size_t n), (b, n), ::write(STDERR_FILENO, b, n), -1)                        \
   X(getpid, pid_t, (), (), ::getpid(), -1)                                                                             \
   X(geteuid, uid_t, (), (), ::geteuid(), uid_t(-1))                                                                    \
   X(umask, mode_t, (mode_t m), (m), ::umask(m), mode_t(0))                                                             \

@@ -25,13 +25,14 @@
 // current directory, and a bare name does while the Windows directory stays.
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "host/clock.h"
+#include "host/environment.h"
 #include "kernel/ansi.h"
 #include "kernel/dos_path.h"
 #include "kernel/profile_file.h"
@@ -96,9 +97,9 @@ struct CachedProfile {
 // Whether a file holds pending writes; the file access hook is set then.
 bool g_anyPending = false;
 // Since when a change has been held.
-std::chrono::steady_clock::time_point g_heldSince;
+uint64_t g_heldSinceMs = 0;
 // Changes held longer reach the disk at the next look at the message queue.
-constexpr std::chrono::milliseconds kLongestHold{1000};
+constexpr uint64_t kLongestHoldMs = 1000;
 // Nonzero while a profile call runs: its own DOS calls must not flush.
 int g_busy = 0;
 
@@ -354,10 +355,10 @@ void NoteWhetherPending() {
   static bool atExitSet = false;
   if (any && !atExitSet) {
     atExitSet = true;
-    std::atexit(FlushAtExit);
+    win16::host::AtExit(FlushAtExit);
   }
   g_anyPending = any;
-  g_heldSince = std::chrono::steady_clock::now();
+  g_heldSinceMs = win16::host::MonotonicMs();
   Win16SetFileAccessHook(any ? FlushTouched : nullptr);
 }
 
@@ -547,7 +548,7 @@ void Win16FlushProfiles(void) {
 }
 
 void Win16FlushHeldProfiles(void) {
-  if (g_anyPending && std::chrono::steady_clock::now() - g_heldSince >= kLongestHold) {
+  if (g_anyPending && win16::host::MonotonicMs() - g_heldSinceMs >= kLongestHoldMs) {
     FlushTouched(nullptr);
   }
 }

@@ -3,10 +3,10 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "dos/programs.h"
+#include "host/environment.h"
 #include "host/host.h"
 #include "kernel/ansi.h"
 #include "win16/dos.h"
@@ -34,11 +34,11 @@ std::string Place(const char *pszKey, const char *pszXdg, const char *pszHomeDef
     Win16GetPcDirectory(szDir, sizeof szDir);
     return std::string(szDir) + "/" + szSetting;
   }
-  const char *pszBase = std::getenv(pszXdg);
+  const char *pszBase = host::GetEnv(pszXdg);
   std::string base;
   if (pszBase && pszBase[0] == '/') {
     base = pszBase;
-  } else if (const char *pszHome = std::getenv("HOME")) {
+  } else if (const char *pszHome = host::GetEnv("HOME")) {
     base = std::string(pszHome) + "/" + pszHomeDefault;
   }
   return base.empty() ? std::string() : base + "/" + pszSub;
@@ -294,7 +294,7 @@ std::vector<std::string> MergedLinks(const std::string &menus) {
   if (slash == std::string::npos || menus.substr(slash + 1) != kMergedName) return {};
   std::string parent = menus.substr(0, slash + 1);
   std::vector<std::string> links{parent + "gnome-" + kMergedName, parent + "kde-" + kMergedName};
-  const char *pszPrefix = std::getenv("XDG_MENU_PREFIX");
+  const char *pszPrefix = host::GetEnv("XDG_MENU_PREFIX");
   std::string prefix = pszPrefix ? pszPrefix : "";
   bool fPlain = !prefix.empty() && prefix.size() < 32 && prefix.find('/') == std::string::npos && prefix[0] != '.';
   if (fPlain && parent + prefix + kMergedName != links[0] && parent + prefix + kMergedName != links[1])

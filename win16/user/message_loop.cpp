@@ -4,9 +4,12 @@
 // the window under them), and later instances' calls.
 #include "user/message_loop.h"
 
-#include <chrono>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
+#include "host/clock.h"
 #include "user/backend.h"
 #include "user/message_queue.h"
 #include "user/observe.h"
@@ -22,18 +25,18 @@ namespace {
 
 // A busy program (one that only peeks) serves later instances' calls at
 // most this often.
-constexpr auto kServeInterval = std::chrono::milliseconds(2);
-std::chrono::steady_clock::time_point g_lastServe;
+constexpr uint64_t kServeIntervalMs = 2;
+uint64_t g_lastServeMs = 0;
 PcMenuProc g_pfnPcMenu = nullptr;
 bool g_fPcMenuOpen = false;
 ClickWatcher g_pfnClickWatcher = nullptr;
 // Frame pacing: a busy program (one that peeks and returns to its work)
 // gets WM_PAINT at most once a frame.  A frame's paints go out together
-// (g_fFrameOpen until none is left); the next frame starts kFrameInterval
+// (g_fFrameOpen until none is left); the next frame starts kFrameIntervalMs
 // after that.  Paints held meanwhile (g_fPaintsHeld) go out as soon as the
 // program waits, or anyone looks at the screen.
-constexpr auto kFrameInterval = std::chrono::milliseconds(30);
-std::chrono::steady_clock::time_point g_frameEnded;
+constexpr uint64_t kFrameIntervalMs = 30;
+uint64_t g_frameEndedMs = 0;
 bool g_fFrameOpen = false;
 bool g_fPaintsHeld = false;
 bool g_fPaintingHeld = false;
@@ -45,14 +48,14 @@ Window *PaintNow(HWND hwndFilter, bool fPaced) {
   if (pWindow == nullptr) {
     if (g_fFrameOpen) {
       g_fFrameOpen = false;
-      g_frameEnded = std::chrono::steady_clock::now();
+      g_frameEndedMs = host::MonotonicMs();
     }
     if (hwndFilter == 0) {
       g_fPaintsHeld = false;
     }
     return nullptr;
   }
-  if (fPaced && !g_fFrameOpen && std::chrono::steady_clock::now() - g_frameEnded < kFrameInterval) {
+  if (fPaced && !g_fFrameOpen && host::MonotonicMs() - g_frameEndedMs < kFrameIntervalMs) {
     g_fPaintsHeld = true;
     return nullptr;
   }
@@ -116,11 +119,11 @@ bool ServeLaterInstances(bool fWait) {
   if (!ServesInstances()) {
     return false;
   }
-  auto now = std::chrono::steady_clock::now();
-  if (!fWait && now - g_lastServe < kServeInterval) {
+  uint64_t nowMs = host::MonotonicMs();
+  if (!fWait && nowMs - g_lastServeMs < kServeIntervalMs) {
     return false;
   }
-  g_lastServe = now;
+  g_lastServeMs = nowMs;
   return ServeInstanceCalls();
 }
 
@@ -251,14 +254,14 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hwnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
 }
 
 BOOL Win16WaitMessage(UINT wMsgFilterMin, UINT wMsgFilterMax, DWORD dwTimeout) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(dwTimeout);
+  const uint64_t deadlineMs = win16::host::MonotonicMs() + dwTimeout;
   for (;;) {
     if (win16::user::HasMessageIn(wMsgFilterMin, wMsgFilterMax)) return TRUE;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return FALSE;
+    uint64_t nowMs = win16::host::MonotonicMs();
+    if (nowMs >= deadlineMs) return FALSE;
+    uint64_t leftMs = std::min<uint64_t>(deadlineMs - nowMs, INT_MAX);
     win16::host::UniqueFd timer;
-    if (win16::host::OneShotTimer(static_cast<int>(left), timer) != 0) return FALSE;
+    if (win16::host::OneShotTimer(static_cast<int>(leftMs), timer) != 0) return FALSE;
     win16::host::PollFd wake{timer.Get()};
     if (!win16::user::TakeInput(true, &wake) && !win16::user::CurrentBackend().HasUser()) {
       // Nobody gives input: only the time limit can end the wait.

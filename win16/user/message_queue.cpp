@@ -4,7 +4,6 @@
 #include "user/message_queue.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -65,11 +64,8 @@ void NoticeDdeCommand(UINT uMsg, LPARAM lParam) {
 
 }  // namespace
 
-DWORD MessageTime() {
-  using namespace std::chrono;
-  static const steady_clock::time_point start = steady_clock::now();
-  return DWORD(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
+// A message's time is GetTickCount's.
+DWORD MessageTime() { return GetTickCount(); }
 
 bool InRange(UINT uMsg, UINT wMin, UINT wMax) { return (wMin == 0 && wMax == 0) || (uMsg >= wMin && uMsg <= wMax); }
 

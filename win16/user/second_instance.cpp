@@ -11,11 +11,11 @@
 #include "user/second_instance.h"
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
+#include <cstdint>
 
+#include "host/clock.h"
+#include "host/environment.h"
 #include "host/host.h"
 #include "user/instance_link.h"
 #include "user/instance_serve.h"
@@ -35,8 +35,8 @@ constexpr int kAnswerTimeoutSeconds = 10;
 constexpr int kCallTimeoutSeconds = 1;
 // How long a later instance waits for a first one that did not answer to
 // end, before it starts on its own.
-constexpr auto kEndingWait = std::chrono::seconds(3);
-constexpr auto kEndingLook = std::chrono::milliseconds(20);
+constexpr uint64_t kEndingWaitMs = 3000;
+constexpr unsigned kEndingLookMs = 20;
 constexpr size_t kMaxModuleChars = 16;
 constexpr int kListenBacklog = 8;
 
@@ -67,7 +67,7 @@ bool IsPrivateDirectory(const host::FileStat &st) {
 // "fendral-UID" in the temporary directory, made the user's own (mode
 // 0700) when it is not there; "" when what stands there is not that.
 std::string PrivateTempDirectory() {
-  const char *pszTemp = getenv("TMPDIR");
+  const char *pszTemp = host::GetEnv("TMPDIR");
   std::string temp = pszTemp && pszTemp[0] == '/' ? pszTemp : "/tmp";
   std::string name = "fendral-" + std::to_string(host::EffectiveUid());
   host::UniqueFd tempDir;
@@ -90,7 +90,7 @@ std::string PrivateTempDirectory() {
 // The user's runtime directory when it is really theirs, else a private
 // one in the temporary directory.
 std::string SocketDirectory() {
-  const char *pszRuntime = getenv("XDG_RUNTIME_DIR");
+  const char *pszRuntime = host::GetEnv("XDG_RUNTIME_DIR");
   host::FileStat st;
   if (pszRuntime && pszRuntime[0] == '/' && host::StatHost(pszRuntime, true, st) == 0 && st.IsDir() &&
       st.uid == host::EffectiveUid()) {
@@ -145,14 +145,14 @@ int ConnectToFirst(const std::string &path, int *pPid) {
   return fd.Release();
 }
 
-// Waits until the process has ended, kEndingWait at most; whether it has.
+// Waits until the process has ended, kEndingWaitMs at most; whether it has.
 bool WaitForEnd(int pid) {
-  auto deadline = std::chrono::steady_clock::now() + kEndingWait;
+  uint64_t deadlineMs = host::MonotonicMs() + kEndingWaitMs;
   while (pid > 0 && host::ProcessExists(pid)) {
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (host::MonotonicMs() >= deadlineMs) {
       return false;
     }
-    std::this_thread::sleep_for(kEndingLook);
+    host::SleepMs(kEndingLookMs);
   }
   return true;
 }

@@ -1,10 +1,6 @@
-// GetTickCount: a millisecond clock that only goes forward.
-#include <chrono>
-
+// GetTickCount: the host's monotonic millisecond clock, which the times of
+// messages read too.
+#include "host/clock.h"
 #include "win16/user.h"
 
-DWORD GetTickCount(void) {
-  using namespace std::chrono;
-  static const steady_clock::time_point start = steady_clock::now();
-  return DWORD(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
+DWORD GetTickCount(void) { return DWORD(win16::host::MonotonicMs()); }

@@ -30,9 +30,10 @@ TEST_F(SystemCallsTest, EveryCallHasOneNameAndCanBeFoundByIt) {
     EXPECT_NE(host::GetSystemCall(psz), nullptr) << psz;
   }
   for (const char *psz :
-       {"openat2",  "read",     "write",     "close",     "renameat", "unlinkat", "mkdirat", "chmod",
-        "setxattr", "getxattr", "utimensat", "fsync",     "fstat",    "socket",   "fork",    "waitpid",
-        "kill",     "poll",     "sigaction", "tcsetattr", "getcwd",   "time"}) {
+       {"openat2",     "read",     "write",     "close",     "renameat",    "unlinkat", "mkdirat",       "chmod",
+        "setxattr",    "getxattr", "utimensat", "fsync",     "fstat",       "socket",   "fork",          "waitpid",
+        "kill",        "poll",     "sigaction", "tcsetattr", "getcwd",      "time",     "clock_gettime", "nanosleep",
+        "localtime_r", "getenv",   "atexit",    "setlocale", "write_stderr"}) {
     EXPECT_EQ(names.count(psz), 1u) << psz;
   }
   EXPECT_EQ(host::GetSystemCall("no such call"), nullptr);

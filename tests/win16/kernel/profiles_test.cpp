@@ -9,6 +9,7 @@
 
 #include "host/system_calls.h"
 #include "kernel/profile_file.h"
+#include "support/fake_clock.h"
 #include "support/pc.h"
 #include "win16.h"
 
@@ -421,6 +422,31 @@ TEST_F(Profiles, HeldChangesReachTheFileBeforeAnyOtherCall) {
     }
     EXPECT_EQ(g_found, c.before != nullptr ? c.before : "") << c.name;
   }
+}
+
+// A change is held a second at most, counted from the first change held:
+// changes that keep coming do not hold the first ones back for longer.
+TEST_F(Profiles, HeldChangesReachTheFileASecondAfterTheFirst) {
+  pc_.Write("C:\\SYNC.DB", "[sync]\r\n");
+  fendral::test::FakeClock clock;
+  ASSERT_TRUE(WritePrivateProfileString("sync", "A.TXT", "1", "C:\\SYNC.DB"));
+  clock.Advance(600);
+  Win16FlushHeldProfiles();
+  ASSERT_TRUE(WritePrivateProfileString("sync", "B.TXT", "2", "C:\\SYNC.DB"));
+  clock.Advance(399);
+  Win16FlushHeldProfiles();
+  EXPECT_EQ(pc_.Read("C:\\SYNC.DB"), "[sync]\r\n");
+  clock.Advance(1);
+  Win16FlushHeldProfiles();
+  EXPECT_EQ(pc_.Read("C:\\SYNC.DB"), "[sync]\r\nA.TXT=1\r\nB.TXT=2\r\n");
+  // The next change is held a second of its own.
+  ASSERT_TRUE(WritePrivateProfileString("sync", "C.TXT", "3", "C:\\SYNC.DB"));
+  clock.Advance(999);
+  Win16FlushHeldProfiles();
+  EXPECT_EQ(pc_.Read("C:\\SYNC.DB"), "[sync]\r\nA.TXT=1\r\nB.TXT=2\r\n");
+  clock.Advance(1);
+  Win16FlushHeldProfiles();
+  EXPECT_EQ(pc_.Read("C:\\SYNC.DB"), "[sync]\r\nA.TXT=1\r\nB.TXT=2\r\nC.TXT=3\r\n");
 }
 
 TEST_F(Profiles, AFileDeletedAfterAWriteStaysDeletedAtExit) {

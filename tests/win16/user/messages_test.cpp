@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
+#include "support/fake_clock.h"
 #include "support/pc.h"
 #include "user/backend.h"
 #include "win16.h"
@@ -101,18 +101,25 @@ TEST_F(Windows, InvalidationsCoalesceIntoOnePaint) {
 // and painted before the program waits.
 TEST_F(Windows, ABusyProgramPaintsAFrameAtATime) {
   HWND hwndCount = Child("static", SS_LEFT, 4);
+  fendral::test::FakeClock clock;
+  clock.Advance(30);  // past the frame that making the windows painted
   g_nPaints = 0;
-  auto start = std::chrono::steady_clock::now();
   int nSet = 0;
-  for (; nSet < 20000 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100); ++nSet) {
-    SetWindowText(hwndCount, std::to_string(nSet).c_str());
-    InvalidateRect(hwnd, nullptr, TRUE);
-    Drain();
-  }
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_GT(nSet, 100);
-  // One frame at the start and one per frame interval at most.
-  EXPECT_LE(g_nPaints, 2 + int(ms / 30));
+  auto busy = [&] {
+    for (int i = 0; i < 1000; ++i, ++nSet) {
+      SetWindowText(hwndCount, std::to_string(nSet).c_str());
+      InvalidateRect(hwnd, nullptr, TRUE);
+      Drain();
+    }
+  };
+  busy();
+  EXPECT_EQ(g_nPaints, 1) << "a frame at the start, and none while the clock stands";
+  clock.Advance(29);
+  busy();
+  EXPECT_EQ(g_nPaints, 1) << "a frame before the last one's interval is over";
+  clock.Advance(1);
+  busy();
+  EXPECT_EQ(g_nPaints, 2);
   std::string shown = std::to_string(nSet - 1);
   EXPECT_THAT(win16::user::ComposeScreen().Text(), ::testing::HasSubstr(shown));
 
@@ -120,6 +127,21 @@ TEST_F(Windows, ABusyProgramPaintsAFrameAtATime) {
   Drain();
   Wait();
   EXPECT_THAT(win16::user::ComposePainted().Text(), ::testing::HasSubstr("done"));
+}
+
+// A message's time is GetTickCount's, read off the same clock, also where
+// the 32 bits wrap around.
+TEST_F(Windows, AMessageCarriesTheTimeOfGetTickCount) {
+  Drain();
+  fendral::test::FakeClock clock((uint64_t(1) << 32) * 3 - 2);
+  for (DWORD dwExpected : {0xFFFFFFFEu, 0x00000005u}) {
+    EXPECT_EQ(GetTickCount(), dwExpected);
+    PostMessage(hwnd, WM_USER, 0, 0);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessage(&msg, hwnd, WM_USER, WM_USER, PM_REMOVE));
+    EXPECT_EQ(msg.time, dwExpected);
+    clock.Advance(7);
+  }
 }
 
 // Two changes on either side of a label, before the parent paints: the
