@@ -8,6 +8,7 @@
 #include "dos/attrib.h"
 #include "dos/diskfree.h"
 #include "dos/resolve.h"
+#include "dos/share.h"
 
 namespace win16::dos {
 namespace {
@@ -28,17 +29,17 @@ int OpenParent(const Target &target, host::UniqueFd &out) {
 // Takes the sharing locks that an open for request needs.
 int Share(Pc &pc, OpenFile &file) {
   if (file.fWrite) {
-    if (!pc.handles.HasWriter(file.dev, file.ino) && host::CheckNoDataLocks(file.fd.Get(), true) != 0)
+    if (!pc.handles.HasWriter(file.dev, file.ino) && CheckNoDataLocks(file.fd.Get(), true) != 0)
       return DOSERR_LOCK_VIOLATION;
     return pc.handles.ShareWriterLock(file) == 0 ? 0 : DOSERR_SHARING_VIOLATION;
   }
   // Another process's writer holds the marker; this process's own do not count.
   if (!pc.handles.HasWriter(file.dev, file.ino)) {
     // One probe tells the common case, no lock at all; the two checks tell which one stands.
-    if (host::CheckNoLocksAgainstReading(file.fd.Get()) == 0) return 0;
-    if (host::CheckNoWriter(file.fd.Get()) != 0) return DOSERR_SHARING_VIOLATION;
+    if (CheckNoLocksAgainstReading(file.fd.Get()) == 0) return 0;
+    if (CheckNoWriter(file.fd.Get()) != 0) return DOSERR_SHARING_VIOLATION;
   }
-  return host::CheckNoDataLocks(file.fd.Get(), false) == 0 ? 0 : DOSERR_LOCK_VIOLATION;
+  return CheckNoDataLocks(file.fd.Get(), false) == 0 ? 0 : DOSERR_LOCK_VIOLATION;
 }
 
 // How many of count bytes at the handle's position fit on its drive.

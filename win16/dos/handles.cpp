@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dos/share.h"
+
 namespace win16::dos {
 
 int HandleTable::Add(std::unique_ptr<OpenFile> file) {
@@ -44,7 +46,7 @@ int HandleTable::ShareWriterLock(OpenFile &file) {
       return 0;
     }
   }
-  if (int err = host::LockForWriting(file.fd.Get())) return err;
+  if (int err = LockForWriting(file.fd.Get())) return err;
   auto lock = std::make_shared<WriterLock>();
   if (int err = host::Dup(file.fd.Get(), lock->fd)) return err;
   writers_[key] = lock;

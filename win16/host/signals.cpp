@@ -1,0 +1,118 @@
+// The signals that end a program, and threads that take none.
+#include "host/signals.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "host/seam.h"
+#include "host/system_call_table.h"
+
+namespace win16::host {
+
+namespace {
+
+// The signals that end a program: those a user or the system sends to stop
+// it, and those of a crash.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The first four are the stops a user or the system sends.
+constexpr size_t kStopSignals = 4;
+
+// The files a terminating signal removes; only async-signal-safe work on
+// them in the handler.
+struct DoomedFile {
+  volatile sig_atomic_t fUsed;
+  int dirFd;
+  char name[256];
+};
+// Room for a whole batch of staged replacements (256) and the files being
+// written beside it.
+DoomedFile g_doomed[320];
+void (*volatile g_pfnSignalCleanup)() = nullptr;
+bool g_fEndingCaught = false;
+// What each of kEndingSignals did before it was caught.
+struct sigaction g_beforeEnding[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+
+void EndBySignal(int nSignal) {
+  for (DoomedFile &file : g_doomed) {
+    if (file.fUsed) sys::unlinkat(file.dirFd, file.name, 0);
+  }
+  if (void (*pfn)() = g_pfnSignalCleanup) pfn();
+  // The signal's own action ends the process, so that whoever started it
+  // sees it ended by the signal (a shell: 128 + the number; a core for
+  // SIGQUIT and the crashes).  Raised here it waits until this handler
+  // returns; a crash's fault simply strikes again.  A stop (HUP, INT, QUIT,
+  // TERM) that the program gave a handler of its own before the layer
+  // caught it goes on to that handler instead, once.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < kStopSignals; ++i) {
+    if (kEndingSignals[i] == nSignal && g_beforeEnding[i].sa_handler != SIG_DFL) action = g_beforeEnding[i];
+  }
+  sys::sigaction(nSignal, &action, nullptr);
+  sys::raise(nSignal);
+}
+
+// Once; a signal the program was started with ignored (nohup) stays so.
+int CatchEndingSignals() {
+  if (g_fEndingCaught) return 0;
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+    int nSignal = kEndingSignals[i];
+    struct sigaction &old = g_beforeEnding[i];
+    if (sys::sigaction(nSignal, nullptr, &old) != 0) return Errno();
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = EndBySignal;
+    sigemptyset(&action.sa_mask);
+    for (int nOther : kEndingSignals) sigaddset(&action.sa_mask, nOther);
+    if (sys::sigaction(nSignal, &action, nullptr) != 0) return Errno();
+  }
+  g_fEndingCaught = true;
+  return 0;
+}
+
+}  // namespace
+
+int SetSignalCleanup(void (*pfnCleanup)()) {
+  g_pfnSignalCleanup = pfnCleanup;
+  return pfnCleanup ? CatchEndingSignals() : 0;
+}
+
+int RemoveOnSignal(int dirFd, const std::string &name) {
+  if (name.size() >= sizeof g_doomed[0].name) return -ENAMETOOLONG;
+  if (int err = CatchEndingSignals()) return err;
+  for (int slot = 0; slot < int(sizeof g_doomed / sizeof g_doomed[0]); ++slot) {
+    DoomedFile &file = g_doomed[slot];
+    if (file.fUsed) continue;
+    file.dirFd = dirFd;
+    std::memcpy(file.name, name.c_str(), name.size() + 1);
+    // The handler runs on this thread: the name is whole before it is used.
+    std::atomic_signal_fence(std::memory_order_release);
+    file.fUsed = 1;
+    return slot;
+  }
+  return -EMFILE;
+}
+
+void ForgetOnSignal(int slot) {
+  if (slot < 0 || slot >= int(sizeof g_doomed / sizeof g_doomed[0]) || !g_doomed[slot].fUsed) return;
+  g_doomed[slot].fUsed = 0;
+  std::atomic_signal_fence(std::memory_order_release);
+}
+
+std::thread StartQuietThread(std::function<void()> f) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  // The new thread starts with the mask in force now: every signal blocked.
+  struct Restore {
+    sigset_t mask;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{before};
+  return std::thread(std::move(f));
+}
+
+}  // namespace win16::host
