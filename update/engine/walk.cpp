@@ -335,8 +335,9 @@ Next ExamineMember(LPCSTR lpszSource, LPCSTR lpszDestIn, const struct find_t *pE
   if (IsJoinedPiece(lpszSource)) return NEXT_ENTRY;
 
   DWORD dwSource = (DWORD)MAKESTAMP(pEntry->wr_date, pEntry->wr_time);
-  DWORD dwDest = (DWORD)StampOfFile(szDest);
-  if (LedgerChanged(szDest)) {
+  TimeStamp tsDest = StampOfFile(szDest);
+  DWORD dwDest = (DWORD)tsDest;
+  if (LedgerChanged(szDest, tsDest)) {
     nDlgResult = CONFLICT_BOTHCHANGED;
   } else if (dwSource > dwDest) {
     return CopyMember(lpszSource, szDest, pEntry);
