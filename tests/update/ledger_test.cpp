@@ -92,15 +92,15 @@ TEST_F(LedgerTest, ChangedWhenTheFileNoLongerCarriesItsRecordedStamp) {
       {"C:\\DATA\\GONE.TXT", FALSE},   // no file
       {"C:\\TOP.TXT", TRUE},           // the root's entry, under the empty section
   };
-  for (const Case &c : cases) EXPECT_EQ(LedgerChanged(c.path), c.expected) << c.path;
+  for (const Case &c : cases) EXPECT_EQ(LedgerChanged(c.path, StampOfFile(c.path)), c.expected) << c.path;
 }
 
 TEST_F(LedgerTest, NegativeStampsCompareAsRecorded) {
   pc.Write("C:\\FUTURE.TXT", "f", {.date = 0x8021, .time = 0});
   LedgerRecord("C:\\FUTURE.TXT", 0x8021, 0);
-  EXPECT_FALSE(LedgerChanged("C:\\FUTURE.TXT"));
+  EXPECT_FALSE(LedgerChanged("C:\\FUTURE.TXT", StampOfFile("C:\\FUTURE.TXT")));
   LedgerRecord("C:\\FUTURE.TXT", 0x8022, 0);
-  EXPECT_TRUE(LedgerChanged("C:\\FUTURE.TXT"));
+  EXPECT_TRUE(LedgerChanged("C:\\FUTURE.TXT", StampOfFile("C:\\FUTURE.TXT")));
 }
 
 // The ledger stays in the program's directory for every drive; another
@@ -114,11 +114,11 @@ TEST_F(LedgerTest, EntriesOfOtherDrivesAreKeptApart) {
   EXPECT_EQ(Entry("\\DATA", "X.TXT"), std::to_string(MAKESTAMP(kDate, kTime)));
   EXPECT_EQ(Entry("D:\\DATA", "X.TXT"), std::to_string(MAKESTAMP(kDate, kTime)));
   EXPECT_FALSE(pc.Exists("D:\\FENDRAL"));
-  EXPECT_FALSE(LedgerChanged("C:\\DATA\\X.TXT"));
-  EXPECT_TRUE(LedgerChanged("D:\\DATA\\X.TXT"));
+  EXPECT_FALSE(LedgerChanged("C:\\DATA\\X.TXT", StampOfFile("C:\\DATA\\X.TXT")));
+  EXPECT_TRUE(LedgerChanged("D:\\DATA\\X.TXT", StampOfFile("D:\\DATA\\X.TXT")));
   LedgerRecord("D:\\DATA\\X.TXT", kNextDay, kTime);
-  EXPECT_FALSE(LedgerChanged("D:\\DATA\\X.TXT"));
-  EXPECT_FALSE(LedgerChanged("C:\\DATA\\X.TXT"));
+  EXPECT_FALSE(LedgerChanged("D:\\DATA\\X.TXT", StampOfFile("D:\\DATA\\X.TXT")));
+  EXPECT_FALSE(LedgerChanged("C:\\DATA\\X.TXT", StampOfFile("C:\\DATA\\X.TXT")));
 }
 
 TEST_F(LedgerTest, RenamedFilesGoToTheRunLedgerOrAreDiscarded) {

@@ -237,7 +237,7 @@ TEST_F(WalkTest, MemberBegunOnAnEarlierDiskIsJoinedFromItsFirstPiece) {
   // The entry records the stamp the file was given, the first piece's, so
   // that the next run does not take the file for one changed here.
   EXPECT_EQ(LedgerEntry("", "BIG.DAT"), std::to_string(MAKESTAMP(kMid.date, kMid.time)));
-  EXPECT_FALSE(LedgerChanged("C:\\BIG.DAT"));
+  EXPECT_FALSE(LedgerChanged("C:\\BIG.DAT", StampOfFile("C:\\BIG.DAT")));
   EXPECT_FALSE(fPassAgain);
 }
 

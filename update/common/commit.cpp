@@ -45,10 +45,18 @@ int JournalBatch(void) {
   if (!GetJournalPath(szJournal, sizeof szJournal)) return -1;
   int hJournal = _open(szJournal, _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY, 0666);
   if (hJournal == -1) return -1;
-  char szLine[PATH_SIZE + NUMBER_SIZE + 4];
-  for (int i = 0; i < nStaged; ++i) {
-    int cch = wnsprintf(szLine, sizeof szLine, "%s=%ld\r\n", aStaged[i].szDest, (LONG)aStaged[i].tsStamp);
-    if (_write(hJournal, szLine, (unsigned)cch) != cch) break;
+  // The lines go in a few writes: one whenever another line might not fit.
+  const int cchMaxLine = PATH_SIZE + NUMBER_SIZE + 4;
+  char achLines[4096];
+  int cchLines = 0;
+  for (int i = 0; i <= nStaged; ++i) {
+    if (i == nStaged || cchLines > (int)sizeof achLines - cchMaxLine) {
+      if (cchLines > 0 && _write(hJournal, achLines, (unsigned)cchLines) != cchLines) break;
+      cchLines = 0;
+    }
+    if (i < nStaged)
+      cchLines += wnsprintf(achLines + cchLines, (int)sizeof achLines - cchLines, "%s=%ld\r\n", aStaged[i].szDest,
+                            (LONG)aStaged[i].tsStamp);
   }
   return hJournal;
 }

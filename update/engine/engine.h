@@ -23,8 +23,9 @@ HGLOBAL AddRenamedFile(LPCSTR lpszPath, TimeStamp tsStamp);
 
 LPSTR FormatStamp(LPSTR lpszBuffer, unsigned uDate, unsigned uTime);
 // True when the destination file exists, has a ledger entry, and no longer
-// carries the stamp that the entry records.
-BOOL LedgerChanged(LPCSTR lpszPath);
+// carries the stamp that the entry records; tsDest is the file's stamp as
+// StampOfFile gives it (0: there is no such file).
+BOOL LedgerChanged(LPCSTR lpszPath, TimeStamp tsDest);
 void LedgerRecord(LPCSTR lpszPath, unsigned uDate, unsigned uTime);
 // The ledger entry of a file a batch put in place: the stamp it was given.
 void RecordCommitted(LPCSTR lpszDest, TimeStamp tsStamp);

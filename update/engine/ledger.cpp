@@ -47,14 +47,13 @@ LPSTR FormatStamp(LPSTR lpszBuffer, unsigned uDate, unsigned uTime) {
   return lpszBuffer;
 }
 
-BOOL LedgerChanged(LPCSTR lpszPath) {
-  struct find_t ft;
-  if (_dos_findfirst(lpszPath, ATTR_FILES, &ft) != 0) return FALSE;
+BOOL LedgerChanged(LPCSTR lpszPath, TimeStamp tsDest) {
+  if (tsDest == 0) return FALSE;
   char szSection[PATH_SIZE], szKey[PATH_SIZE];
   if (!LedgerEntryName(lpszPath, szSection, sizeof szSection, szKey, sizeof szKey)) return FALSE;
   GetPrivateProfileString(szSection, szKey, "", szMsg, PATH_SIZE, szLedgerPath);
   if (szMsg[0] == '\0') return FALSE;
-  return ParseLong(szMsg) != MAKESTAMP(ft.wr_date, ft.wr_time);
+  return ParseLong(szMsg) != tsDest;
 }
 
 void LedgerRecord(LPCSTR lpszPath, unsigned uDate, unsigned uTime) {

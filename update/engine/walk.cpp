@@ -254,8 +254,10 @@ Next JoinNow(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry, in
 
 // Copies the member in whatever way it needs (step "copy" of a member).
 Next CopyMember(LPCSTR lpszSource, LPCSTR lpszDest, const struct find_t *pEntry) {
-  WORD nDiskBefore = ProbeDiskNumber(lpszSource[0]);
-  int iRecord = FindSplitRecord(lpszSource, TRUE);
+  // Only a split member needs the disk it was found on (before any prompt for its start).
+  int iRecord = FindSplitRecord(lpszSource, FALSE);
+  WORD nDiskBefore = iRecord == 0 ? 0 : ProbeDiskNumber(lpszSource[0]);
+  if (iRecord != 0) iRecord = FindSplitRecord(lpszSource, TRUE);
   if (iRecord == -1) return NEXT_ENTRY;
   if (iRecord == 0) {
     if (fAbort) return END_LEVEL;
@@ -336,8 +338,9 @@ Next ExamineMember(LPCSTR lpszSource, LPCSTR lpszDestIn, const struct find_t *pE
   if (IsJoinedPiece(lpszSource)) return NEXT_ENTRY;
 
   DWORD dwSource = (DWORD)MAKESTAMP(pEntry->wr_date, pEntry->wr_time);
-  DWORD dwDest = (DWORD)StampOfFile(szDest);
-  if (LedgerChanged(szDest)) {
+  TimeStamp tsDest = StampOfFile(szDest);
+  DWORD dwDest = (DWORD)tsDest;
+  if (LedgerChanged(szDest, tsDest)) {
     nDlgResult = CONFLICT_BOTHCHANGED;
   } else if (dwSource > dwDest) {
     return CopyMember(lpszSource, szDest, pEntry);

@@ -149,6 +149,10 @@ int WriteHandle(Pc &pc, int handle, const void *buffer, unsigned count, unsigned
   if (int err = Fit(pc, *file, count, fit)) return err;
   size_t wrote = 0;
   int err = host::Write(file->fd.Get(), buffer, fit, wrote);
+  if (file->replacement && file->position < static_cast<int64_t>(sizeof file->replacement->head)) {
+    size_t at = static_cast<size_t>(file->position);
+    std::memcpy(file->replacement->head + at, buffer, std::min(wrote, sizeof file->replacement->head - at));
+  }
   file->position += static_cast<int64_t>(wrote);
   file->writtenEnd = std::max(file->writtenEnd, file->position);
   if (wrote > 0) file->timeSet = OpenFile::kNoTimeSet;

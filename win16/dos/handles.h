@@ -34,6 +34,9 @@ struct Replacement {
   bool fOverReadOnly = false;  // staged to replace dest even when that is read-only
   host::FileStat made;    // the new file as it was made
   unsigned attribRead = 0;  // its DOS attributes as they read once stored
+  // Its first bytes as the handle wrote them (a new file reads zeros where
+  // nothing was written): what tells a program file without reading it.
+  char head[4] = {};
   int signalSlot = -1;
   Replacement() = default;
   Replacement(const Replacement &) = delete;

@@ -148,7 +148,9 @@ unsigned _dos_getdiskfree(unsigned drive, struct diskfree_t *diskspace) {
   Drive *target = pc && !err ? pc->DriveAt(drive == 0 ? pc->currentDrive : static_cast<int>(drive) - 1) : nullptr;
   Space space;
   if (!err && (!target || !diskspace)) err = DOSERR_INVALID_DRIVE;
-  if (!err) err = pc->Access(*target, false);
+  // Only a drive held to a capacity counts its space from the listings.
+  if (!err) err = pc->Access(*target, false, false);
+  if (!err && target->Medium().geometry.capacity != 0) pc->listings.Poll();
   if (!err) err = GetSpace(*pc, *target, space);
   if (err) {
     // A drive that is not there or cannot be read is an invalid one: EINVAL.

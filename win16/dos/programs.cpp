@@ -20,13 +20,7 @@ constexpr unsigned kCopyChunk = 1u << 15;
 bool HasElfHeader(int fd) {
   char magic[sizeof kElfMagic] = {};
   size_t got = 0;
-  return host::Read(fd, magic, sizeof magic, got) == 0 && got == sizeof magic &&
-         std::memcmp(magic, kElfMagic, sizeof magic) == 0;
-}
-
-void AddExecuteBits(int fd) {
-  host::FileStat st;
-  if (host::Stat(fd, st) == 0 && (st.mode & 0111) == 0) host::ChmodFd(fd, st.mode | ((st.mode & 0444) >> 2));
+  return host::Read(fd, magic, sizeof magic, got) == 0 && IsProgramHeader(magic, got);
 }
 
 struct OpenProgram {
@@ -61,11 +55,13 @@ std::string ProcPath(const host::UniqueFd &fd) { return "/proc/self/fd/" + std::
 
 }  // namespace
 
-void GiveProgramExecuteBits(int dirFd, const std::string &name) {
-  host::UniqueFd fd;
-  if (host::OpenBeneath(dirFd, name, host::kOpenRead | host::kOpenNoFollow, 0, fd) == 0 && HasElfHeader(fd.Get())) {
-    AddExecuteBits(fd.Get());
-  }
+bool IsProgramHeader(const char *head, size_t cbHead) {
+  return cbHead >= sizeof kElfMagic && std::memcmp(head, kElfMagic, sizeof kElfMagic) == 0;
+}
+
+void AddExecuteBits(int fd) {
+  host::FileStat st;
+  if (host::Stat(fd, st) == 0 && (st.mode & 0111) == 0) host::ChmodFd(fd, st.mode | ((st.mode & 0444) >> 2));
 }
 
 void SplitCommandLine(const std::string &line, std::string &program, std::string &arguments) {

@@ -9,6 +9,7 @@
 // started or given a desktop entry.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace win16::dos {
@@ -30,10 +31,12 @@ int FindProgramFile(const char *dosPath, ProgramFile &out);
 // The same names for any file (a document): 0 or a DOS error.
 int FindHostFile(const char *dosPath, ProgramFile &out);
 
-// A program file (one with an ELF header) in the host directory dirFd gets
-// the execute bits where it has read bits, so that it runs from a shell as
-// soon as it is put in place; any other file is left as it is.
-void GiveProgramExecuteBits(int dirFd, const std::string &name);
+// Whether a file that begins with head (its first cbHead bytes) is a
+// program file: one with an ELF header.
+bool IsProgramHeader(const char *head, size_t cbHead);
+// A program file gets the execute bits where it has read bits, so that it
+// runs from a shell as soon as it is put in place.
+void AddExecuteBits(int fd);
 
 // Starts the program of a DOS path as a process of its own on this PC
 // (FENDRAL_PC names this PC's pc.ini), in the program's directory, with the

@@ -126,7 +126,10 @@ int StageReplacement(Pc &pc, int handle, unsigned attrib, bool fOverReadOnly) {
   // Only this handle reaches the new file, so its mode is still the one it was made with.
   if (int err = WriteAttrib(file->fd.Get(), replacement.made, attrib, true, &replacement.attribRead))
     return DosErrorOfHost(err, false);
-  GiveProgramExecuteBits(replacement.parent.Get(), replacement.tempName);
+  // Only this handle wrote the new file: what it wrote first tells a program.
+  if (file->writtenEnd >= static_cast<int64_t>(sizeof replacement.head) &&
+      IsProgramHeader(replacement.head, sizeof replacement.head))
+    AddExecuteBits(file->fd.Get());
   replacement.fOverReadOnly = fOverReadOnly;
   pc.staged.Add(pc.handles.Remove(handle));
   return 0;

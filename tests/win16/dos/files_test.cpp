@@ -216,10 +216,16 @@ TEST_F(FilesTest, AReplacementThatIsAProgramGetsExecuteBits) {
     std::string content;
     unsigned attrib;
     mode_t exec;
+    size_t split = 0;  // written from here first, then from the start
   } cases[] = {{std::string("\x7F"
                             "ELF\x02\x01",
                             6),
                 _A_NORMAL, 0111},
+               {std::string("\x7F"
+                            "ELF\x02\x01",
+                            6),
+                _A_NORMAL, 0111, 2},
+               {"#!/bin/sh\n", _A_NORMAL, 0, 1},
                {std::string("\x7F"
                             "ELF",
                             4),
@@ -231,7 +237,13 @@ TEST_F(FilesTest, AReplacementThatIsAProgramGetsExecuteBits) {
   for (const ProgramCase &c : cases) {
     int fd = Win16CreateReplacement("C:\\UPDATE.EXE");
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(_write(fd, c.content.data(), unsigned(c.content.size())), int(c.content.size()));
+    std::string tail = c.content.substr(c.split);
+    ASSERT_EQ(_lseek(fd, long(c.split), SEEK_SET), long(c.split));
+    EXPECT_EQ(_write(fd, tail.data(), unsigned(tail.size())), int(tail.size()));
+    if (c.split > 0) {
+      ASSERT_EQ(_lseek(fd, 0, SEEK_SET), 0);
+      EXPECT_EQ(_write(fd, c.content.data(), unsigned(c.split)), int(c.split));
+    }
     ASSERT_EQ(Win16StageReplacement(fd, c.attrib, FALSE), 0);
     int err = -1;
     ASSERT_EQ(Win16CommitStaged(-1, &err, 1), 1u);
