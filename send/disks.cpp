@@ -24,12 +24,6 @@ std::string ControlPath(char drive, int n) {
   return path;
 }
 
-// Puts the one staged replacement in place; whether it is there.
-bool CommitOne() {
-  int err = -1;
-  return Win16CommitStaged(-1, &err, 1) == 1 && err == 0;
-}
-
 uint64_t RoundUp(uint64_t bytes, uint32_t cluster) { return (bytes + cluster - 1) / cluster * cluster; }
 
 // A disk that is written: in a drive of the PC, checked before it is used.
@@ -47,7 +41,7 @@ class WrittenDisks : public Disks {
     while (text.size() + 2 <= kControlFileRoom) text += "\r\n";
     if (text.size() > kControlFileRoom || _lseek(control_, 0, SEEK_SET) != 0 ||
         _write(control_, text.data(), static_cast<unsigned>(text.size())) != static_cast<int>(text.size()) ||
-        Win16StageReplacement(control_, 0, FALSE) != 0 || !CommitOne()) {
+        Win16CommitReplacement(control_, 0) != 0) {
       return Failed(n, "its control file could not be written");
     }
     control_ = -1;

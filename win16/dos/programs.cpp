@@ -126,12 +126,10 @@ int ProvideHelpProgram(std::string &dosPath) {
     }
     at += cb;
   }
-  if (Win16StageReplacement(fh, _A_NORMAL, FALSE) != 0) {
+  if (Win16CommitReplacement(fh, _A_NORMAL) != 0) {
     _close(fh);
     return DOSERR_ACCESS_DENIED;
   }
-  int commitErr = -1;
-  if (Win16CommitStaged(-1, &commitErr, 1) != 1 || commitErr != 0) return DOSERR_ACCESS_DENIED;
   return FindProgramFile(dosPath.c_str(), file);
 }
 

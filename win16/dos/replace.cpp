@@ -255,6 +255,15 @@ int Win16StageReplacement(int handle, unsigned attrib, BOOL fOverReadOnly) {
   return CrtCall([&](Pc &pc) { return StageReplacement(pc, handle, attrib, fOverReadOnly != FALSE); });
 }
 
+int Win16CommitReplacement(int handle, unsigned attrib) {
+  if (Win16StageReplacement(handle, attrib, FALSE) != 0) return -1;
+  Pc *pc = Pc::Get();
+  if (pc == nullptr) return FailCrt(DOSERR_INVALID_HANDLE);
+  // This file is the last one staged: its result is the batch's last.
+  std::vector<int> errors = CommitStaged(*pc, -1);
+  return errors.empty() || errors.back() == 0 ? 0 : FailCrt(errors.back());
+}
+
 UINT Win16CommitStaged(int hJournal, int *pErrors, UINT cMax) {
   Pc *pc = Pc::Get();
   if (pc == nullptr) return 0;

@@ -153,12 +153,11 @@ bool ProgmanGroups::Save(const ProgmanGroup &group) {
   int fh = Win16CreateReplacement(group.file.c_str());
   if (fh < 0) return false;
   if (_write(fh, bytes.data(), unsigned(bytes.size())) != int(bytes.size()) ||
-      Win16StageReplacement(fh, _A_NORMAL, FALSE) != 0) {
+      Win16CommitReplacement(fh, _A_NORMAL) != 0) {
     _close(fh);
     return false;
   }
-  int err = -1;
-  return Win16CommitStaged(-1, &err, 1) == 1 && err == 0;
+  return true;
 }
 
 // Order= names every group by its number: those it named, in its order,

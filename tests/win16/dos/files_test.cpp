@@ -244,10 +244,7 @@ TEST_F(FilesTest, AReplacementThatIsAProgramGetsExecuteBits) {
       ASSERT_EQ(_lseek(fd, 0, SEEK_SET), 0);
       EXPECT_EQ(_write(fd, c.content.data(), unsigned(c.split)), int(c.split));
     }
-    ASSERT_EQ(Win16StageReplacement(fd, c.attrib, FALSE), 0);
-    int err = -1;
-    ASSERT_EQ(Win16CommitStaged(-1, &err, 1), 1u);
-    ASSERT_EQ(err, 0);
+    ASSERT_EQ(Win16CommitReplacement(fd, c.attrib), 0);
     struct stat st {};
     ASSERT_EQ(stat(pc.Host("C:\\UPDATE.EXE").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, c.exec) << c.content;

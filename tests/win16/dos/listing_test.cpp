@@ -230,10 +230,7 @@ TEST_F(ListingTest, TheProgramsOwnChangesReadNothingAgain) {
   ASSERT_GE(handle, 0);
   ASSERT_EQ(_write(handle, "newer", 5), 5);
   ASSERT_EQ(_dos_setftime(handle, 0x2C21, 0x6000), 0u);
-  ASSERT_EQ(Win16StageReplacement(handle, _A_NORMAL, FALSE), 0);
-  int err = -1;
-  ASSERT_EQ(Win16CommitStaged(-1, &err, 1), 1u);
-  ASSERT_EQ(err, 0);
+  ASSERT_EQ(Win16CommitReplacement(handle, _A_NORMAL), 0);
   ASSERT_EQ(_mkdir("C:\\DIR\\SUB"), 0);
   ASSERT_EQ(_rename("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"), 0);
   win16::host::ResetCallCounts();

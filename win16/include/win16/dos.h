@@ -326,6 +326,10 @@ int Win16StageReplacement(int handle, unsigned attrib, BOOL fOverReadOnly);
 // read-only file, is abandoned and dest stays.  pErrors receives 0 or the
 // errno of each, up to cMax; the number of replacements settled.
 UINT Win16CommitStaged(int hJournal, int *pErrors, UINT cMax);
+// A program's one file put in dest's place at once: Win16StageReplacement
+// (attrib, a read-only dest refused), then Win16CommitStaged without a
+// journal.  0, or -1 with errno: when staging fails the handle stays open.
+int Win16CommitReplacement(int handle, unsigned attrib);
 // Removes, in the directory dir (a DOS path), the new files that processes
 // no longer running left (a kill -9, a crash, power); once per directory
 // and process.
