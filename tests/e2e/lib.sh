@@ -9,10 +9,15 @@
 set -euo pipefail
 
 E2E_WORK=$(mktemp -d)
-E2E_TMUX=(tmux -L "fendral-e2e-$$" -f "$E2E_WORK/tmux.conf")
+# The programs' private files (their instance sockets) go with the test's.
+export TMPDIR="$E2E_WORK"
+E2E_TMUX=(tmux -S "$E2E_WORK/tmux.sock" -f "$E2E_WORK/tmux.conf")
 E2E_DEFAULT_TERM=tmux-256color
 infocmp "$E2E_DEFAULT_TERM" >/dev/null 2>&1 || E2E_DEFAULT_TERM=screen-256color
+# The panes' shell is bash whatever the user's login shell is (nobody's is
+# nologin, and a run without SHELL gets that from tmux).
 cat >"$E2E_WORK/tmux.conf" <<CONF
+set -g default-shell "$(command -v bash)"
 set -g default-terminal "$E2E_DEFAULT_TERM"
 set -g escape-time 0
 set -g history-limit 0

@@ -46,6 +46,7 @@ struct Instances {
   std::string directory;
   std::string name;
   int listenFd = -1;
+  int socketSlot = -1;  // an ending signal removes the socket
   host::FileStat socketStat;  // the socket's file as it was made
   int linkFd = -1;
   int firstPid = 0;
@@ -186,10 +187,16 @@ bool LinkToFirst(const std::string &path, bool *pfTakeOver) {
 }
 
 int Listen(const std::string &path) {
-  // What stands at the name is a socket whose instance is gone.
+  // What stands at the name is a socket whose instance is gone.  A signal
+  // that ends this one removes its socket too, so that a closed terminal
+  // leaves none behind (a later instance takes the name over only once
+  // this one has ended).
+  g_instances.socketSlot = host::RemoveOnSignal(g_instances.dirFd, g_instances.name);
   host::UniqueFd fd;
   if (host::ListenLocal(g_instances.dirFd, g_instances.name, path, kListenBacklog, fd) != 0 ||
       host::StatAt(g_instances.dirFd, g_instances.name, g_instances.socketStat) != 0) {
+    host::ForgetOnSignal(g_instances.socketSlot);
+    g_instances.socketSlot = -1;
     return -1;
   }
   return fd.Release();
@@ -308,6 +315,8 @@ void LeaveInstances() {
     }
     g_instances.listenFd = -1;
   }
+  host::ForgetOnSignal(g_instances.socketSlot);
+  g_instances.socketSlot = -1;
   if (g_instances.linkFd >= 0) {
     SetPreviousInstanceLink(-1);
     host::Close(g_instances.linkFd);

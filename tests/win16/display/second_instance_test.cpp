@@ -287,4 +287,19 @@ TEST_F(SecondInstance, TheFirstRemovesItsSocketAndLockWhenItEnds) {
   EXPECT_EQ(stat(lockPath.c_str(), &st), 0);
 }
 
+TEST_F(SecondInstance, AFirstEndedByASignalTakesItsSocketAlong) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (JoinInstances(kModule) || !ServesInstances()) _exit(1);
+    raise(SIGHUP);
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+  struct stat st;
+  EXPECT_NE(stat(InstanceSocketPath(kModule).c_str(), &st), 0);
+}
+
 }  // namespace
