@@ -43,9 +43,9 @@ int Send(FCMPROC lpfnStatus, int nMsg, int n, LPSTR lpsz) { return lpfnStatus ? 
 
 void SetErrPath(LPCSTR lpszPath) { lstrcpyn(szCopyErrPath, lpszPath, sizeof szCopyErrPath); }
 
-// The copies staged and not yet put in place, by destination path.  A batch
-// holds a descriptor or two per file, so it is put in place at this many.
-constexpr int kMostStaged = 256;
+// The copies staged and not yet put in place, by destination path, at most
+// as many as the layer holds.
+constexpr int kMostStaged = WIN16_MOST_STAGED;
 char aszStaged[kMostStaged][PATH_SIZE];
 int nStaged;
 

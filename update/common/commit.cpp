@@ -4,9 +4,10 @@
 // A whole new file is staged (win16's Win16StageReplacement): it keeps its
 // hidden name beside the destination, and the layer's thread starts its data
 // on its way to the device while the next member is copied.  The batch
-// closes at 64 MB, at 256 files or half a second after its first file, and
-// before the program shows anything or asks the user (every prompt,
-// question and message of a run, a Cancel, the end of each disk).  Closing
+// closes at 64 MB, at the layer's most (4096 files) or half a second after
+// its first file, and before the program shows anything or asks the user
+// (every prompt, question and message of a run, a Cancel, the end of each
+// disk).  Closing
 // it appends one line per file to the journal ("C:\DIR\NAME.EXT=stamp"),
 // then the layer flushes the disks (the data and the journal), renames
 // every file and flushes the directories; only then is each file counted,
@@ -14,6 +15,7 @@
 // leaves a journal that names every file it may have put in place, and the
 // next run records those whose stamp the file still carries.
 #include <cerrno>
+#include <cstring>
 
 #include "common/files.h"
 #include "resources/resources.h"
@@ -22,7 +24,7 @@ namespace {
 
 const LONG kBatchBytes = 64L * 1024 * 1024;
 const DWORD kBatchMs = 500;
-#define BATCH_FILES 256
+#define BATCH_FILES WIN16_MOST_STAGED
 
 struct StagedFile {
   char szDest[PATH_SIZE];
@@ -32,6 +34,10 @@ struct StagedFile {
 
 StagedFile aStaged[BATCH_FILES];
 int nStaged;
+// The staged names by their hash (open addressing, twice the batch's
+// room): 1 + the index in aStaged, 0 for a free slot.
+#define NAME_SLOTS (2 * BATCH_FILES)
+int aNameSlots[NAME_SLOTS];
 unsigned long long lStagedBytes;
 DWORD dwFirstStaged;
 CommittedProc pfnCommitted;
@@ -61,12 +67,21 @@ int JournalBatch(void) {
   return hJournal;
 }
 
-BOOL InBatch(LPCSTR lpszDest) {
-  for (int i = 0; i < nStaged; ++i) {
-    if (lstrcmpi(aStaged[i].szDest, lpszDest) == 0) return TRUE;
-  }
-  return FALSE;
+// The slot of the name's hash in which the name stands, or the free one
+// where it would go.
+int NameSlot(LPCSTR lpszDest) {
+  char szFolded[PATH_SIZE];
+  lstrcpyn(szFolded, lpszDest, sizeof szFolded);
+  AnsiUpper(szFolded);
+  DWORD dwHash = 2166136261u;
+  for (LPCSTR p = szFolded; *p; ++p) dwHash = (dwHash ^ (BYTE)*p) * 16777619u;
+  int iSlot = (int)(dwHash % NAME_SLOTS);
+  while (aNameSlots[iSlot] != 0 && lstrcmpi(aStaged[aNameSlots[iSlot] - 1].szDest, lpszDest) != 0)
+    iSlot = (iSlot + 1) % NAME_SLOTS;
+  return iSlot;
 }
+
+BOOL InBatch(LPCSTR lpszDest) { return aNameSlots[NameSlot(lpszDest)] != 0; }
 
 }  // namespace
 
@@ -87,8 +102,9 @@ BOOL FinishDestFile(int hDest, LPCSTR lpszDest, BYTE bAttrib, DWORD lBytes) {
     errno = nError;
     return FALSE;
   }
-  StagedFile *pStaged = &aStaged[nStaged++];
+  StagedFile *pStaged = &aStaged[nStaged];
   lstrcpyn(pStaged->szDest, lpszDest, sizeof pStaged->szDest);
+  aNameSlots[NameSlot(pStaged->szDest)] = ++nStaged;
   pStaged->tsStamp = MAKESTAMP(uDate, uTime);
   pStaged->lBytes = lBytes;
   if (nStaged == 1) dwFirstStaged = GetTickCount();
@@ -114,6 +130,7 @@ void CommitDestFiles(void) {
   int nFiles = nStaged;
   nStaged = 0;
   lStagedBytes = 0;
+  memset(aNameSlots, 0, sizeof aNameSlots);
   for (int i = 0; i < nFiles; ++i) {
     const StagedFile &staged = aStaged[i];
     if ((UINT)i >= nSettled || aErrors[i] != 0) {

@@ -164,11 +164,7 @@ int WriteHandle(Pc &pc, int handle, const void *buffer, unsigned count, unsigned
 void NoteReplaced(Pc &pc, const Target &target, const OpenFile &file, const host::FileStat &made, unsigned attrib) {
   host::FileStat st = made;
   st.size = static_cast<uint64_t>(file.writtenEnd);
-  if (file.timeSet != OpenFile::kNoTimeSet) {
-    st.mtimeNs = file.timeSet * 1000000000LL;
-  } else if (host::Stat(file.fd.Get(), st) != 0) {
-    return;  // its events read it again
-  }
+  if (file.timeSet != OpenFile::kNoTimeSet) st.mtimeNs = file.timeSet * 1000000000LL;
   Entry entry;
   if (DescribeEntry(target.hostName, st, attrib, entry))
     pc.listings.OwnPut(target.drive->Index(), target.parentRel, std::move(entry),

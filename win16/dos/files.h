@@ -27,7 +27,7 @@ int AccessHandle(Pc &pc, int handle, OpenFile *&file);
 
 // A new file that only the handle wrote, renamed to target's name, with the
 // attributes attrib (as they read): its directory's listing takes it as it
-// is, asking the host only for a time the handle did not set.
+// is, with the time the handle set, else made's (read once it was whole).
 void NoteReplaced(Pc &pc, const Target &target, const OpenFile &file, const host::FileStat &made, unsigned attrib);
 
 // Renames a file or directory (a directory stays in its parent).  With

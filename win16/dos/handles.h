@@ -27,7 +27,8 @@ struct WriterLock {
 // DOS does not list, and it goes when its handle is closed uncommitted, when
 // the PC is unloaded, or when a terminating signal ends the process.
 struct Replacement {
-  host::UniqueFd parent;  // the directory of both files
+  // The directory of both files, shared by the replacements made in it.
+  std::shared_ptr<const host::UniqueFd> parent;
   std::string parentRel;  // ... beneath the drive's root
   std::string tempName;   // the new file's host name; empty once it took the other's place
   std::string destPath;   // the full DOS path of the file it replaces

@@ -62,6 +62,7 @@ class Pc {
   HandleTable handles;
   // Declared after the handles, so that it goes first when the PC goes.
   StagedReplacements staged;
+  ReplacementDir replacementDir;
   ListingCache listings;
   SearchTable searches;
   ResolvedDir lastDir;

@@ -34,6 +34,10 @@ namespace {
 // ".~fendral-PID-NAME": a leading dot is no DOS name, so DOS never lists it.
 constexpr char kTempPrefix[] = ".~fendral-";
 
+// Each replacement made, staged or not, holds a slot until it is settled;
+// the rest are for the program's other new files.
+static_assert(WIN16_MOST_STAGED + 64 <= host::kMostRemovedOnSignal);
+
 std::string TempNameFor(const std::string &hostName) {
   return kTempPrefix + std::to_string(host::ProcessId()) + "-" + hostName;
 }
@@ -60,31 +64,45 @@ void RemoveStaleReplacements(int dirFd, const host::FileStat &dirStat) {
   }
 }
 
+// The directory as a descriptor the replacements made in it share: the one
+// the last replacement there holds, when it is this directory still.
+std::shared_ptr<const host::UniqueFd> ShareDir(Pc &pc, host::UniqueFd dirFd, const host::FileStat &dirStat) {
+  ReplacementDir &last = pc.replacementDir;
+  std::shared_ptr<const host::UniqueFd> shared = last.fd.lock();
+  if (shared && last.dev == dirStat.dev && last.ino == dirStat.ino) return shared;
+  shared = std::make_shared<const host::UniqueFd>(std::move(dirFd));
+  last = ReplacementDir{shared, dirStat.dev, dirStat.ino};
+  return shared;
+}
+
 int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   if (int err = pc.faults.Take(WIN16_FAULT_OPEN)) return err;
   Target target;
   if (int err = Locate(pc, dest, true, target)) return err;
   if (target.fRoot || target.path.fTrailingSeparator || target.IsDir()) return DOSERR_ACCESS_DENIED;
   if (!pc.handles.HasFree()) return DOSERR_TOO_MANY_OPEN_FILES;
-  auto replacement = std::make_unique<Replacement>();
+  host::UniqueFd dirFd;
   if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0,
-                                  replacement->parent))
+                                  dirFd))
     return DosErrorOfHost(err, true);
   host::FileStat dirStat;
-  if (host::Stat(replacement->parent.Get(), dirStat) != 0 || (dirStat.mode & 0222) == 0) return DOSERR_ACCESS_DENIED;
-  RemoveStaleReplacements(replacement->parent.Get(), dirStat);
+  if (host::Stat(dirFd.Get(), dirStat) != 0 || (dirStat.mode & 0222) == 0) return DOSERR_ACCESS_DENIED;
+  RemoveStaleReplacements(dirFd.Get(), dirStat);
+  auto replacement = std::make_unique<Replacement>();
+  replacement->parent = ShareDir(pc, std::move(dirFd), dirStat);
+  const int parentFd = replacement->parent->Get();
 
   auto file = std::make_unique<OpenFile>();
   std::string tempName = TempNameFor(target.hostName);
   // Marked before it exists: a signal at any moment removes the file.
-  replacement->signalSlot = host::RemoveOnSignal(replacement->parent.Get(), tempName);
+  replacement->signalSlot = host::RemoveOnSignal(parentFd, tempName);
   if (replacement->signalSlot < 0) return DOSERR_TOO_MANY_OPEN_FILES;
   int flags = host::kOpenWrite | host::kOpenCreate | host::kOpenExclusive;
-  int err = host::OpenBeneath(replacement->parent.Get(), tempName, flags, 0666, file->fd);
+  int err = host::OpenBeneath(parentFd, tempName, flags, 0666, file->fd);
   if (err == -EEXIST) {
     // This process's own, from a handle it lost: nobody else writes it.
-    host::UnlinkAt(replacement->parent.Get(), tempName, false);
-    err = host::OpenBeneath(replacement->parent.Get(), tempName, flags, 0666, file->fd);
+    host::UnlinkAt(parentFd, tempName, false);
+    err = host::OpenBeneath(parentFd, tempName, flags, 0666, file->fd);
   }
   if (err) return DosErrorOfHost(err, false);
   pc.listings.OwnName(target.drive->Index(), target.parentRel, tempName);
@@ -130,6 +148,10 @@ int StageReplacement(Pc &pc, int handle, unsigned attrib, bool fOverReadOnly) {
   if (file->writtenEnd >= static_cast<int64_t>(sizeof replacement.head) &&
       IsProgramHeader(replacement.head, sizeof replacement.head))
     AddExecuteBits(file->fd.Get());
+  // The batch closes the descriptor before the file is put in place: its
+  // time is read now unless the handle set it.
+  if (file->timeSet == OpenFile::kNoTimeSet && host::Stat(file->fd.Get(), replacement.made) != 0)
+    return DOSERR_ACCESS_DENIED;
   replacement.fOverReadOnly = fOverReadOnly;
   pc.staged.Add(pc.handles.Remove(handle));
   return 0;
@@ -142,7 +164,7 @@ int PutInPlace(Pc &pc, OpenFile &file) {
   if (int err = CheckDest(pc, replacement, replacement.fOverReadOnly, target)) return err;
   if (target.drive->DiskId() != file.disk) return DOSERR_PATH_NOT_FOUND;
   if (int err =
-          host::RenameAt(replacement.parent.Get(), replacement.tempName, replacement.parent.Get(), target.hostName))
+          host::RenameAt(replacement.parent->Get(), replacement.tempName, replacement.parent->Get(), target.hostName))
     return DosErrorOfHost(err, false);
   replacement.tempName.clear();
   // The directory's cached listing takes the new file as this handle made it.
@@ -179,13 +201,14 @@ std::vector<int> CommitStaged(Pc &pc, int hJournal) {
 namespace win16::dos {
 
 Replacement::~Replacement() {
-  if (!tempName.empty() && parent.Valid()) host::UnlinkAt(parent.Get(), tempName, false);
+  if (!tempName.empty() && parent && parent->Valid()) host::UnlinkAt(parent->Get(), tempName, false);
   host::ForgetOnSignal(signalSlot);
 }
 
 StagedReplacements::~StagedReplacements() { StopThread(); }
 
 void StagedReplacements::Add(std::unique_ptr<OpenFile> file) {
+  CloseWrittenOut(files_.size() - closed_ >= kMostWritingOut);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     fds_.push_back(file->fd.Get());
@@ -216,7 +239,20 @@ void StagedReplacements::WriteOut() {
     int err = host::StartWriteOut(fd);
     lock.lock();
     results_.push_back(err);
+    progress_.notify_one();
   }
+}
+
+void StagedReplacements::CloseWrittenOut(bool fWait) {
+  size_t started = 0;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (fWait && thread_.joinable())
+      progress_.wait(lock, [this] { return fds_.size() - results_.size() < kMostWritingOut; });
+    started = results_.size();
+  }
+  // The thread is done with these: it only ever takes the next one.
+  for (; closed_ < started; ++closed_) files_[closed_]->fd.Reset();
 }
 
 void StagedReplacements::StopThread() {
@@ -241,6 +277,7 @@ std::vector<std::pair<std::unique_ptr<OpenFile>, int>> StagedReplacements::Take(
   files_.clear();
   fds_.clear();
   results_.clear();
+  closed_ = 0;
   return batch;
 }
 

@@ -18,8 +18,15 @@ namespace win16::dos {
 // device, so that the program's thread goes on writing the next file while
 // the device takes this one.  The thread touches nothing but the
 // descriptors it is given; it ends when the batch is taken.
+//
+// A staged file needs no descriptor of its own once its write-out has
+// started: the batch closes it then, and waits for the thread when more than
+// kMostWritingOut are still open, so that a batch of WIN16_MOST_STAGED
+// files holds a few hundred descriptors at most.
 class StagedReplacements {
  public:
+  static constexpr size_t kMostWritingOut = 128;
+
   StagedReplacements() = default;
   StagedReplacements(const StagedReplacements &) = delete;
   StagedReplacements &operator=(const StagedReplacements &) = delete;
@@ -35,15 +42,28 @@ class StagedReplacements {
  private:
   void WriteOut();
   void StopThread();
+  // Closes the descriptors whose write-out has been started; with fWait,
+  // first waits until at most kMostWritingOut are left to start.
+  void CloseWrittenOut(bool fWait);
 
   std::vector<std::unique_ptr<OpenFile>> files_;
+  size_t closed_ = 0;  // files_ before this have their descriptors closed
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable progress_;  // a write-out has been started
   std::vector<int> fds_;      // guarded: the descriptors to write out, in order
   std::vector<int> results_;  // guarded: one per descriptor written out
   bool fClosing_ = false;     // guarded
   std::thread thread_;
   int threadOwner_ = 0;  // the process that started the thread
+};
+
+// The directory the last replacement was made in, held for as long as a
+// replacement in it is: the next one made there shares its descriptor.
+struct ReplacementDir {
+  std::weak_ptr<const host::UniqueFd> fd;
+  uint64_t dev = 0;
+  uint64_t ino = 0;
 };
 
 }  // namespace win16::dos

@@ -27,9 +27,10 @@ struct DoomedFile {
   int dirFd;
   char name[256];
 };
-// Room for a whole batch of staged replacements (256) and the files being
-// written beside it.
-DoomedFile g_doomed[320];
+// Room for a whole batch of staged replacements and the files being written
+// beside it; no slot before g_firstFree is free.
+DoomedFile g_doomed[kMostRemovedOnSignal];
+int g_firstFree = 0;
 void (*volatile g_pfnSignalCleanup)() = nullptr;
 bool g_fEndingCaught = false;
 // What each of kEndingSignals did before it was caught.
@@ -84,9 +85,10 @@ int SetSignalCleanup(void (*pfnCleanup)()) {
 int RemoveOnSignal(int dirFd, const std::string &name) {
   if (name.size() >= sizeof g_doomed[0].name) return -ENAMETOOLONG;
   if (int err = CatchEndingSignals()) return err;
-  for (int slot = 0; slot < int(sizeof g_doomed / sizeof g_doomed[0]); ++slot) {
+  for (int slot = g_firstFree; slot < kMostRemovedOnSignal; ++slot) {
     DoomedFile &file = g_doomed[slot];
     if (file.fUsed) continue;
+    g_firstFree = slot + 1;
     file.dirFd = dirFd;
     std::memcpy(file.name, name.c_str(), name.size() + 1);
     // The handler runs on this thread: the name is whole before it is used.
@@ -98,8 +100,9 @@ int RemoveOnSignal(int dirFd, const std::string &name) {
 }
 
 void ForgetOnSignal(int slot) {
-  if (slot < 0 || slot >= int(sizeof g_doomed / sizeof g_doomed[0]) || !g_doomed[slot].fUsed) return;
+  if (slot < 0 || slot >= kMostRemovedOnSignal || !g_doomed[slot].fUsed) return;
   g_doomed[slot].fUsed = 0;
+  if (slot < g_firstFree) g_firstFree = slot;
   std::atomic_signal_fence(std::memory_order_release);
 }
 

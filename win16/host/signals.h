@@ -25,6 +25,7 @@ int SetSignalCleanup(void (*pfnCleanup)());
 // until ForgetOnSignal(slot), which comes before dirFd is closed.  Made
 // before the file, so that no moment leaves it unmarked.  The slot, or a
 // negative errno (-EMFILE when every slot is taken).
+inline constexpr int kMostRemovedOnSignal = 4096 + 64;
 int RemoveOnSignal(int dirFd, const std::string &name);
 void ForgetOnSignal(int slot);
 // Starts f on a thread of its own that takes no signal, so that every

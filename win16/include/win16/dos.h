@@ -318,6 +318,9 @@ int Win16CreateReplacement(LPCSTR dest);
 // is never changed); without, it refuses.  -1 with errno leaves dest as it
 // was and the handle open (EACCES: dest is read-only or a directory).
 int Win16StageReplacement(int handle, unsigned attrib, BOOL fOverReadOnly);
+// How many replacements may be staged (and made, not yet staged) at once:
+// a program commits its batch before it holds more.
+#define WIN16_MOST_STAGED 4096
 // Puts every staged replacement in place, in the order staged: one flush
 // of the disks for their data (and hJournal's, a handle the program wrote
 // the batch's names to, or -1), their renames, one flush for the
