@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 
+#include "host/clock.h"
 #include "win16/dos.h"
 
 namespace win16::dos {
@@ -28,6 +29,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A handle's reads and writes look at the mount table at most this often
+// (every other access looks each time): a stick changed under an open file
+// takes longer than that, and the file's own descriptor reads what it was.
+constexpr uint64_t kHandleMountLookMs = 50;
+
 // Largest cluster DOS has: 64 sectors of 512 bytes.
 constexpr uint64_t kMaxCluster = 32768;
 
@@ -50,7 +56,8 @@ class SlotWatch {
   }
   // listingFd: another watch descriptor to ask of in the same call, whether
   // events wait there (*pfListingReady; true when it was not asked).
-  uint64_t Epoch(int listingFd, bool *pfListingReady) {
+  // fHandle: for a handle's read or write.
+  uint64_t Epoch(int listingFd, bool fHandle, bool *pfListingReady) {
     *pfListingReady = true;
     if (!CanTell()) return ++epoch_;
     if (bell_.MayHaveEvents()) {
@@ -59,6 +66,10 @@ class SlotWatch {
       for (const host::WatchEvent &event : events) fCounts = fCounts || Counts(event);
       if (fCounts) ++epoch_;
     }
+    uint64_t nowMs = host::MonotonicMs();
+    if (fHandle && listingFd < 0 && nowMs >= lastMountLookMs_ && nowMs - lastMountLookMs_ < kHandleMountLookMs)
+      return epoch_;
+    lastMountLookMs_ = nowMs;
     if (host::MountsChanged(mounts_.Get(), listingFd, pfListingReady)) ++epoch_;
     return epoch_;
   }
@@ -101,6 +112,7 @@ class SlotWatch {
   host::WatchBell bell_;
   host::UniqueFd mounts_;
   uint64_t epoch_ = 1;
+  uint64_t lastMountLookMs_ = 0;
   // watch -> the entries of its directory that count, with how many of the
   // drives' watches count each
   std::map<int, std::map<std::string, int>> entries_;
@@ -141,14 +153,14 @@ Drive::Drive(int nIndex, DriveKind kind, std::string hostDir, MediumOptions opti
 
 Drive::~Drive() { UnwatchSlot(); }
 
-int Drive::Refresh(bool *pfChanged, int listingFd, bool *pfListingReady) {
+int Drive::Refresh(bool *pfChanged, int listingFd, bool *pfListingReady, bool fThroughHandle) {
   *pfChanged = false;
   bool fListingReady = true;
   if (pfListingReady) *pfListingReady = true;
   host::FileStat st;
   if (root_.Valid() && kind_ != DriveKind::Removable) return 0;
   // The epoch is read before the look, so that a change after it is a new one.
-  uint64_t epoch = kind_ == DriveKind::Removable ? SlotWatch::Get().Epoch(listingFd, &fListingReady) : 0;
+  uint64_t epoch = kind_ == DriveKind::Removable ? SlotWatch::Get().Epoch(listingFd, fThroughHandle, &fListingReady) : 0;
   if (pfListingReady) *pfListingReady = fListingReady;
   if (root_.Valid() && fSlotWatched_ && slotEpoch_ == epoch) return 0;
   if (host::StatHost(hostDir_, true, st) != 0 || !st.IsDir()) {

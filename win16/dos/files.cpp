@@ -117,7 +117,7 @@ int AccessHandle(Pc &pc, int handle, OpenFile *&file) {
   Drive &drive = *pc.DriveAt(file->nDrive);
   for (;;) {
     // A drive of a set capacity counts its free space from its listings.
-    int err = pc.Access(drive, false, HasGeometry(pc, drive));
+    int err = pc.Access(drive, false, HasGeometry(pc, drive), true);
     if (err == 0 && drive.DiskId() == file->disk) return 0;
     // The disk the file is on is not in the drive.
     if (err == 0) err = DOSERR_NOT_READY;

@@ -91,9 +91,14 @@ unsigned _dos_getftime(int handle, unsigned *date, unsigned *time) {
     if (int err = pc.faults.Take(WIN16_FAULT_QUERY)) return err;
     OpenFile *file = nullptr;
     if (int err = AccessHandle(pc, handle, file)) return err;
-    host::FileStat st;
-    if (host::Stat(file->fd.Get(), st) != 0) return static_cast<int>(DOSERR_INVALID_HANDLE);
-    DosDateTime stamp = DosFromUnix(st.mtimeNs / 1000000000LL);
+    // A new file that only this handle reaches has the time the handle set.
+    int64_t seconds = file->timeSet;
+    if (!file->replacement || seconds == OpenFile::kNoTimeSet) {
+      host::FileStat st;
+      if (host::Stat(file->fd.Get(), st) != 0) return static_cast<int>(DOSERR_INVALID_HANDLE);
+      seconds = st.mtimeNs / 1000000000LL;
+    }
+    DosDateTime stamp = DosFromUnix(seconds);
     if (date) *date = stamp.date;
     if (time) *time = stamp.time;
     return 0;

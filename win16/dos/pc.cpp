@@ -75,7 +75,7 @@ int Pc::LastDrive() const {
   return last;
 }
 
-int Pc::Access(Drive &drive, bool fWrite, bool fListings) {
+int Pc::Access(Drive &drive, bool fWrite, bool fListings, bool fThroughHandle) {
   for (;;) {
     int err = 0;
     bool fListingsReady = true;  // events may wait for the listings
@@ -83,7 +83,7 @@ int Pc::Access(Drive &drive, bool fWrite, bool fListings) {
       err = DOSERR_NOT_READY;
     } else {
       bool fChanged = false;
-      err = drive.Refresh(&fChanged, fListings ? listings.WatchFd() : -1, &fListingsReady);
+      err = drive.Refresh(&fChanged, fListings ? listings.WatchFd() : -1, &fListingsReady, fThroughHandle);
       if (fChanged) {
         // DOS starts a new disk at its root.
         listings.InvalidateDrive(drive.Index());

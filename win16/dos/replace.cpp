@@ -226,7 +226,13 @@ void StagedReplacements::Add(std::unique_ptr<OpenFile> file) {
       return;
     }
   }
-  wake_.notify_one();
+  // Small files wake the thread a few at a time.
+  unwokenBytes_ += static_cast<uint64_t>(files_.back()->writtenEnd);
+  if (files_.size() - woken_ >= kWakeFiles || unwokenBytes_ >= kWakeBytes) {
+    woken_ = files_.size();
+    unwokenBytes_ = 0;
+    wake_.notify_one();
+  }
 }
 
 void StagedReplacements::WriteOut() {
@@ -247,8 +253,10 @@ void StagedReplacements::CloseWrittenOut(bool fWait) {
   size_t started = 0;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (fWait && thread_.joinable())
+    if (fWait && thread_.joinable()) {
+      wake_.notify_one();
       progress_.wait(lock, [this] { return fds_.size() - results_.size() < kMostWritingOut; });
+    }
     started = results_.size();
   }
   // The thread is done with these: it only ever takes the next one.
@@ -278,6 +286,8 @@ std::vector<std::pair<std::unique_ptr<OpenFile>, int>> StagedReplacements::Take(
   fds_.clear();
   results_.clear();
   closed_ = 0;
+  woken_ = 0;
+  unwokenBytes_ = 0;
   return batch;
 }
 

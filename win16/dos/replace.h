@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -13,11 +14,12 @@
 namespace win16::dos {
 
 // New files that are whole, carry their date, time and attributes, and wait
-// beside their destinations to be renamed over them in one batch.  As each
-// is staged, a thread of the batch's own starts its data on its way to the
-// device, so that the program's thread goes on writing the next file while
-// the device takes this one.  The thread touches nothing but the
-// descriptors it is given; it ends when the batch is taken.
+// beside their destinations to be renamed over them in one batch.  As they
+// are staged (a megabyte's worth or 16 files at a time), a thread of the
+// batch's own starts their data on its way to the device, so that the
+// program's thread goes on writing the next files while the device takes
+// these.  The thread touches nothing but the descriptors it is given; it
+// ends when the batch is taken.
 //
 // A staged file needs no descriptor of its own once its write-out has
 // started: the batch closes it then, and waits for the thread when more than
@@ -26,6 +28,9 @@ namespace win16::dos {
 class StagedReplacements {
  public:
   static constexpr size_t kMostWritingOut = 128;
+  // The thread is woken once this many files or bytes wait for it.
+  static constexpr size_t kWakeFiles = 16;
+  static constexpr uint64_t kWakeBytes = 1 << 20;
 
   StagedReplacements() = default;
   StagedReplacements(const StagedReplacements &) = delete;
@@ -48,6 +53,8 @@ class StagedReplacements {
 
   std::vector<std::unique_ptr<OpenFile>> files_;
   size_t closed_ = 0;  // files_ before this have their descriptors closed
+  size_t woken_ = 0;   // files_ before this have been shown to the thread
+  uint64_t unwokenBytes_ = 0;  // what the files after woken_ hold
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable progress_;  // a write-out has been started

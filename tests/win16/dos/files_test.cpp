@@ -1,8 +1,11 @@
 // Opening, reading, writing and closing; deleting, renaming, directories.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "fixture.h"
 
@@ -207,6 +210,38 @@ TEST_F(FilesTest, AReplacementTakesTheAttributesItIsStagedWith) {
         << attrib;
     _dos_setfileattr("C:\\NEW.DAT", _A_NORMAL);
   }
+}
+
+// A whole batch of replacements fits in a process that may hold only a few
+// hundred descriptors, and every file of it, with its time, is in place
+// after the commit.
+TEST_F(FilesTest, AWholeBatchOfReplacementsHoldsFewDescriptors) {
+  struct rlimit limit = {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  struct rlimit few = {256, limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  ASSERT_EQ(_mkdir("C:\\MANY"), 0);
+  for (int i = 0; i < WIN16_MOST_STAGED; ++i) {
+    char szName[32];
+    snprintf(szName, sizeof szName, "C:\\MANY\\F%04d.DAT", i);
+    int fd = Win16CreateReplacement(szName);
+    ASSERT_GE(fd, 0) << szName << ": errno " << errno;
+    ASSERT_EQ(_write(fd, szName, 4), 4);
+    ASSERT_EQ(_dos_setftime(fd, 0x5A21, 0x6000), 0u);
+    ASSERT_EQ(Win16StageReplacement(fd, _A_ARCH, FALSE), 0) << szName;
+  }
+  std::vector<int> errors(WIN16_MOST_STAGED, -1);
+  ASSERT_EQ(Win16CommitStaged(-1, errors.data(), WIN16_MOST_STAGED), UINT(WIN16_MOST_STAGED));
+  setrlimit(RLIMIT_NOFILE, &limit);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), 0), WIN16_MOST_STAGED);
+  unsigned date = 0, time = 0;
+  int fd = _open("C:\\MANY\\F4095.DAT", _O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(_dos_getftime(fd, &date, &time), 0u);
+  EXPECT_EQ(date, 0x5A21u);
+  EXPECT_EQ(time, 0x6000u);
+  _close(fd);
+  EXPECT_EQ(pc.Read("C:\\MANY\\F0000.DAT"), "C:\\M");
 }
 
 // A program file (an ELF header) runs from a shell once it is in place:
