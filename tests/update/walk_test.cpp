@@ -130,7 +130,7 @@ TEST_F(WalkTest, TreeIsCopiedWithoutControlFilesWithStampsAndAttributes) {
 }
 
 // Every system call the walk makes, counted: a 4 KB member copied onto an
-// empty drive costs at most 40 (cp -a needs about 36), one found up to date
+// empty drive costs at most 32 (cp -a needs about 36), one found up to date
 // by a run that lists both drives afresh at most 20.
 TEST_F(WalkTest, AMemberCostsAFewSystemCalls) {
   constexpr unsigned long kMembers = 200;
@@ -147,7 +147,7 @@ TEST_F(WalkTest, AMemberCostsAFewSystemCalls) {
   };
   win16::host::ResetCallCounts();
   EXPECT_EQ(Walk(NoQuestions).files, std::to_string(kMembers));
-  EXPECT_LE(calls(), 40 * kMembers);
+  EXPECT_LE(calls(), 32 * kMembers);
   Win16UnloadPc();
   ASSERT_TRUE(Win16LoadPc());
   win16::host::ResetCallCounts();
