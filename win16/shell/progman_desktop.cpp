@@ -260,7 +260,10 @@ bool ResolveItem(const ProgmanItem &item, Launch &launch) {
 // character set, host paths as the host's bytes.
 std::string ItemEntry(const ProgmanItem &item, const Launch &launch) {
   std::string exec;
-  for (const std::string &arg : launch.argv) exec += (exec.empty() ? "" : " ") + ExecArgument(arg);
+  for (const std::string &arg : launch.argv) {
+    if (!exec.empty()) exec += ' ';
+    exec += ExecArgument(arg);
+  }
   std::string title = item.title.empty() ? item.command : item.title;
   return "[Desktop Entry]\n"
          "Type=Application\n"

@@ -178,7 +178,10 @@ void ProgmanGroups::WriteOrder() {
     if (std::find(order.begin(), order.end(), n) == order.end()) order.push_back(n);
   }
   std::string text;
-  for (int n : order) text += (text.empty() ? "" : " ") + std::to_string(n);
+  for (int n : order) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(n);
+  }
   WritePrivateProfileString(kSettings, kOrder, text.c_str(), kProgmanIni);
   order_ = order;
 }
