@@ -64,15 +64,30 @@ void RemoveStaleReplacements(int dirFd, const host::FileStat &dirStat) {
   }
 }
 
-// The directory as a descriptor the replacements made in it share: the one
-// the last replacement there holds, when it is this directory still.
-std::shared_ptr<const host::UniqueFd> ShareDir(Pc &pc, host::UniqueFd dirFd, const host::FileStat &dirStat) {
+// The target's directory as a descriptor the replacements made in it
+// share: the one the last replacement there holds, while its listing says
+// it is the same directory still; else it is opened and looked at (a
+// directory nobody may write refuses: DOSERR_ACCESS_DENIED).
+int ShareDir(Pc &pc, const Target &target, std::shared_ptr<const host::UniqueFd> &out) {
   ReplacementDir &last = pc.replacementDir;
   std::shared_ptr<const host::UniqueFd> shared = last.fd.lock();
-  if (shared && last.dev == dirStat.dev && last.ino == dirStat.ino) return shared;
-  shared = std::make_shared<const host::UniqueFd>(std::move(dirFd));
-  last = ReplacementDir{shared, dirStat.dev, dirStat.ino};
-  return shared;
+  if (shared && target.listingSerial != 0 && last.serial == target.listingSerial &&
+      pc.listings.IsSettled(target.listingSerial)) {
+    out = std::move(shared);
+    return 0;
+  }
+  host::UniqueFd dirFd;
+  if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0,
+                                  dirFd))
+    return DosErrorOfHost(err, true);
+  host::FileStat dirStat;
+  if (host::Stat(dirFd.Get(), dirStat) != 0 || (dirStat.mode & 0222) == 0) return DOSERR_ACCESS_DENIED;
+  RemoveStaleReplacements(dirFd.Get(), dirStat);
+  if (!shared || last.dev != dirStat.dev || last.ino != dirStat.ino)
+    shared = std::make_shared<const host::UniqueFd>(std::move(dirFd));
+  last = ReplacementDir{shared, dirStat.dev, dirStat.ino, target.listingSerial};
+  out = std::move(shared);
+  return 0;
 }
 
 int CreateReplacement(Pc &pc, const char *dest, int &handle) {
@@ -81,15 +96,8 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
   if (int err = Locate(pc, dest, true, target)) return err;
   if (target.fRoot || target.path.fTrailingSeparator || target.IsDir()) return DOSERR_ACCESS_DENIED;
   if (!pc.handles.HasFree()) return DOSERR_TOO_MANY_OPEN_FILES;
-  host::UniqueFd dirFd;
-  if (int err = host::OpenBeneath(target.drive->RootFd(), target.parentRel, host::kOpenPath | host::kOpenDirectory, 0,
-                                  dirFd))
-    return DosErrorOfHost(err, true);
-  host::FileStat dirStat;
-  if (host::Stat(dirFd.Get(), dirStat) != 0 || (dirStat.mode & 0222) == 0) return DOSERR_ACCESS_DENIED;
-  RemoveStaleReplacements(dirFd.Get(), dirStat);
   auto replacement = std::make_unique<Replacement>();
-  replacement->parent = ShareDir(pc, std::move(dirFd), dirStat);
+  if (int err = ShareDir(pc, target, replacement->parent)) return err;
   const int parentFd = replacement->parent->Get();
 
   auto file = std::make_unique<OpenFile>();

@@ -66,11 +66,14 @@ class StagedReplacements {
 };
 
 // The directory the last replacement was made in, held for as long as a
-// replacement in it is: the next one made there shares its descriptor.
+// replacement in it is: the next one made there shares its descriptor, and
+// does not even open the directory again while its listing (serial) is
+// settled, as a path's lookup holds then.
 struct ReplacementDir {
   std::weak_ptr<const host::UniqueFd> fd;
   uint64_t dev = 0;
   uint64_t ino = 0;
+  uint64_t serial = 0;
 };
 
 }  // namespace win16::dos

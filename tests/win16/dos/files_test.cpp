@@ -244,6 +244,19 @@ TEST_F(FilesTest, AWholeBatchOfReplacementsHoldsFewDescriptors) {
   EXPECT_EQ(pc.Read("C:\\MANY\\F0000.DAT"), "C:\\M");
 }
 
+// A directory made read-only from outside after a replacement was made in
+// it takes no further one, though the layer holds it open.
+TEST_F(FilesTest, ADirectoryMadeReadOnlyMeanwhileRefusesTheNextReplacement) {
+  ASSERT_EQ(_mkdir("C:\\RO"), 0);
+  int first = Win16CreateReplacement("C:\\RO\\ONE.DAT");
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(chmod(pc.Host("C:\\RO").c_str(), 0555), 0);
+  EXPECT_EQ(Win16CreateReplacement("C:\\RO\\TWO.DAT"), -1);
+  EXPECT_EQ(errno, EACCES);
+  chmod(pc.Host("C:\\RO").c_str(), 0755);
+  _close(first);
+}
+
 // A program file (an ELF header) runs from a shell once it is in place:
 // its read bits become execute bits too.  Other files stay unexecutable.
 TEST_F(FilesTest, AReplacementThatIsAProgramGetsExecuteBits) {
