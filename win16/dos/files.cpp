@@ -14,6 +14,8 @@ namespace win16::dos {
 namespace {
 
 constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;
+// How much of a new file is written before its write to the device starts.
+constexpr int64_t kEarlyWriteOutBytes = 8 << 20;
 
 // The parent directory of target, open for changing its entries.
 int OpenParent(const Target &target, host::UniqueFd &out) {
@@ -156,6 +158,13 @@ int WriteHandle(Pc &pc, int handle, const void *buffer, unsigned count, unsigned
   file->position += static_cast<int64_t>(wrote);
   file->writtenEnd = std::max(file->writtenEnd, file->position);
   if (wrote > 0) file->timeSet = OpenFile::kNoTimeSet;
+  // A big new file's data starts on its way to the device while the rest
+  // is written, so that its commit waits for little.
+  if (Replacement *replacement = file->replacement.get();
+      replacement && file->position - replacement->writtenOut >= kEarlyWriteOutBytes) {
+    host::StartWriteOut(file->fd.Get(), replacement->writtenOut, file->position - replacement->writtenOut);
+    replacement->writtenOut = file->position;
+  }
   done = static_cast<unsigned>(wrote);
   if (err && err != -ENOSPC && err != -EDQUOT) return DOSERR_WRITE_FAULT;
   return 0;

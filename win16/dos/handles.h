@@ -39,6 +39,7 @@ struct Replacement {
   // nothing was written): what tells a program file without reading it.
   char head[4] = {};
   int signalSlot = -1;
+  int64_t writtenOut = 0;  // the bytes whose write to the device has been started
   Replacement() = default;
   Replacement(const Replacement &) = delete;
   Replacement &operator=(const Replacement &) = delete;

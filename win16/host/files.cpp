@@ -205,10 +205,11 @@ int Truncate(int fd, uint64_t size) { return sys::ftruncate(fd, static_cast<off_
 
 int Fsync(int fd) { return sys::fsync(fd) == 0 ? 0 : Errno(); }
 
-int StartWriteOut(int fd) {
-  if (sys::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return 0;
+int StartWriteOut(int fd, int64_t offset, int64_t length) {
+  if (sys::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE) == 0) return 0;
   int err = Errno();
-  return err == -EINVAL || err == -ENOSYS || err == -EOPNOTSUPP || err == -ESPIPE ? Fsync(fd) : err;
+  bool fUnsupported = err == -EINVAL || err == -ENOSYS || err == -EOPNOTSUPP || err == -ESPIPE;
+  return fUnsupported && length == 0 ? Fsync(fd) : err;
 }
 
 int SyncFileSystem(int fd) { return sys::syncfs(fd) == 0 ? 0 : Errno(); }

@@ -111,8 +111,9 @@ int Fsync(int fd);
 // The file system gives the blocks their places as it starts, so a journal
 // that orders data before metadata (ext4's default) writes them before it
 // commits any later change, such as a rename.  Where the host cannot start
-// the write of a range, a whole Fsync.
-int StartWriteOut(int fd);
+// the write of a range, a whole Fsync.  With a length, only that range,
+// and no Fsync where the host cannot.
+int StartWriteOut(int fd, int64_t offset = 0, int64_t length = 0);
 // Everything written to the file system that fd is on, on stable storage.
 int SyncFileSystem(int fd);
 int Close(int fd);
