@@ -108,6 +108,7 @@ int OpenFileAt(Pc &pc, const char *path, const OpenRequest &request, int &handle
     if (DescribeEntry(target.hostName, st, attrib, entry))
       pc.listings.OwnPut(target.drive->Index(), target.parentRel, std::move(entry),
                          host::kWatchMade | host::kWatchAttributes);
+    file->made = std::make_unique<MadeFile>(MadeFile{target.parentRel, target.hostName});
   }
   handle = pc.handles.Add(std::move(file));
   return 0;
@@ -182,7 +183,18 @@ void NoteReplaced(Pc &pc, const Target &target, const OpenFile &file, const host
 
 int CloseHandle(Pc &pc, int handle) {
   if (!pc.handles.Find(handle)) return DOSERR_INVALID_HANDLE;
-  pc.handles.Remove(handle);
+  // Closed when this returns; the events of the close are expected by then.
+  std::unique_ptr<OpenFile> closed = pc.handles.Remove(handle);
+  // A file this handle made and wrote: its directory's listing takes it as
+  // it is now, while it is still the same file there, instead of reading
+  // it again for the events of the writes.
+  Drive *drive = closed->made && closed->fWrite ? pc.DriveAt(closed->nDrive) : nullptr;
+  if (!drive || drive->DiskId() != closed->disk) return 0;
+  const MadeFile &made = *closed->made;
+  host::FileStat st;
+  std::string rel = made.parentRel.empty() ? made.hostName : made.parentRel + "/" + made.hostName;
+  if (host::StatAt(drive->RootFd(), rel, st) == 0 && st.dev == closed->dev && st.ino == closed->ino)
+    pc.listings.OwnWritten(drive->Index(), made.parentRel, made.hostName, st);
   return 0;
 }
 

@@ -46,6 +46,13 @@ struct Replacement {
   ~Replacement();
 };
 
+// Where a file that its handle made stands: the host directory beneath the
+// drive's root and the file's host name.
+struct MadeFile {
+  std::string parentRel;
+  std::string hostName;
+};
+
 struct OpenFile {
   host::UniqueFd fd;
   int nDrive = 0;
@@ -66,6 +73,7 @@ struct OpenFile {
   uint64_t ino = 0;
   std::shared_ptr<WriterLock> lock;
   std::unique_ptr<Replacement> replacement;
+  std::unique_ptr<MadeFile> made;  // when this handle made the file
 };
 
 class HandleTable {

@@ -478,6 +478,20 @@ void ListingCache::OwnRemove(int nDrive, const std::string &rel, const std::stri
   if (slot && listing->HostName(*slot) == hostName) listing->Remove(fcb);
 }
 
+void ListingCache::OwnWritten(int nDrive, const std::string &rel, const std::string &hostName,
+                              const host::FileStat &st) {
+  auto it = listings_.find(KeyView(nDrive, rel));
+  auto dosName = DosNameOfHost(hostName);
+  if (it == listings_.end() || !dosName) return;
+  Fcb fcb = ToFcb(*dosName);
+  const ListedSlot *slot = it->second->FindSlot(fcb);
+  if (!slot || it->second->HostName(*slot) != hostName) return;
+  std::optional<Entry> listed = it->second->Find(fcb);
+  Entry entry;
+  if (!listed || !DescribeEntry(hostName, st, listed->attrib, entry)) return;
+  OwnPut(nDrive, rel, std::move(entry), host::kWatchWritten | host::kWatchAttributes | host::kWatchClosed);
+}
+
 void ListingCache::OwnName(int nDrive, const std::string &rel, const std::string &hostName) {
   auto it = listings_.find(KeyView(nDrive, rel));
   if (it == listings_.end() || it->second->wd < 0) return;

@@ -183,6 +183,11 @@ class ListingCache {
   // (host::WatchKinds); an entry removed or renamed away.
   void OwnPut(int nDrive, const std::string &rel, Entry entry, unsigned kinds);
   void OwnRemove(int nDrive, const std::string &rel, const std::string &hostName, unsigned kinds);
+  // A file of rel that the layer wrote and closed, now as st says: its entry
+  // takes the size and time, keeps its attributes, and the events of the
+  // writes and the close are the layer's own.  Nothing when the listing
+  // has no entry of that host name.
+  void OwnWritten(int nDrive, const std::string &rel, const std::string &hostName, const host::FileStat &st);
   // A name of rel that no DOS name reaches, made by the layer for itself.
   void OwnName(int nDrive, const std::string &rel, const std::string &hostName);
   // Whether the listing of this serial is still cached and unchanged, and

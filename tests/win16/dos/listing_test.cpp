@@ -215,7 +215,7 @@ TEST_F(ListingTest, TheProgramsOwnWritesKeepTheListingCached) {
   EXPECT_EQ(List("C:\\DIR\\*.*", _A_HIDDEN), (std::vector<std::string>{"B.TXT"}));
 }
 
-// The layer's own creates, renames and deletes read nothing again: their
+// The layer's own creates, writes, renames and deletes read nothing again: their
 // events are known for its own when they come.  Another's change in between
 // is read all the same.
 TEST_F(ListingTest, TheProgramsOwnChangesReadNothingAgain) {
@@ -233,14 +233,25 @@ TEST_F(ListingTest, TheProgramsOwnChangesReadNothingAgain) {
   ASSERT_EQ(Win16CommitReplacement(handle, _A_NORMAL), 0);
   ASSERT_EQ(_mkdir("C:\\DIR\\SUB"), 0);
   ASSERT_EQ(_rename("C:\\DIR\\A.TXT", "C:\\DIR\\B.TXT"), 0);
+  int made = _open("C:\\DIR\\MADE.TXT", _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+  ASSERT_GE(made, 0);
+  ASSERT_EQ(_write(made, "made here", 9), 9);
+  ASSERT_EQ(_dos_setftime(made, 0x2C22, 0x6000), 0u);
+  ASSERT_EQ(_close(made), 0);
   win16::host::ResetCallCounts();
-  EXPECT_EQ(List("C:\\DIR\\*.*", _A_SUBDIR), (std::vector<std::string>{".", "..", "B.TXT", "OLD.TXT", "SUB"}));
+  EXPECT_EQ(List("C:\\DIR\\*.*", _A_SUBDIR),
+            (std::vector<std::string>{".", "..", "B.TXT", "MADE.TXT", "OLD.TXT", "SUB"}));
   EXPECT_EQ(reads(), 0u);
   struct find_t found;
   ASSERT_EQ(_dos_findfirst("C:\\DIR\\OLD.TXT", _A_NORMAL, &found), 0u);
   EXPECT_EQ(found.size, 5u);
   EXPECT_EQ(found.wr_date, 0x2C21u);
+  ASSERT_EQ(_dos_findfirst("C:\\DIR\\MADE.TXT", _A_NORMAL, &found), 0u);
+  EXPECT_EQ(found.size, 9u);
+  EXPECT_EQ(found.wr_date, 0x2C22u);
+  EXPECT_EQ(found.attrib, unsigned{_A_ARCH});
   ASSERT_EQ(_unlink("C:\\DIR\\B.TXT"), 0);
+  ASSERT_EQ(_unlink("C:\\DIR\\MADE.TXT"), 0);
   ASSERT_EQ(_rmdir("C:\\DIR\\SUB"), 0);
   pc.Write("C:\\DIR\\THEIRS.TXT", "theirs");
   win16::host::ResetCallCounts();
