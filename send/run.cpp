@@ -101,6 +101,7 @@ class Layout {
         if (!FinishDisk(false) || !NextDisk()) return false;
         continue;
       }
+      if (!KeepPiece(member.file)) return false;
       if (start != disk_ || fMore) records_.push_back({key, start, fMore ? disk_ + 1 : 0});
       if (options_.fDryRun)
         std::printf("%s: %s %llu bytes%s%s\n", disks_.Name(disk_).c_str(), key.c_str(),
@@ -140,6 +141,7 @@ class Layout {
   }
 
   bool FinishDisk(bool fLast) {
+    if (!PutPiecesInPlace()) return false;
     std::string text;
     if (!fLast) text += "[disk.set]\r\nNEXTDISK=YES\r\n";
     if (!records_.empty()) {
@@ -179,15 +181,15 @@ class Layout {
     return true;
   }
 
-  // Writes up to `avail` bytes of the member as its piece on this disk.  A
-  // piece that is not whole (Ctrl+C, a read error) is removed again, and
-  // the piece gets its date, time and attributes only once it is whole.
+  // Writes up to `avail` bytes of the member as its piece on this disk,
+  // under a name DOS does not list until the disk is finished, so that a
+  // piece that is not whole (Ctrl+C, kill -9, a pulled stick, a read error)
+  // never stands under the member's name.  KeepPiece keeps it once it is.
   bool WritePiece(Member &member, uint64_t avail, uint64_t &written) {
     const SourceFile &file = member.file;
     if (!MakeDirectories(file.key)) return false;
-    piecePath_ = std::string(1, room_.drive) + ":" + file.key;
     if (disks_.Writes()) {
-      piece_ = _open(piecePath_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+      piece_ = Win16CreateReplacement((std::string(1, room_.drive) + ":" + file.key).c_str());
       if (piece_ == -1) return CannotWrite(file);
     }
     while (written < avail && member.Fill()) {
@@ -214,13 +216,39 @@ class Layout {
       DropPiece();
       return true;
     }
-    if (!disks_.Writes()) return true;
-    bool fOk = _dos_setftime(piece_, file.date, file.time) == 0;
-    fOk = _close(piece_) == 0 && fOk;
-    piece_ = -1;
-    if (!fOk || (file.attrib && _dos_setfileattr(piecePath_.c_str(), file.attrib) != 0)) {
+    if (disks_.Writes() && _dos_setftime(piece_, file.date, file.time) != 0) {
       CannotWrite(file);
       DropPiece();
+      return false;
+    }
+    return true;
+  }
+
+  // The whole piece, with its date, time and attributes, waits to be put in
+  // place with the disk's others.
+  bool KeepPiece(const SourceFile &file) {
+    if (piece_ == -1) return true;
+    if (Win16StageReplacement(piece_, file.attrib, FALSE) != 0) {
+      CannotWrite(file);
+      DropPiece();
+      return false;
+    }
+    piece_ = -1;
+    if (++staged_ == WIN16_MOST_STAGED) return PutPiecesInPlace();
+    return true;
+  }
+
+  // Puts the kept pieces under their names: their data on the disk first,
+  // then the names.
+  bool PutPiecesInPlace() {
+    if (staged_ == 0) return true;
+    std::vector<int> errors(static_cast<size_t>(staged_), 0);
+    UINT settled = Win16CommitStaged(-1, errors.data(), static_cast<UINT>(errors.size()));
+    staged_ = 0;
+    for (UINT i = 0; i < settled; ++i) {
+      if (errors[i] == 0) continue;
+      std::fprintf(stderr, "\nsend: %s: its files could not be put on the disk: %s\n", disks_.Name(disk_).c_str(),
+                   std::strerror(errors[i]));
       return false;
     }
     return true;
@@ -232,14 +260,10 @@ class Layout {
     return false;
   }
 
+  // A piece not kept goes: its hidden file with its handle.
   void DropPiece() {
     if (piece_ != -1) _close(piece_);
-    if (!piecePath_.empty() && disks_.Writes()) {
-      _dos_setfileattr(piecePath_.c_str(), 0);
-      _unlink(piecePath_.c_str());
-    }
     piece_ = -1;
-    piecePath_.clear();
   }
 
   const Options &options_;
@@ -252,8 +276,8 @@ class Layout {
   bool diskUsed_ = false;
   std::set<std::string> dirs_;
   std::vector<Record> records_;
-  int piece_ = -1;
-  std::string piecePath_;  // of the piece being written
+  int piece_ = -1;          // the piece being written
+  int staged_ = 0;         // pieces kept and not yet in place
   bool fBegun_ = false;  // disk_ was begun and is not finished
 };
 

@@ -3,8 +3,10 @@
 // said, a file that grows while it is read.  Whatever happens, every disk
 // with a control file is whole and none is left half-written.
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <fstream>
+#include <vector>
 
 #include "send.h"
 #include "send_pc.h"
@@ -42,8 +44,9 @@ class FaultsTest : public SendPcTest {
   }
 
   // Every disk with a control file holds what its records say: whole
-  // members, and the pieces of a split one adding up to the file.
-  void ExpectWholeDisks() {
+  // members, and the pieces of a split one adding up to the file.  Nothing
+  // else is left, but for the hidden files of a run killed outright.
+  void ExpectWholeDisks(bool fKilled = false) {
     std::map<std::string, std::string> joined;
     for (int n = 1; HasControl(n); ++n) {
       for (const auto &entry : std::filesystem::directory_iterator(SetDir() + "/" + std::to_string(n) + "/DATA")) {
@@ -55,7 +58,9 @@ class FaultsTest : public SendPcTest {
       std::string source = pc.Read("C:\\DATA\\" + name);
       EXPECT_EQ(bytes, source.substr(0, bytes.size())) << name;
     }
-    EXPECT_TRUE(pc.LeftoverFiles().empty());
+    if (!fKilled) {
+      EXPECT_TRUE(pc.LeftoverFiles().empty());
+    }
   }
 
   send::Options options;
@@ -69,8 +74,31 @@ TEST_F(FaultsTest, CtrlCInTheMiddleOfADiskLeavesItWithoutControlFile) {
   EXPECT_EQ(send::Run(options), send::kExitInterrupted);
   EXPECT_TRUE(HasControl(1));
   EXPECT_FALSE(HasControl(2));
-  EXPECT_TRUE(std::filesystem::exists(SetDir() + "/2/DATA/F3.BIN"));
+  // The end of F3.BIN was whole on disk 2, but the disk was not: none of it
+  // stands under its name, and nothing hidden is left.
+  EXPECT_FALSE(std::filesystem::exists(SetDir() + "/2/DATA/F3.BIN"));
   ExpectWholeDisks();
+}
+
+// kill -9 in the middle of disk 2: what was written of it stays hidden
+// (no DOS name reaches it), so no reader takes a piece of it for a member.
+TEST_F(FaultsTest, KillNineInTheMiddleOfADiskLeavesNothingUnderItsNames) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    StrikeAt("C:\\DATA\\F4.BIN", [] { raise(SIGKILL); });
+    send::Run(options);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_TRUE(HasControl(1));
+  EXPECT_FALSE(HasControl(2));
+  std::vector<std::string> named;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(SetDir() + "/2"))
+    if (entry.path().filename().string()[0] != '.') named.push_back(entry.path().filename());
+  EXPECT_EQ(named, std::vector<std::string>{"DATA"});
+  ExpectWholeDisks(true);
 }
 
 TEST_F(FaultsTest, CtrlCAsTheNextDiskBeginsLeavesTheWrittenOnesWhole) {

@@ -30,11 +30,13 @@ uint64_t UsedClusters(Pc &pc, Drive &drive, const std::string &rel, uint32_t clu
 // which no listing shows.
 uint64_t ReplacementClusters(Pc &pc, Drive &drive, uint32_t cluster) {
   uint64_t used = 0;
-  pc.handles.ForEach([&](const OpenFile &file) {
-    host::FileStat st;
-    if (file.replacement && file.nDrive == drive.Index() && host::Stat(file.fd.Get(), st) == 0)
-      used += (st.size + cluster - 1) / cluster;
-  });
+  // Only its handle wrote a new file: it holds what the handle wrote.
+  auto count = [&](const OpenFile &file) {
+    if (file.replacement && file.nDrive == drive.Index())
+      used += (static_cast<uint64_t>(file.writtenEnd) + cluster - 1) / cluster;
+  };
+  pc.handles.ForEach(count);
+  pc.staged.ForEach(count);
   return used;
 }
 

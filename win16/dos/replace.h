@@ -39,6 +39,10 @@ class StagedReplacements {
 
   void Add(std::unique_ptr<OpenFile> file);
   bool Empty() const { return files_.empty(); }
+  template <typename F>
+  void ForEach(F f) const {
+    for (const auto &file : files_) f(*file);
+  }
   // Waits for every write-out the batch started; the files in the order
   // staged, each with its write-out's result (0 or a negative host errno).
   // The batch is empty afterwards.

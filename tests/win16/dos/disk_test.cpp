@@ -81,6 +81,32 @@ TEST_F(DiskTest, GeometryGivesTheFiguresAndHoldsWrites) {
   _close(fd);
 }
 
+// New files waiting to be put in place hold their room, open or staged:
+// what does not fit next to them is refused.
+TEST_F(DiskTest, StagedReplacementsHoldTheirRoom) {
+  std::string data(3 * 1024, 'r');
+  int fd = Win16CreateReplacement("D:\\ONE.DAT");
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(_write(fd, data.data(), 3 * 1024), 3 * 1024);
+  ASSERT_EQ(Win16StageReplacement(fd, _A_ARCH, FALSE), 0);
+  fd = Win16CreateReplacement("D:\\TWO.DAT");
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(_write(fd, data.data(), 3 * 1024), 3 * 1024);
+  struct diskfree_t space;
+  ASSERT_EQ(_dos_getdiskfree(4, &space), 0u);
+  EXPECT_EQ(space.avail_clusters, 4u);
+  std::string big(8000, 'b');
+  EXPECT_EQ(_write(fd, big.data(), 8000), 4 * 1024);  // what fits beside ONE.DAT
+  ASSERT_EQ(Win16StageReplacement(fd, _A_ARCH, FALSE), 0);
+  int errors[2] = {-1, -1};
+  ASSERT_EQ(Win16CommitStaged(-1, errors, 2), 2u);
+  EXPECT_EQ(errors[0], 0);
+  EXPECT_EQ(errors[1], 0);
+  ASSERT_EQ(_dos_getdiskfree(4, &space), 0u);
+  EXPECT_EQ(space.avail_clusters, 0u);
+  EXPECT_EQ(fs::file_size(pc.Host("D:\\TWO.DAT")), 7u * 1024);
+}
+
 TEST_F(DiskTest, TheRunTimeGivesRealFiguresAndTheRegistersClampThem) {
   struct diskfree_t space;
   ASSERT_EQ(_dos_getdiskfree(3, &space), 0u);
