@@ -334,23 +334,30 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.dev = self.dev;
   out.fCacheable = wd >= 0;
-  // Counted first, so that the listing takes no more room than it needs.
-  size_t cEntries = 0, cbNames = 0;
-  if (int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool) {
+  // The directory is read once: its names (each after a byte that tells a
+  // symlink, ended by NUL) first, so that the listing takes no more room
+  // than it needs, then each one described.
+  std::string names;
+  size_t cEntries = 0;
+  if (int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool fLink) {
         ++cEntries;
-        cbNames += name.size() + 1;
+        names += fLink ? 'L' : 'F';
+        names.append(name.data(), name.size() + 1);
       }))
     return err;
-  out.Reserve(cEntries, cbNames);
+  out.Reserve(cEntries, names.size() - cEntries);
   Entry entry;
-  int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool fLink) {
+  host::DirEntry hostEntry;
+  for (size_t at = 0; at < names.size();) {
+    hostEntry.fLink = names[at] == 'L';
+    hostEntry.name.assign(names.c_str() + at + 1);
+    at += hostEntry.name.size() + 2;
     bool fOversized;
-    if (Describe(rootFd, dir.Get(), rel, host::DirEntry{std::string(name), fLink}, entry, out.fCacheable, fOversized))
+    if (Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable, fOversized))
       out.Add(entry);
     else if (fOversized)
       out.oversized.insert(entry.dosName);
-  });
-  if (err) return err;
+  }
   out.Finish();
   return 0;
 }

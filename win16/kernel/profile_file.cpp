@@ -232,29 +232,51 @@ void ProfileFile::Parse(std::string_view text) {
   });
 }
 
-std::string ProfileFile::Text() const {
-  std::string text;
-  auto putLines = [&text](const Section &section) {
+bool ProfileFile::WriteText(const std::function<bool(std::string_view)> &sink) const {
+  std::string piece;
+  piece.reserve(kTextPiece);
+  bool ok = true;
+  auto put = [&](std::string_view text) {
+    if (piece.size() + text.size() > kTextPiece && !piece.empty()) {
+      ok = ok && sink(piece);
+      piece.clear();
+    }
+    if (text.size() > kTextPiece) {
+      ok = ok && sink(text);
+    } else {
+      piece += text;
+    }
+  };
+  auto putLines = [&put](const Section &section) {
     for (uint32_t id : section.order) {
       const Line &line = section.lines[id];
       if (!line.fDeleted) {
-        text += section.Text(line);
-        text += "\r\n";
+        put(section.Text(line));
+        put("\r\n");
       }
     }
   };
   putLines(preamble_);
   for (const Section &section : sections_) {
     if (section.raw.empty()) {
-      text += '[';
-      text += section.name;
-      text += ']';
+      put("[");
+      put(section.name);
+      put("]");
     } else {
-      text += section.raw;
+      put(section.raw);
     }
-    text += "\r\n";
+    put("\r\n");
     putLines(section);
   }
+  return ok && (piece.empty() || sink(piece));
+}
+
+std::string ProfileFile::Text() const {
+  std::string text;
+  WriteText([&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
   return text;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ class ProfileFile {
   void Parse(std::string_view text);
   // The file's text, lines ended by CR LF.
   std::string Text() const;
+  // The same text handed to sink in pieces of up to a few tens of KB (a
+  // longer line in one), so that writing a large file takes no copy of it
+  // whole.  false as soon as sink returns false.
+  bool WriteText(const std::function<bool(std::string_view)> &sink) const;
 
   // The value of a key as the file holds it (blanks trimmed), nothing when
   // there is none; it stays good until the file next changes.
@@ -74,6 +79,7 @@ class ProfileFile {
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr size_t kTextPiece = 32768;
   // A line: its text in the section's buffer, and where its key and value
   // lie in that text (no key: keyLength 0).
   struct Line {

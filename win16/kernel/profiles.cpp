@@ -185,12 +185,15 @@ CachedProfile *Lookup(LPCSTR lpszFilename) {
   return slot.get();
 }
 
-bool ReadWholeFile(const char *path, std::string *pText) {
+// The file's text; cbExpected, the size its listing gave, is the room taken
+// for it (a file that has grown since takes more).
+bool ReadWholeFile(const char *path, size_t cbExpected, std::string *pText) {
   int fd = _open(path, _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     return false;
   }
   pText->clear();
+  pText->reserve(cbExpected);
   char chunk[32768];
   int n;
   while ((n = _read(fd, chunk, sizeof chunk)) > 0) {
@@ -228,7 +231,7 @@ bool Refresh(CachedProfile &profile) {
     return true;
   }
   std::string text;
-  if (exists && !ReadWholeFile(profile.path.c_str(), &text)) {
+  if (exists && !ReadWholeFile(profile.path.c_str(), version.size, &text)) {
     profile.loaded = false;
     return false;
   }
@@ -290,14 +293,16 @@ bool WriteFileAtomically(const CachedProfile &profile) {
   if (fd < 0) {
     return false;
   }
-  std::string text = profile.file.Text();
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    unsigned count = static_cast<unsigned>(std::min<size_t>(text.size() - done, 32768));
-    int n = _write(fd, text.data() + done, count);
-    ok = n == static_cast<int>(count);
-    done += count;
-  }
+  // Written piece by piece: a ledger of a hundred thousand files is never
+  // copied whole.
+  bool ok = profile.file.WriteText([fd](std::string_view piece) {
+    for (size_t done = 0; done < piece.size();) {
+      unsigned count = static_cast<unsigned>(std::min<size_t>(piece.size() - done, 32768));
+      if (_write(fd, piece.data() + done, count) != static_cast<int>(count)) return false;
+      done += count;
+    }
+    return true;
+  });
   ok = ok && _commit(fd) == 0;
   ok = _close(fd) == 0 && ok;
   if (ok && (attrib & (_A_HIDDEN | _A_SYSTEM))) {
