@@ -2,8 +2,10 @@
 #include "dos/listing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dos/attrib.h"
+#include "host/ascii.h"
 
 namespace win16::dos {
 namespace {
@@ -193,6 +195,34 @@ uint64_t Listing::Clusters(uint32_t cluster) const {
   return clusters_;
 }
 
+std::string Listing::HostName(const ListedSlot &slot) const {
+  if (!(slot.flags & kSlotNameKept)) return names_.c_str() + slot.nameAt;
+  std::string name = NameOfFcb(slot.fcb);
+  if (slot.flags & kSlotNameAsLower) {
+    for (char &ch : name) ch = static_cast<char>(ascii::Lower(static_cast<unsigned char>(ch)));
+  }
+  return name;
+}
+
+void Listing::PutName(ListedSlot &slot, const Entry &entry) {
+  slot.flags &= static_cast<uint8_t>(~kSlotNameKept);
+  slot.nameAt = 0;
+  const std::string dosName = NameOfFcb(entry.fcb);
+  if (entry.hostName == dosName) {
+    slot.flags |= kSlotNameAsDos;
+    return;
+  }
+  auto lower = [](char host, char dos) {
+    return ascii::Lower(static_cast<unsigned char>(dos)) == static_cast<unsigned char>(host);
+  };
+  if (std::equal(entry.hostName.begin(), entry.hostName.end(), dosName.begin(), dosName.end(), lower)) {
+    slot.flags |= kSlotNameAsLower;
+    return;
+  }
+  slot.nameAt = static_cast<uint32_t>(names_.size());
+  names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+}
+
 ListedSlot Listing::MakeSlot(const Entry &entry) {
   ListedSlot slot;
   slot.fcb = entry.fcb;
@@ -212,15 +242,16 @@ ListedSlot Listing::MakeSlot(const Entry &entry) {
 
 void Listing::DropName(const ListedSlot &slot) {
   // The slot names nothing from here on: it goes, or it is given a new name.
-  garbage_ += HostName(slot).size() + 1;
+  if (slot.flags & kSlotNameKept) return;
+  garbage_ += std::strlen(names_.c_str() + slot.nameAt) + 1;
   if (garbage_ < 65536 || garbage_ < names_.size() / 2) return;
   // Most of the buffer names nothing: the live names alone.
   std::string names;
   names.reserve(names_.size() - garbage_);
   for (auto &chunk : chunks_) {
     for (ListedSlot &each : chunk) {
-      if (&each == &slot) continue;
-      std::string_view name = HostName(each);
+      if (&each == &slot || (each.flags & kSlotNameKept)) continue;
+      std::string_view name = names_.c_str() + each.nameAt;
       each.nameAt = static_cast<uint32_t>(names.size());
       names.append(name.data(), name.size() + 1);
     }
@@ -237,6 +268,7 @@ void Listing::Put(const Entry &entry) {
   auto it = std::lower_bound(chunk.begin(), chunk.end(), slot, SlotLess);
   bool fNew = it == chunk.end() || it->fcb != entry.fcb;
   if (!fNew && HostName(*it) == entry.hostName) {
+    slot.flags = static_cast<uint8_t>((slot.flags & ~kSlotNameKept) | (it->flags & kSlotNameKept));
     slot.nameAt = it->nameAt;
   } else {
     if (!fNew) {
@@ -244,8 +276,7 @@ void Listing::Put(const Entry &entry) {
       DropName(*it);  // may move the names
       it = chunk.begin() + static_cast<long>(at);
     }
-    slot.nameAt = static_cast<uint32_t>(names_.size());
-    names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+    PutName(slot, entry);
   }
   if (fNew) {
     it = chunk.insert(it, slot);
@@ -294,8 +325,7 @@ void Listing::Reserve(size_t cEntries, size_t cbNames) {
 
 void Listing::Add(const Entry &entry) {
   ListedSlot slot = MakeSlot(entry);
-  slot.nameAt = static_cast<uint32_t>(names_.size());
-  names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+  PutName(slot, entry);
   building_.push_back(slot);
 }
 
@@ -313,7 +343,7 @@ void Listing::Finish() {
     // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
     if (kept > 0 && slots[kept - 1].fcb == slot.fcb) {
       collisions.insert(slot.fcb);
-      garbage_ += HostName(slot).size() + 1;
+      if (!(slot.flags & kSlotNameKept)) garbage_ += std::strlen(names_.c_str() + slot.nameAt) + 1;
       continue;
     }
     if ((slot.flags & (kSlotDir | kSlotLink)) == kSlotDir) subdirs.emplace_hint(subdirs.end(), slot.fcb);

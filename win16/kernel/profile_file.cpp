@@ -31,16 +31,44 @@ bool ParseHeader(std::string_view trimmed, std::string_view *pName) {
   return true;
 }
 
-// Calls f with each line of text; CR, LF and CR LF each end a line, in any mix.
+// Calls f with each line of the text that source gives in pieces; CR, LF
+// and CR LF each end a line, in any mix, and a line or a CR LF may span
+// pieces.
 template <typename F>
-void ForEachLine(std::string_view text, F &&f) {
-  while (!text.empty()) {
-    auto eol = std::find_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
-    size_t length = static_cast<size_t>(eol - text.begin());
-    size_t ending = length == text.size() ? 0 : (text.substr(length, 2) == "\r\n" ? 2 : 1);
-    f(text.substr(0, length));
-    text.remove_prefix(length + ending);
-  }
+bool ForEachLineOf(const ProfileFile::TextSource &source, F &&f) {
+  std::string carry;  // the start of a line that a piece ended inside
+  bool fAfterCr = false;
+  bool ok = source([&](std::string_view piece) {
+    if (piece.empty()) return;
+    if (fAfterCr && piece.front() == '\n') piece.remove_prefix(1);
+    fAfterCr = false;
+    while (!piece.empty()) {
+      auto eol = std::find_if(piece.begin(), piece.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
+      size_t length = static_cast<size_t>(eol - piece.begin());
+      if (length == piece.size()) {
+        carry.append(piece);
+        return;
+      }
+      if (carry.empty()) {
+        f(piece.substr(0, length));
+      } else {
+        carry.append(piece.substr(0, length));
+        f(std::string_view(carry));
+        carry.clear();
+      }
+      size_t ending = 1;
+      if (piece[length] == '\r') {
+        if (length + 1 == piece.size()) {
+          fAfterCr = true;
+        } else if (piece[length + 1] == '\n') {
+          ending = 2;
+        }
+      }
+      piece.remove_prefix(length + ending);
+    }
+  });
+  if (ok && !carry.empty()) f(std::string_view(carry));
+  return ok;
 }
 
 }  // namespace
@@ -192,6 +220,13 @@ ProfileFile::Sections::iterator ProfileFile::AddSection(std::string raw, std::st
 }
 
 void ProfileFile::Parse(std::string_view text) {
+  Parse([text](const std::function<void(std::string_view)> &give) {
+    give(text);
+    return true;
+  });
+}
+
+bool ProfileFile::Parse(const TextSource &source) {
   preamble_ = Section();
   sections_.clear();
   index_.clear();
@@ -203,7 +238,7 @@ void ProfileFile::Parse(std::string_view text) {
     size_t cbText = 0;
   };
   std::vector<Size> sizes(1);  // the preamble's, then each section's
-  ForEachLine(text, [&](std::string_view raw) {
+  bool ok = ForEachLineOf(source, [&](std::string_view raw) {
     std::string_view name;
     if (ParseHeader(Trim(raw), &name)) {
       sizes.emplace_back();
@@ -213,23 +248,25 @@ void ProfileFile::Parse(std::string_view text) {
     }
   });
   auto reserve = [&sizes](Section &section, size_t i) {
+    if (i >= sizes.size()) return;  // a section the first reading did not have
     section.lines.reserve(sizes[i].cLines);
     section.order.reserve(sizes[i].cLines);
     section.text.reserve(sizes[i].cbText);
   };
   reserve(preamble_, 0);
   Section *current = nullptr;
-  ForEachLine(text, [&](std::string_view raw) {
-    std::string_view name;
-    if (ParseHeader(Trim(raw), &name)) {
-      current = &*AddSection(std::string(raw), name);
-      reserve(*current, sections_.size());
-    } else if (current != nullptr) {
-      current->Append(raw, true);
-    } else {
-      preamble_.Append(raw, false);
-    }
-  });
+  ok = ok && ForEachLineOf(source, [&](std::string_view raw) {
+         std::string_view name;
+         if (ParseHeader(Trim(raw), &name)) {
+           current = &*AddSection(std::string(raw), name);
+           reserve(*current, sections_.size());
+         } else if (current != nullptr) {
+           current->Append(raw, true);
+         } else {
+           preamble_.Append(raw, false);
+         }
+       });
+  return ok;
 }
 
 bool ProfileFile::WriteText(const std::function<bool(std::string_view)> &sink) const {

@@ -36,6 +36,12 @@ class ProfileFile {
   // Replaces the contents by the text of a file, whose lines end in CR, LF
   // or CR LF.
   void Parse(std::string_view text);
+  // The same text from a source that hands it out in pieces, so that a
+  // large file is never held whole beside its lines: the source is read
+  // twice (to size the sections, then to fill them), each time from the
+  // start, and returns false when it cannot be read; then so does Parse.
+  using TextSource = std::function<bool(const std::function<void(std::string_view)> &give)>;
+  bool Parse(const TextSource &source);
   // The file's text, lines ended by CR LF.
   std::string Text() const;
   // The same text handed to sink in pieces of up to a few tens of KB (a

@@ -112,14 +112,16 @@ TEST_F(ListingTest, AnEntryEventUpdatesTheEntryAndWhatCannotBeAppliedDropsTheLis
 
 // A listing of thousands (chunks split, names thrown out): entries put in any order and removed keep the DOS
 // order, each with its own name, size and device, also once the names of
-// the removed ones have been thrown out.
+// the removed ones have been thrown out; a host name spelt as the DOS name,
+// in lower case or mixed, comes back as it was, and a new spelling of an
+// entry replaces the old.
 TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
   Listing listing;
   listing.dev = 1;
-  std::map<std::string, uint32_t> want;  // host name -> size
-  auto put = [&](unsigned n, const std::string &suffix) {
+  std::map<std::string, std::pair<uint32_t, std::string>> want;  // DOS name -> size, host name
+  auto put = [&](unsigned n, const char *pszFormat) {
     char szName[16];
-    std::snprintf(szName, sizeof szName, "f%05u.%s", n, suffix.c_str());
+    std::snprintf(szName, sizeof szName, pszFormat, n);
     Entry entry;
     win16::host::FileStat st;
     st.mode = 0100644;
@@ -127,13 +129,13 @@ TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
     st.dev = n % 7 == 0 ? 2 : 1;
     ASSERT_TRUE(win16::dos::DescribeEntry(szName, st, 0, entry));
     listing.Put(entry);
-    std::string upper = entry.dosName;
-    want.erase(upper);
-    want[upper] = n;
+    want[entry.dosName] = {n, szName};
   };
-  for (unsigned i = 0; i < 12000; ++i) put((i * 7919) % 12000, "dat");
+  for (unsigned i = 0; i < 12000; ++i) put((i * 7919) % 12000, "f%05u.dat");
   // The same DOS names under other host names, and half of them removed.
-  for (unsigned i = 0; i < 12000; i += 2) put(i, "DAT");
+  for (unsigned i = 0; i < 12000; i += 2) put(i, "f%05u.DAT");
+  for (unsigned i = 0; i < 12000; i += 5) put(i, "F%05u.DAT");
+  for (unsigned i = 0; i < 12000; i += 10) put(i, "F%05u.dat");
   for (unsigned i = 0; i < 12000; i += 3) {
     char szName[16];
     std::snprintf(szName, sizeof szName, "F%05u.DAT", i);
@@ -145,10 +147,9 @@ TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
   for (Listing::Pos pos = listing.Begin(); pos != listing.End(); listing.Next(pos), ++expected) {
     Entry entry = listing.EntryAt(pos);
     ASSERT_EQ(entry.dosName, expected->first);
-    EXPECT_EQ(entry.size, expected->second);
-    EXPECT_EQ(entry.dev, expected->second % 7 == 0 ? 2u : 1u);
-    unsigned n = expected->second;
-    EXPECT_EQ(entry.hostName.substr(7), n % 2 == 0 ? "DAT" : "dat") << entry.hostName;
+    EXPECT_EQ(entry.size, expected->second.first);
+    EXPECT_EQ(entry.dev, expected->second.first % 7 == 0 ? 2u : 1u);
+    EXPECT_EQ(entry.hostName, expected->second.second);
   }
   EXPECT_FALSE(listing.Find("F00003.DAT"));
   EXPECT_EQ(listing.Find("F00004.DAT")->hostName, "f00004.DAT");
