@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "dos/attrib.h"
 #include "host/ascii.h"
+#include "host/signals.h"
 
 namespace win16::dos {
 namespace {
@@ -57,34 +60,96 @@ void Fill(std::string dosName, const std::string &hostName, const host::FileStat
   entry.attrib = attrib;
 }
 
-// Fills entry from the host entry; false when DOS does not see it, with
-// fOversized set when that is for its size alone.
+// What the host says of an entry: its stat (a symlink's, that of what it
+// points to inside the drive) and its DOS attributes.  System calls alone,
+// so that the entries of a large directory can be looked at on several
+// threads.
+struct HostLook {
+  host::FileStat st;
+  unsigned attrib = 0;
+  bool fSeen = false;         // a file or directory that DOS shows
+  bool fOversized = false;    // a file too large for DOS
+  bool fLink = false;         // seen through a symlink
+  bool fUncacheable = false;  // a symlink, or a file of several links
+};
+
+void LookAt(int rootFd, int dirFd, const std::string &rel, const std::string &name, HostLook &look) {
+  look = HostLook();
+  if (host::StatAt(dirFd, name, look.st) != 0) return;
+  host::UniqueFd target;
+  if (look.st.IsLink()) {
+    // A symlink is seen as what it points to, as long as that is inside the drive.
+    look.fUncacheable = true;
+    if (host::OpenBeneath(rootFd, Join(rel, name), host::kOpenPath, 0, target) != 0) return;
+    if (host::Stat(target.Get(), look.st) != 0) return;
+  }
+  const host::FileStat &st = look.st;
+  if (!st.IsDir() && !st.IsReg()) return;
+  if (st.IsReg() && st.size > kMaxDosSize) {
+    look.fOversized = true;
+    return;
+  }
+  if (st.IsReg() && st.nlink > 1) look.fUncacheable = true;
+  look.attrib = target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, name.c_str(), st);
+  look.fLink = target.Valid();
+  look.fSeen = true;
+}
+
+// Fills entry (its FCB given) from what the host says of hostName; false
+// when DOS does not see it, with fOversized set when that is for its size
+// alone.
+bool DescribeLooked(std::string dosName, const std::string &hostName, const HostLook &look, Entry &entry,
+                    bool &fCacheable, bool &fOversized) {
+  if (look.fUncacheable) fCacheable = false;
+  fOversized = look.fOversized;
+  if (!look.fSeen) {
+    if (fOversized) entry.dosName = std::move(dosName);
+    return false;
+  }
+  Fill(std::move(dosName), hostName, look.st, look.attrib, entry);
+  entry.fLink = look.fLink;
+  return true;
+}
+
+// Fills entry from the host entry, as DescribeLooked.
 bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntry &hostEntry, Entry &entry,
               bool &fCacheable, bool &fOversized) {
   fOversized = false;
   auto dosName = DosNameOfHost(hostEntry.name, &entry.fcb);
   if (!dosName) return false;
-  host::FileStat st;
-  if (host::StatAt(dirFd, hostEntry.name, st) != 0) return false;
-  host::UniqueFd target;
-  if (st.IsLink()) {
-    // A symlink is seen as what it points to, as long as that is inside the drive.
-    fCacheable = false;
-    if (host::OpenBeneath(rootFd, Join(rel, hostEntry.name), host::kOpenPath, 0, target) != 0) return false;
-    if (host::Stat(target.Get(), st) != 0) return false;
+  HostLook look;
+  LookAt(rootFd, dirFd, rel, hostEntry.name, look);
+  return DescribeLooked(std::move(*dosName), hostEntry.name, look, entry, fCacheable, fOversized);
+}
+
+// A directory of this many entries or more is looked at on several threads,
+// in rounds of kLookRound names.
+constexpr size_t kLookTogetherFrom = 2048;
+constexpr size_t kLookRound = 8192;
+constexpr unsigned kMostLookers = 4;
+
+// Looks at names[i] into looks[i] for each i, on up to cLookers threads
+// (the caller's one of them); where no thread can be had, on the caller's.
+void LookAtAll(int rootFd, int dirFd, const std::string &rel, const std::vector<std::string> &names,
+               std::vector<HostLook> &looks, unsigned cLookers) {
+  looks.resize(names.size());
+  auto lookAtSlice = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) LookAt(rootFd, dirFd, rel, names[i], looks[i]);
+  };
+  size_t cSlice = (names.size() + cLookers - 1) / std::max(cLookers, 1u);
+  std::vector<std::thread> lookers;
+  size_t from = cSlice;
+  for (; cLookers > 1 && from < names.size(); from += cSlice) {
+    size_t to = std::min(from + cSlice, names.size());
+    try {
+      lookers.push_back(host::StartQuietThread([&lookAtSlice, from, to] { lookAtSlice(from, to); }));
+    } catch (const std::system_error &) {
+      break;
+    }
   }
-  if (!st.IsDir() && !st.IsReg()) return false;
-  if (st.IsReg() && st.size > kMaxDosSize) {
-    fOversized = true;
-    entry.dosName = std::move(*dosName);
-    return false;
-  }
-  if (st.IsReg() && st.nlink > 1) fCacheable = false;
-  unsigned attrib =
-      target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
-  Fill(std::move(*dosName), hostEntry.name, st, attrib, entry);
-  entry.fLink = target.Valid();
-  return true;
+  lookAtSlice(0, std::min(cSlice, names.size()));
+  for (std::thread &looker : lookers) looker.join();
+  if (from < names.size()) lookAtSlice(from, names.size());
 }
 
 }  // namespace
@@ -364,29 +429,39 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.dev = self.dev;
   out.fCacheable = wd >= 0;
-  // The directory is read once: its names (each after a byte that tells a
-  // symlink, ended by NUL) first, so that the listing takes no more room
-  // than it needs, then each one described.
+  // The directory is read once: its names (each ended by NUL) first, so
+  // that the listing takes no more room than it needs, then each one looked
+  // at and described.
   std::string names;
   size_t cEntries = 0;
-  if (int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool fLink) {
+  if (int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool) {
         ++cEntries;
-        names += fLink ? 'L' : 'F';
         names.append(name.data(), name.size() + 1);
       }))
     return err;
-  out.Reserve(cEntries, names.size() - cEntries);
+  out.Reserve(cEntries, names.size());
+  unsigned cLookers =
+      cEntries < kLookTogetherFrom ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostLookers);
+  std::vector<std::string> round;
+  std::vector<HostLook> looks;
   Entry entry;
-  host::DirEntry hostEntry;
   for (size_t at = 0; at < names.size();) {
-    hostEntry.fLink = names[at] == 'L';
-    hostEntry.name.assign(names.c_str() + at + 1);
-    at += hostEntry.name.size() + 2;
-    bool fOversized;
-    if (Describe(rootFd, dir.Get(), rel, hostEntry, entry, out.fCacheable, fOversized))
-      out.Add(entry);
-    else if (fOversized)
-      out.oversized.insert(entry.dosName);
+    // The names of a round that DOS sees, looked at together, then described in order.
+    round.clear();
+    while (at < names.size() && round.size() < kLookRound) {
+      std::string_view name = names.c_str() + at;
+      at += name.size() + 1;
+      if (DosNameOfHost(name)) round.emplace_back(name);
+    }
+    LookAtAll(rootFd, dir.Get(), rel, round, looks, cLookers);
+    for (size_t i = 0; i < round.size(); ++i) {
+      bool fOversized;
+      if (DescribeLooked(*DosNameOfHost(round[i], &entry.fcb), round[i], looks[i], entry, out.fCacheable,
+                         fOversized))
+        out.Add(entry);
+      else if (fOversized)
+        out.oversized.insert(entry.dosName);
+    }
   }
   out.Finish();
   return 0;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "dos/pc.h"
@@ -306,6 +307,57 @@ TEST_F(ListingTest, AFileTooBigForDosIsNamedAndNeverReplacedUnseen) {
   fs::resize_file(host, 10);
   EXPECT_EQ(List("C:\\DIR\\*.*"), (std::vector<std::string>{"HUGE.ISO", "SMALL.TXT"}));
   EXPECT_FALSE(Win16FindOversizeFile("C:\\DIR", 0, szName));
+}
+
+// A directory of thousands of entries, whose entries are looked at several
+// at a time, reads as each entry alone would: attributes from the xattr and
+// the mode, subdirectories, a symlink (which keeps the listing out of the
+// cache), a name DOS cannot show and a file too big for it left out, and
+// every entry in DOS order.
+TEST_F(ListingTest, AThousandsOfEntriesDirectoryReadsAsEachEntryAlone) {
+  pc.MkDir("C:\\DIR");
+  const std::string host = pc.Host("C:\\DIR");
+  std::map<std::string, unsigned> want;  // DOS name -> attributes
+  for (int i = 0; i < 3000; ++i) {
+    char szName[16];
+    std::snprintf(szName, sizeof szName, i % 2 ? "F%04d.DAT" : "f%04d.dat", i);
+    std::string path = host + "/" + szName, dosName = szName;
+    for (char &ch : dosName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    unsigned attrib = 0;
+    if (i % 13 == 0) {
+      fs::create_directory(path);
+      attrib = _A_SUBDIR;
+    } else {
+      std::ofstream(path) << i;
+    }
+    if (i % 7 == 0) {
+      ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
+      attrib |= _A_HIDDEN | _A_ARCH;
+    }
+    if (i % 11 == 0 && i % 13 != 0) {
+      chmod(path.c_str(), 0444);
+      attrib |= _A_RDONLY;
+    }
+    want[dosName] = attrib;
+  }
+  std::ofstream(host + "/not a dos name.text") << "x";
+  std::ofstream(host + "/HUGE.ISO") << 'x';
+  fs::resize_file(host + "/HUGE.ISO", 4500000000u);
+  fs::create_symlink("F0001.DAT", host + "/LINK.DAT");
+  want["LINK.DAT"] = 0;
+
+  std::shared_ptr<const Listing> listing = DirListing();
+  EXPECT_FALSE(listing->fCacheable);
+  EXPECT_EQ(listing->oversized, std::set<std::string>{"HUGE.ISO"});
+  ASSERT_EQ(listing->Size(), want.size());
+  auto expected = want.begin();
+  for (Listing::Pos pos = listing->Begin(); pos != listing->End(); listing->Next(pos), ++expected) {
+    Entry entry = listing->EntryAt(pos);
+    ASSERT_EQ(entry.dosName, expected->first);
+    EXPECT_EQ(entry.attrib, expected->second) << entry.dosName;
+  }
+  EXPECT_TRUE(listing->Find("LINK.DAT")->fLink);
+  EXPECT_EQ(listing->Find("LINK.DAT")->size, 1u);
 }
 
 }  // namespace
