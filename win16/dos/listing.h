@@ -35,6 +35,11 @@
 // for the kernel to retire its watches, milliseconds that a tool loading PC
 // after PC would pay each time); a cache removes its own watches when it goes.
 //
+// A directory is read once (its names, then each entry's stat and DOS
+// attributes); in one of thousands of entries those looks are made by a few
+// threads at a time, and the listing is then built in order on the
+// program's thread, as it would be from one.
+//
 // Every cached listing has a serial number, never used again in the process
 // and replaced whenever the listing changes: while that serial is live,
 // nothing in the directory, in an entry of it or in a directory above it has
