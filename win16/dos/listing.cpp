@@ -126,7 +126,7 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
 // in rounds of kLookRound names.
 constexpr size_t kLookTogetherFrom = 2048;
 constexpr size_t kLookRound = 8192;
-constexpr unsigned kMostLookers = 4;
+constexpr unsigned kMostLookers = 8;
 
 // Looks at names[i] into looks[i] for each i, on up to cLookers threads
 // (the caller's one of them); where no thread can be had, on the caller's.
