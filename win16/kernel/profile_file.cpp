@@ -71,6 +71,15 @@ bool ForEachLineOf(const ProfileFile::TextSource &source, F &&f) {
   return ok;
 }
 
+// Slots for cKeys keys, at most half full.
+size_t SlotsFor(size_t cKeys) {
+  size_t size = 16;
+  while (size < 2 * (cKeys + 1)) {
+    size *= 2;
+  }
+  return size;
+}
+
 }  // namespace
 
 uint32_t ProfileFile::Section::Append(std::string_view lineText, bool fKeys) {
@@ -124,16 +133,19 @@ uint32_t ProfileFile::Section::FindKey(std::string_view key) const {
   return id == kGone ? kNone : id;
 }
 
+void ProfileFile::Section::ReserveKeys(size_t cKeys) {
+  if (slots.empty() && cKeys > 0) {
+    slots.assign(SlotsFor(cKeys), kNone);
+  }
+}
+
 void ProfileFile::Section::Grow() {
   std::vector<uint32_t> old = std::move(slots);
   size_t cLive = 0;
   for (uint32_t id : old) {
     cLive += id < kGone;
   }
-  size_t size = 16;
-  while (size < 2 * (cLive + 1)) {
-    size *= 2;
-  }
+  size_t size = SlotsFor(cLive);
   slots.assign(size, kNone);
   for (uint32_t id : old) {
     if (id >= kGone) {
@@ -252,6 +264,7 @@ bool ProfileFile::Parse(const TextSource &source) {
     section.lines.reserve(sizes[i].cLines);
     section.order.reserve(sizes[i].cLines);
     section.text.reserve(sizes[i].cbText);
+    section.ReserveKeys(sizes[i].cLines);  // the index grows no more while the lines are read
   };
   reserve(preamble_, 0);
   Section *current = nullptr;

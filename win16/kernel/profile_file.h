@@ -122,6 +122,8 @@ class ProfileFile {
     void Index(uint32_t id);
     void Unindex(std::string_view key);
     void Grow();
+    // An index of room for cKeys keys, taken before any is indexed.
+    void ReserveKeys(size_t cKeys);
     // Gives the line new text (the old one becomes garbage).
     void Rewrite(Line &line, std::string_view key, std::string_view value);
     void Pack();
