@@ -129,7 +129,8 @@ constexpr size_t kLookRound = 8192;
 constexpr unsigned kMostLookers = 8;
 
 // Looks at names[i] into looks[i] for each i, on up to cLookers threads
-// (the caller's one of them); where no thread can be had, on the caller's.
+// (the caller's one of them).  A slice that no thread could be had for, or
+// whose thread met an exception, is looked at on the caller's.
 void LookAtAll(int rootFd, int dirFd, const std::string &rel, const std::vector<std::string> &names,
                std::vector<HostLook> &looks, unsigned cLookers) {
   looks.resize(names.size());
@@ -137,19 +138,38 @@ void LookAtAll(int rootFd, int dirFd, const std::string &rel, const std::vector<
     for (size_t i = from; i < to; ++i) LookAt(rootFd, dirFd, rel, names[i], looks[i]);
   };
   size_t cSlice = (names.size() + cLookers - 1) / std::max(cLookers, 1u);
+  std::vector<std::pair<size_t, size_t>> slices;  // after the caller's first one
+  for (size_t from = cSlice; from < names.size(); from += cSlice)
+    slices.emplace_back(from, std::min(from + cSlice, names.size()));
+  std::vector<char> looked(slices.size(), 0);  // each written by its thread alone
   std::vector<std::thread> lookers;
-  size_t from = cSlice;
-  for (; cLookers > 1 && from < names.size(); from += cSlice) {
-    size_t to = std::min(from + cSlice, names.size());
+  for (size_t k = 0; k < slices.size(); ++k) {
     try {
-      lookers.push_back(host::StartQuietThread([&lookAtSlice, from, to] { lookAtSlice(from, to); }));
+      lookers.push_back(host::StartQuietThread([&, k] {
+        try {
+          lookAtSlice(slices[k].first, slices[k].second);
+          looked[k] = 1;
+        } catch (...) {
+          // Left unlooked: the caller's thread looks at the slice again.
+        }
+      }));
     } catch (const std::system_error &) {
       break;
     }
   }
-  lookAtSlice(0, std::min(cSlice, names.size()));
-  for (std::thread &looker : lookers) looker.join();
-  if (from < names.size()) lookAtSlice(from, names.size());
+  auto joinAll = [&lookers] {
+    for (std::thread &looker : lookers) looker.join();
+  };
+  try {
+    lookAtSlice(0, std::min(cSlice, names.size()));
+  } catch (...) {
+    joinAll();
+    throw;
+  }
+  joinAll();
+  for (size_t k = 0; k < slices.size(); ++k) {
+    if (!looked[k]) lookAtSlice(slices[k].first, slices[k].second);
+  }
 }
 
 }  // namespace
