@@ -125,52 +125,76 @@ bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntr
 // A directory of this many entries or more is looked at on several threads,
 // in rounds of kLookRound names.
 constexpr size_t kLookTogetherFrom = 2048;
-constexpr size_t kLookRound = 8192;
+constexpr size_t kLookRound = 2048;
 constexpr unsigned kMostLookers = 8;
 
-// Looks at names[i] into looks[i] for each i, on up to cLookers threads
-// (the caller's one of them).  A slice that no thread could be had for, or
-// whose thread met an exception, is looked at on the caller's.
-void LookAtAll(int rootFd, int dirFd, const std::string &rel, const std::vector<std::string> &names,
-               std::vector<HostLook> &looks, unsigned cLookers) {
-  looks.resize(names.size());
-  auto lookAtSlice = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) LookAt(rootFd, dirFd, rel, names[i], looks[i]);
-  };
-  size_t cSlice = (names.size() + cLookers - 1) / std::max(cLookers, 1u);
-  std::vector<std::pair<size_t, size_t>> slices;  // after the caller's first one
-  for (size_t from = cSlice; from < names.size(); from += cSlice)
-    slices.emplace_back(from, std::min(from + cSlice, names.size()));
-  std::vector<char> looked(slices.size(), 0);  // each written by its thread alone
-  std::vector<std::thread> lookers;
-  for (size_t k = 0; k < slices.size(); ++k) {
-    try {
-      lookers.push_back(host::StartQuietThread([&, k] {
-        try {
-          lookAtSlice(slices[k].first, slices[k].second);
-          looked[k] = 1;
-        } catch (...) {
-          // Left unlooked: the caller's thread looks at the slice again.
-        }
-      }));
-    } catch (const std::system_error &) {
-      break;
+// Looks at the names of a round on threads of their own while the caller
+// describes the round before: Start hands them a round, Finish waits for it.
+// A slice that no thread could be had for, or whose thread met an
+// exception, is looked at in Finish on the caller's thread, as is every
+// name where one thread is asked for.
+class Lookers {
+ public:
+  Lookers(int rootFd, int dirFd, const std::string &rel, unsigned cThreads)
+      : rootFd_(rootFd), dirFd_(dirFd), rel_(rel), cThreads_(std::max(cThreads, 1u)) {}
+  ~Lookers() { Join(); }
+  Lookers(const Lookers &) = delete;
+  Lookers &operator=(const Lookers &) = delete;
+
+  // Looks at names[i] into looks[i] for each i, both left alone until Finish.
+  void Start(const std::vector<std::string> &names, std::vector<HostLook> &looks) {
+    names_ = &names;
+    looks_ = &looks;
+    looks.resize(names.size());
+    slices_.clear();
+    size_t cSlice = (names.size() + cThreads_ - 1) / cThreads_;
+    for (size_t from = 0; from < names.size(); from += cSlice)
+      slices_.emplace_back(from, std::min(from + cSlice, names.size()));
+    looked_.assign(slices_.size(), 0);
+    for (size_t k = 0; cThreads_ > 1 && k < slices_.size(); ++k) {
+      try {
+        threads_.push_back(host::StartQuietThread([this, k] {
+          try {
+            LookAtSlice(k);
+            looked_[k] = 1;
+          } catch (...) {
+            // Left unlooked: Finish looks at the slice again.
+          }
+        }));
+      } catch (const std::system_error &) {
+        break;
+      }
     }
   }
-  auto joinAll = [&lookers] {
-    for (std::thread &looker : lookers) looker.join();
-  };
-  try {
-    lookAtSlice(0, std::min(cSlice, names.size()));
-  } catch (...) {
-    joinAll();
-    throw;
+
+  void Finish() {
+    Join();
+    for (size_t k = 0; k < slices_.size(); ++k) {
+      if (!looked_[k]) LookAtSlice(k);
+    }
+    slices_.clear();
   }
-  joinAll();
-  for (size_t k = 0; k < slices.size(); ++k) {
-    if (!looked[k]) lookAtSlice(slices[k].first, slices[k].second);
+
+ private:
+  void LookAtSlice(size_t k) {
+    for (size_t i = slices_[k].first; i < slices_[k].second; ++i)
+      LookAt(rootFd_, dirFd_, rel_, (*names_)[i], (*looks_)[i]);
   }
-}
+  void Join() {
+    for (std::thread &thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+  int rootFd_;
+  int dirFd_;
+  const std::string &rel_;
+  unsigned cThreads_;
+  const std::vector<std::string> *names_ = nullptr;
+  std::vector<HostLook> *looks_ = nullptr;
+  std::vector<std::pair<size_t, size_t>> slices_;
+  std::vector<char> looked_;  // each written by its slice's thread alone
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -462,22 +486,31 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.Reserve(cEntries, names.size());
   unsigned cLookers =
       cEntries < kLookTogetherFrom ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostLookers);
-  std::vector<std::string> round;
-  std::vector<HostLook> looks;
-  Entry entry;
-  for (size_t at = 0; at < names.size();) {
-    // The names of a round that DOS sees, looked at together, then described in order.
+  // Rounds of the names DOS sees: each looked at while the one before is
+  // described, in order.
+  std::vector<std::string> rounds[2];
+  std::vector<HostLook> looks[2];
+  Lookers lookers(rootFd, dir.Get(), rel, cLookers);  // joined before the rounds go
+  size_t at = 0;
+  auto fill = [&](std::vector<std::string> &round) {
     round.clear();
     while (at < names.size() && round.size() < kLookRound) {
       std::string_view name = names.c_str() + at;
       at += name.size() + 1;
       if (DosNameOfHost(name)) round.emplace_back(name);
     }
-    LookAtAll(rootFd, dir.Get(), rel, round, looks, cLookers);
-    for (size_t i = 0; i < round.size(); ++i) {
+  };
+  fill(rounds[0]);
+  lookers.Start(rounds[0], looks[0]);
+  Entry entry;
+  for (int now = 0; !rounds[now].empty(); now = 1 - now) {
+    lookers.Finish();
+    fill(rounds[1 - now]);
+    if (!rounds[1 - now].empty()) lookers.Start(rounds[1 - now], looks[1 - now]);
+    for (size_t i = 0; i < rounds[now].size(); ++i) {
       bool fOversized;
-      if (DescribeLooked(*DosNameOfHost(round[i], &entry.fcb), round[i], looks[i], entry, out.fCacheable,
-                         fOversized))
+      const std::string &name = rounds[now][i];
+      if (DescribeLooked(*DosNameOfHost(name, &entry.fcb), name, looks[now][i], entry, out.fCacheable, fOversized))
         out.Add(entry);
       else if (fOversized)
         out.oversized.insert(entry.dosName);
