@@ -1,8 +1,11 @@
 // The walk over a transfer disk: which members are copied, the conflicts,
 // the plain copy with its errors, and the counters, list and ledger.
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,7 +134,8 @@ TEST_F(WalkTest, TreeIsCopiedWithoutControlFilesWithStampsAndAttributes) {
 
 // Every system call the walk makes, counted: a 4 KB member copied onto an
 // empty drive costs at most 32 (cp -a needs about 36), one found up to date
-// by a run that lists both drives afresh at most 20.
+// by a run that lists both drives afresh at most 8 (a stat and a read of
+// its DOS attributes on each drive, one look at the source drive).
 TEST_F(WalkTest, AMemberCostsAFewSystemCalls) {
   constexpr unsigned long kMembers = 200;
   TransferDisk &disk = set.Disk(1);
@@ -152,7 +156,48 @@ TEST_F(WalkTest, AMemberCostsAFewSystemCalls) {
   ASSERT_TRUE(Win16LoadPc());
   win16::host::ResetCallCounts();
   EXPECT_EQ(Walk(NoQuestions).files, "0");
-  EXPECT_LE(calls(), 20 * kMembers);
+  EXPECT_LE(calls(), 8 * kMembers);
+}
+
+// The members opened for reading, in the order they were opened.
+std::vector<std::string> g_membersOpened;
+win16::host::SystemCall g_realOpenat2;
+
+long RecordingOpenat2(int dirFd, const char *pszPath, struct open_how *pHow, size_t cbHow) {
+  std::string path = pszPath;
+  if ((pHow->flags & O_ACCMODE) == O_RDONLY && path.size() > 4 && path.compare(path.size() - 4, 4, ".DAT") == 0)
+    g_membersOpened.push_back(path);
+  return reinterpret_cast<decltype(&RecordingOpenat2)>(g_realOpenat2)(dirFd, pszPath, pHow, cbHow);
+}
+
+// The subdirectories, hidden or not and more of them than one search of the
+// files notes, are each walked once, in the order of the disk's listing,
+// after the files of their parent and before the next subdirectory.
+TEST_F(WalkTest, EverySubdirectoryIsWalkedOnceAfterTheFilesOfItsParent) {
+  TransferDisk &disk = set.Disk(1);
+  std::vector<std::string> expected{"ROOT.DAT", "ZED.DAT"};
+  for (int i = 0; i < 70; ++i) {
+    char szDir[8];
+    std::snprintf(szDir, sizeof szDir, "D%02d", i);
+    disk.Member("\\" + std::string(szDir) + "\\F.DAT", szDir, kMid);
+    expected.push_back(std::string(szDir) + "/F.DAT");
+    if (i == 5) expected.push_back("D05/INNER/G.DAT");
+  }
+  disk.Member("\\D05\\INNER\\G.DAT", "inner", kMid);
+  disk.Member("\\ROOT.DAT", "root", kMid);
+  disk.Member("\\ZED.DAT", "last", kMid);
+  set.Insert(1);
+  ASSERT_EQ(_dos_setfileattr("A:\\D07", _A_HIDDEN), 0u);
+  ASSERT_EQ(_dos_setfileattr("A:\\D66", _A_SYSTEM), 0u);
+  g_membersOpened.clear();
+  g_realOpenat2 = win16::host::GetSystemCall("openat2");
+  ASSERT_TRUE(win16::host::SetSystemCall("openat2", reinterpret_cast<win16::host::SystemCall>(&RecordingOpenat2)));
+  ProgressShown shown = Walk(NoQuestions);
+  win16::host::SetSystemCall("openat2", nullptr);
+  EXPECT_EQ(shown.files, "73");
+  EXPECT_EQ(g_membersOpened, expected);
+  EXPECT_EQ(pc.Read("C:\\D69\\F.DAT"), "D69");
+  EXPECT_EQ(pc.Read("C:\\D05\\INNER\\G.DAT"), "inner");
 }
 
 TEST_F(WalkTest, TimesAndTheLedgerDecide) {

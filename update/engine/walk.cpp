@@ -360,11 +360,43 @@ BOOL GoOn(void) {
   return !fAbort;
 }
 
-// The files of one directory.  FALSE when the level is to end at once.
-BOOL UpdateMembers(LPSTR lpszSource, LPSTR lpszDest) {
+// The subdirectories that a search of every name met while it went through
+// the files, each as the search stood when it gave it (so that a search
+// can go on from there), in the order a search of them would give them;
+// fFull when more than it holds were met.
+struct SubdirsMet {
+  struct find_t aFound[64];
+  int cFound;
+  BOOL fFull;
+};
+
+// Which disk is in the drive of the path: its generation as the drive
+// counts disks, asked through the disk's control file; 0 when there is none.
+DWORD SourceGeneration(LPCSTR lpszSource) {
+  char szName[NAME_SIZE], szControl[PATH_SIZE];
+  if (!FindControlFile(lpszSource[0], szName)) return 0;
+  wnsprintf(szControl, sizeof szControl, "%c:\\%s", lpszSource[0], szName);
+  Win16FileVersion version;
+  return Win16GetFileVersion(szControl, &version) ? version.mediumGeneration : 0;
+}
+
+// The files of one directory; with pSubdirs, the search of every name
+// serves the subdirectories too, which it notes there.  FALSE when the
+// level is to end at once.
+BOOL UpdateMembers(LPSTR lpszSource, LPSTR lpszDest, SubdirsMet *pSubdirs) {
   struct find_t ft;
-  for (unsigned uFound = _dos_findfirst(lpszSource, ATTR_FILES, &ft); uFound == 0; uFound = _dos_findnext(&ft)) {
+  unsigned uAttrib = pSubdirs ? ATTR_FILES | _A_SUBDIR : ATTR_FILES;
+  for (unsigned uFound = _dos_findfirst(lpszSource, uAttrib, &ft); uFound == 0; uFound = _dos_findnext(&ft)) {
     if (!GoOn()) return TRUE;
+    if (ft.attrib & _A_SUBDIR) {
+      if (ft.name[0] == '.') continue;
+      if (pSubdirs->cFound == (int)(sizeof pSubdirs->aFound / sizeof pSubdirs->aFound[0])) {
+        pSubdirs->fFull = TRUE;
+      } else {
+        pSubdirs->aFound[pSubdirs->cFound++] = ft;
+      }
+      continue;
+    }
     if (IsControlFile(ft.name)) continue;
     if (!PutName(lpszSource, ft.name) || !PutName(lpszDest, ft.name)) continue;
     Next next = ExamineMember(lpszSource, lpszDest, &ft);
@@ -380,27 +412,52 @@ BOOL UpdateMembers(LPSTR lpszSource, LPSTR lpszDest) {
   return TRUE;
 }
 
-void UpdateSubdirectories(LPSTR lpszSource, LPSTR lpszDest, LPCSTR lpszPattern) {
+// The subdirectory lpszName of the source directory, walked onto the one of
+// its name in the destination directory (both ending in a back-slash).
+void UpdateSubdirectory(LPCSTR lpszSourceDir, LPCSTR lpszDestDir, LPCSTR lpszName, LPCSTR lpszPattern) {
+  char szSubSource[PATH_SIZE], szSubDest[PATH_SIZE];
+  int cchSource = wnsprintf(szSubSource, sizeof szSubSource, "%s%s\\%s", lpszSourceDir, lpszName, lpszPattern);
+  int cchDest = wnsprintf(szSubDest, sizeof szSubDest, "%s%s\\", lpszDestDir, lpszName);
+  if (cchSource >= (int)sizeof szSubSource - 1 || cchDest >= (int)sizeof szSubDest - 1) return;
+  SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_COMPARING, 0));
+  SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_VS, 1));
+  SetDlgItemText(hwndProgress, IDC_SOURCEPATH, szSubSource);
+  UpdateDirectory(szSubSource, szSubDest, lpszPattern);
+}
+
+// The subdirectories: with pSubdirs, those the search of the files met
+// while the disk it searched stays in the drive, and then, when it met more
+// or the disk changed, the rest of that search from the last one walked, as
+// a search of its own would go on on whatever disk is there; else a search
+// of its own.
+void UpdateSubdirectories(LPSTR lpszSource, LPSTR lpszDest, LPCSTR lpszPattern, const SubdirsMet *pSubdirs,
+                          DWORD dwDisk) {
   CutToDirectory(lpszSource);
   CutToDirectory(lpszDest);
   char szSourceDir[PATH_SIZE], szDestDir[PATH_SIZE];
   lstrcpyn(szSourceDir, lpszSource, sizeof szSourceDir);
   lstrcpyn(szDestDir, lpszDest, sizeof szDestDir);
-  char szAll[PATH_SIZE];
-  wnsprintf(szAll, sizeof szAll, "%s*.*", szSourceDir);
-
   struct find_t ft;
-  for (unsigned uFound = _dos_findfirst(szAll, kSubdirSearch, &ft); uFound == 0; uFound = _dos_findnext(&ft)) {
+  unsigned uFound;
+  if (pSubdirs) {
+    int i = 0;
+    for (; i < pSubdirs->cFound; ++i) {
+      if (!GoOn()) return;
+      if (i > 0 && SourceGeneration(szSourceDir) != dwDisk) break;
+      UpdateSubdirectory(szSourceDir, szDestDir, pSubdirs->aFound[i].name, lpszPattern);
+    }
+    if (i == pSubdirs->cFound && !pSubdirs->fFull) return;
+    ft = pSubdirs->aFound[i - 1];
+    uFound = _dos_findnext(&ft);
+  } else {
+    char szAll[PATH_SIZE];
+    wnsprintf(szAll, sizeof szAll, "%s*.*", szSourceDir);
+    uFound = _dos_findfirst(szAll, kSubdirSearch, &ft);
+  }
+  for (; uFound == 0; uFound = _dos_findnext(&ft)) {
     if (!GoOn()) return;
     if ((ft.attrib & _A_SUBDIR) == 0 || ft.name[0] == '.') continue;
-    char szSubSource[PATH_SIZE], szSubDest[PATH_SIZE];
-    int cchSource = wnsprintf(szSubSource, sizeof szSubSource, "%s%s\\%s", szSourceDir, ft.name, lpszPattern);
-    int cchDest = wnsprintf(szSubDest, sizeof szSubDest, "%s%s\\", szDestDir, ft.name);
-    if (cchSource >= (int)sizeof szSubSource - 1 || cchDest >= (int)sizeof szSubDest - 1) continue;
-    SetDlgItemText(hwndProgress, IDC_SOURCELABEL, LoadMsgString(IDS_COMPARING, 0));
-    SetDlgItemText(hwndProgress, IDC_DESTLABEL, LoadMsgString(IDS_VS, 1));
-    SetDlgItemText(hwndProgress, IDC_SOURCEPATH, szSubSource);
-    UpdateDirectory(szSubSource, szSubDest, lpszPattern);
+    UpdateSubdirectory(szSourceDir, szDestDir, ft.name, lpszPattern);
   }
 }
 
@@ -441,6 +498,13 @@ void UpdateDirectory(LPCSTR lpszSource, LPCSTR lpszDest, LPCSTR lpszPattern) {
   Win16SweepReplacements(szDest);
   if (cchDest > 3) szDest[cchDest - 1] = '\\';
   NoteOversizeMembers(szSource);
-  if (!UpdateMembers(szSource, szDest)) return;
-  UpdateSubdirectories(szSource, szDest, lpszPattern);
+  // Where every name is searched for, the one search of the files meets the
+  // subdirectories as the second would, as long as the disk stays.
+  SubdirsMet subdirs;
+  subdirs.cFound = 0;
+  subdirs.fFull = FALSE;
+  DWORD dwDisk = lstrcmp(lpszPattern, "*.*") == 0 ? SourceGeneration(szSource) : 0;
+  if (!UpdateMembers(szSource, szDest, dwDisk != 0 ? &subdirs : nullptr)) return;
+  BOOL fMet = dwDisk != 0 && SourceGeneration(szSource) == dwDisk;
+  UpdateSubdirectories(szSource, szDest, lpszPattern, fMet ? &subdirs : nullptr, dwDisk);
 }

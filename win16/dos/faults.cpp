@@ -18,7 +18,10 @@ void Faults::InjectDrive(int nDrive, Win16DriveFault fault, int nOps) {
 }
 
 void Faults::Clear() {
-  calls_ = {};
+  for (host::CallFault &call : calls_) {
+    call.Clear();
+    call.ResetCount();
+  }
   drives_ = {};
   host::ClearCallFaults();
 }

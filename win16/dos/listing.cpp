@@ -2,8 +2,13 @@
 #include "dos/listing.h"
 
 #include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "dos/attrib.h"
+#include "host/ascii.h"
+#include "host/signals.h"
 
 namespace win16::dos {
 namespace {
@@ -55,35 +60,141 @@ void Fill(std::string dosName, const std::string &hostName, const host::FileStat
   entry.attrib = attrib;
 }
 
-// Fills entry from the host entry; false when DOS does not see it, with
-// fOversized set when that is for its size alone.
+// What the host says of an entry: its stat (a symlink's, that of what it
+// points to inside the drive) and its DOS attributes.  System calls alone,
+// so that the entries of a large directory can be looked at on several
+// threads.
+struct HostLook {
+  host::FileStat st;
+  unsigned attrib = 0;
+  bool fSeen = false;         // a file or directory that DOS shows
+  bool fOversized = false;    // a file too large for DOS
+  bool fLink = false;         // seen through a symlink
+  bool fUncacheable = false;  // a symlink, or a file of several links
+};
+
+void LookAt(int rootFd, int dirFd, const std::string &rel, const std::string &name, HostLook &look) {
+  look = HostLook();
+  if (host::StatAt(dirFd, name, look.st) != 0) return;
+  host::UniqueFd target;
+  if (look.st.IsLink()) {
+    // A symlink is seen as what it points to, as long as that is inside the drive.
+    look.fUncacheable = true;
+    if (host::OpenBeneath(rootFd, Join(rel, name), host::kOpenPath, 0, target) != 0) return;
+    if (host::Stat(target.Get(), look.st) != 0) return;
+  }
+  const host::FileStat &st = look.st;
+  if (!st.IsDir() && !st.IsReg()) return;
+  if (st.IsReg() && st.size > kMaxDosSize) {
+    look.fOversized = true;
+    return;
+  }
+  if (st.IsReg() && st.nlink > 1) look.fUncacheable = true;
+  look.attrib = target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, name.c_str(), st);
+  look.fLink = target.Valid();
+  look.fSeen = true;
+}
+
+// Fills entry (its FCB given) from what the host says of hostName; false
+// when DOS does not see it, with fOversized set when that is for its size
+// alone.
+bool DescribeLooked(std::string dosName, const std::string &hostName, const HostLook &look, Entry &entry,
+                    bool &fCacheable, bool &fOversized) {
+  if (look.fUncacheable) fCacheable = false;
+  fOversized = look.fOversized;
+  if (!look.fSeen) {
+    if (fOversized) entry.dosName = std::move(dosName);
+    return false;
+  }
+  Fill(std::move(dosName), hostName, look.st, look.attrib, entry);
+  entry.fLink = look.fLink;
+  return true;
+}
+
+// Fills entry from the host entry, as DescribeLooked.
 bool Describe(int rootFd, int dirFd, const std::string &rel, const host::DirEntry &hostEntry, Entry &entry,
               bool &fCacheable, bool &fOversized) {
   fOversized = false;
   auto dosName = DosNameOfHost(hostEntry.name, &entry.fcb);
   if (!dosName) return false;
-  host::FileStat st;
-  if (host::StatAt(dirFd, hostEntry.name, st) != 0) return false;
-  host::UniqueFd target;
-  if (st.IsLink()) {
-    // A symlink is seen as what it points to, as long as that is inside the drive.
-    fCacheable = false;
-    if (host::OpenBeneath(rootFd, Join(rel, hostEntry.name), host::kOpenPath, 0, target) != 0) return false;
-    if (host::Stat(target.Get(), st) != 0) return false;
-  }
-  if (!st.IsDir() && !st.IsReg()) return false;
-  if (st.IsReg() && st.size > kMaxDosSize) {
-    fOversized = true;
-    entry.dosName = std::move(*dosName);
-    return false;
-  }
-  if (st.IsReg() && st.nlink > 1) fCacheable = false;
-  unsigned attrib =
-      target.Valid() ? ReadAttrib(target.Get(), nullptr, st) : ReadAttrib(dirFd, hostEntry.name.c_str(), st);
-  Fill(std::move(*dosName), hostEntry.name, st, attrib, entry);
-  entry.fLink = target.Valid();
-  return true;
+  HostLook look;
+  LookAt(rootFd, dirFd, rel, hostEntry.name, look);
+  return DescribeLooked(std::move(*dosName), hostEntry.name, look, entry, fCacheable, fOversized);
 }
+
+// A directory of this many entries or more is looked at on several threads,
+// in rounds of kLookRound names.
+constexpr size_t kLookTogetherFrom = 2048;
+constexpr size_t kLookRound = 2048;
+constexpr unsigned kMostLookers = 8;
+
+// Looks at the names of a round on threads of their own while the caller
+// describes the round before: Start hands them a round, Finish waits for it.
+// A slice that no thread could be had for, or whose thread met an
+// exception, is looked at in Finish on the caller's thread, as is every
+// name where one thread is asked for.
+class Lookers {
+ public:
+  Lookers(int rootFd, int dirFd, const std::string &rel, unsigned cThreads)
+      : rootFd_(rootFd), dirFd_(dirFd), rel_(rel), cThreads_(std::max(cThreads, 1u)) {}
+  ~Lookers() { Join(); }
+  Lookers(const Lookers &) = delete;
+  Lookers &operator=(const Lookers &) = delete;
+
+  // Looks at names[i] into looks[i] for each i, both left alone until Finish.
+  void Start(const std::vector<std::string> &names, std::vector<HostLook> &looks) {
+    names_ = &names;
+    looks_ = &looks;
+    looks.resize(names.size());
+    slices_.clear();
+    size_t cSlice = (names.size() + cThreads_ - 1) / cThreads_;
+    for (size_t from = 0; from < names.size(); from += cSlice)
+      slices_.emplace_back(from, std::min(from + cSlice, names.size()));
+    looked_.assign(slices_.size(), 0);
+    for (size_t k = 0; cThreads_ > 1 && k < slices_.size(); ++k) {
+      try {
+        threads_.push_back(host::StartQuietThread([this, k] {
+          try {
+            LookAtSlice(k);
+            looked_[k] = 1;
+          } catch (...) {
+            // Left unlooked: Finish looks at the slice again.
+          }
+        }));
+      } catch (const std::system_error &) {
+        break;
+      }
+    }
+  }
+
+  void Finish() {
+    Join();
+    for (size_t k = 0; k < slices_.size(); ++k) {
+      if (!looked_[k]) LookAtSlice(k);
+    }
+    slices_.clear();
+  }
+
+ private:
+  void LookAtSlice(size_t k) {
+    for (size_t i = slices_[k].first; i < slices_[k].second; ++i)
+      LookAt(rootFd_, dirFd_, rel_, (*names_)[i], (*looks_)[i]);
+  }
+  void Join() {
+    for (std::thread &thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+  int rootFd_;
+  int dirFd_;
+  const std::string &rel_;
+  unsigned cThreads_;
+  const std::vector<std::string> *names_ = nullptr;
+  std::vector<HostLook> *looks_ = nullptr;
+  std::vector<std::pair<size_t, size_t>> slices_;
+  std::vector<char> looked_;  // each written by its slice's thread alone
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace
 
@@ -193,6 +304,34 @@ uint64_t Listing::Clusters(uint32_t cluster) const {
   return clusters_;
 }
 
+std::string Listing::HostName(const ListedSlot &slot) const {
+  if (!(slot.flags & kSlotNameKept)) return names_.c_str() + slot.nameAt;
+  std::string name = NameOfFcb(slot.fcb);
+  if (slot.flags & kSlotNameAsLower) {
+    for (char &ch : name) ch = static_cast<char>(ascii::Lower(static_cast<unsigned char>(ch)));
+  }
+  return name;
+}
+
+void Listing::PutName(ListedSlot &slot, const Entry &entry) {
+  slot.flags &= static_cast<uint8_t>(~kSlotNameKept);
+  slot.nameAt = 0;
+  const std::string dosName = NameOfFcb(entry.fcb);
+  if (entry.hostName == dosName) {
+    slot.flags |= kSlotNameAsDos;
+    return;
+  }
+  auto lower = [](char host, char dos) {
+    return ascii::Lower(static_cast<unsigned char>(dos)) == static_cast<unsigned char>(host);
+  };
+  if (std::equal(entry.hostName.begin(), entry.hostName.end(), dosName.begin(), dosName.end(), lower)) {
+    slot.flags |= kSlotNameAsLower;
+    return;
+  }
+  slot.nameAt = static_cast<uint32_t>(names_.size());
+  names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+}
+
 ListedSlot Listing::MakeSlot(const Entry &entry) {
   ListedSlot slot;
   slot.fcb = entry.fcb;
@@ -212,15 +351,16 @@ ListedSlot Listing::MakeSlot(const Entry &entry) {
 
 void Listing::DropName(const ListedSlot &slot) {
   // The slot names nothing from here on: it goes, or it is given a new name.
-  garbage_ += HostName(slot).size() + 1;
+  if (slot.flags & kSlotNameKept) return;
+  garbage_ += std::strlen(names_.c_str() + slot.nameAt) + 1;
   if (garbage_ < 65536 || garbage_ < names_.size() / 2) return;
   // Most of the buffer names nothing: the live names alone.
   std::string names;
   names.reserve(names_.size() - garbage_);
   for (auto &chunk : chunks_) {
     for (ListedSlot &each : chunk) {
-      if (&each == &slot) continue;
-      std::string_view name = HostName(each);
+      if (&each == &slot || (each.flags & kSlotNameKept)) continue;
+      std::string_view name = names_.c_str() + each.nameAt;
       each.nameAt = static_cast<uint32_t>(names.size());
       names.append(name.data(), name.size() + 1);
     }
@@ -237,6 +377,7 @@ void Listing::Put(const Entry &entry) {
   auto it = std::lower_bound(chunk.begin(), chunk.end(), slot, SlotLess);
   bool fNew = it == chunk.end() || it->fcb != entry.fcb;
   if (!fNew && HostName(*it) == entry.hostName) {
+    slot.flags = static_cast<uint8_t>((slot.flags & ~kSlotNameKept) | (it->flags & kSlotNameKept));
     slot.nameAt = it->nameAt;
   } else {
     if (!fNew) {
@@ -244,8 +385,7 @@ void Listing::Put(const Entry &entry) {
       DropName(*it);  // may move the names
       it = chunk.begin() + static_cast<long>(at);
     }
-    slot.nameAt = static_cast<uint32_t>(names_.size());
-    names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+    PutName(slot, entry);
   }
   if (fNew) {
     it = chunk.insert(it, slot);
@@ -294,8 +434,7 @@ void Listing::Reserve(size_t cEntries, size_t cbNames) {
 
 void Listing::Add(const Entry &entry) {
   ListedSlot slot = MakeSlot(entry);
-  slot.nameAt = static_cast<uint32_t>(names_.size());
-  names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
+  PutName(slot, entry);
   building_.push_back(slot);
 }
 
@@ -313,7 +452,7 @@ void Listing::Finish() {
     // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
     if (kept > 0 && slots[kept - 1].fcb == slot.fcb) {
       collisions.insert(slot.fcb);
-      garbage_ += HostName(slot).size() + 1;
+      if (!(slot.flags & kSlotNameKept)) garbage_ += std::strlen(names_.c_str() + slot.nameAt) + 1;
       continue;
     }
     if ((slot.flags & (kSlotDir | kSlotLink)) == kSlotDir) subdirs.emplace_hint(subdirs.end(), slot.fcb);
@@ -334,23 +473,49 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.dev = self.dev;
   out.fCacheable = wd >= 0;
-  // Counted first, so that the listing takes no more room than it needs.
-  size_t cEntries = 0, cbNames = 0;
+  // The directory is read once: its names (each ended by NUL) first, so
+  // that the listing takes no more room than it needs, then each one looked
+  // at and described.
+  std::string names;
+  size_t cEntries = 0;
   if (int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool) {
         ++cEntries;
-        cbNames += name.size() + 1;
+        names.append(name.data(), name.size() + 1);
       }))
     return err;
-  out.Reserve(cEntries, cbNames);
+  out.Reserve(cEntries, names.size());
+  unsigned cLookers =
+      cEntries < kLookTogetherFrom ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostLookers);
+  // Rounds of the names DOS sees: each looked at while the one before is
+  // described, in order.
+  std::vector<std::string> rounds[2];
+  std::vector<HostLook> looks[2];
+  Lookers lookers(rootFd, dir.Get(), rel, cLookers);  // joined before the rounds go
+  size_t at = 0;
+  auto fill = [&](std::vector<std::string> &round) {
+    round.clear();
+    while (at < names.size() && round.size() < kLookRound) {
+      std::string_view name = names.c_str() + at;
+      at += name.size() + 1;
+      if (DosNameOfHost(name)) round.emplace_back(name);
+    }
+  };
+  fill(rounds[0]);
+  lookers.Start(rounds[0], looks[0]);
   Entry entry;
-  int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool fLink) {
-    bool fOversized;
-    if (Describe(rootFd, dir.Get(), rel, host::DirEntry{std::string(name), fLink}, entry, out.fCacheable, fOversized))
-      out.Add(entry);
-    else if (fOversized)
-      out.oversized.insert(entry.dosName);
-  });
-  if (err) return err;
+  for (int now = 0; !rounds[now].empty(); now = 1 - now) {
+    lookers.Finish();
+    fill(rounds[1 - now]);
+    if (!rounds[1 - now].empty()) lookers.Start(rounds[1 - now], looks[1 - now]);
+    for (size_t i = 0; i < rounds[now].size(); ++i) {
+      bool fOversized;
+      const std::string &name = rounds[now][i];
+      if (DescribeLooked(*DosNameOfHost(name, &entry.fcb), name, looks[now][i], entry, out.fCacheable, fOversized))
+        out.Add(entry);
+      else if (fOversized)
+        out.oversized.insert(entry.dosName);
+    }
+  }
   out.Finish();
   return 0;
 }

@@ -35,6 +35,11 @@
 // for the kernel to retire its watches, milliseconds that a tool loading PC
 // after PC would pay each time); a cache removes its own watches when it goes.
 //
+// A directory is read once (its names, then each entry's stat and DOS
+// attributes); in one of thousands of entries those looks are made by a few
+// threads at a time, and the listing is then built in order on the
+// program's thread, as it would be from one.
+//
 // Every cached listing has a serial number, never used again in the process
 // and replaced whenever the listing changes: while that serial is live,
 // nothing in the directory, in an entry of it or in a directory above it has
@@ -72,20 +77,24 @@ struct Entry {
 };
 
 // An entry as a listing holds it, with no string of its own: its DOS name
-// is its FCB form, its host name lies in the listing's names, its device is
-// the directory's unless it says otherwise.
+// is its FCB form, its host name lies in the listing's names unless it is
+// the DOS name as it stands or in lower case, its device is the directory's
+// unless it says otherwise.
 struct ListedSlot {
   Fcb fcb;
   uint8_t attrib = 0;  // _A_ bits, _A_SUBDIR included
   uint8_t flags = 0;   // kSlot...
   uint32_t size = 0;
-  uint32_t nameAt = 0;  // where its host name begins in the names, ended by NUL
+  uint32_t nameAt = 0;  // where its host name begins in the names, ended by NUL (none: kSlotNameAs...)
   uint64_t ino = 0;
   int64_t mtimeNs = 0;
 };
 inline constexpr uint8_t kSlotDir = 0x01;
 inline constexpr uint8_t kSlotLink = 0x02;
 inline constexpr uint8_t kSlotOtherDevice = 0x04;  // its device is in otherDevices
+inline constexpr uint8_t kSlotNameAsDos = 0x08;    // its host name is its DOS name
+inline constexpr uint8_t kSlotNameAsLower = 0x10;  // ... in lower case
+inline constexpr uint8_t kSlotNameKept = kSlotNameAsDos | kSlotNameAsLower;
 
 // The entries of one directory, kept compactly: slots in FCB order and the
 // host names in one buffer.  A listing as read is one chunk of slots; the
@@ -105,7 +114,7 @@ struct Listing {
   Pos UpperBound(const Fcb &fcb) const;
   void Next(Pos &pos) const;
   const ListedSlot &At(Pos pos) const { return chunks_[pos.chunk][pos.index]; }
-  std::string_view HostName(const ListedSlot &slot) const { return names_.c_str() + slot.nameAt; }
+  std::string HostName(const ListedSlot &slot) const;
   Entry EntryAt(Pos pos) const;
   size_t Size() const { return size_; }
 
@@ -145,6 +154,8 @@ struct Listing {
   size_t ChunkOf(const Fcb &fcb) const;
   void Normalize(Pos &pos) const;
   void DropName(const ListedSlot &slot);
+  // Gives slot entry's host name: a flag, or a place in the names.
+  void PutName(ListedSlot &slot, const Entry &entry);
 
   std::vector<std::vector<ListedSlot>> chunks_;  // none empty
   std::vector<ListedSlot> building_;             // added, not finished yet

@@ -76,9 +76,8 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::sh
       if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
       const ListedSlot *slot = listing->FindSlot(ToFcb(parts[i]));
       if (!slot || !(slot->flags & kSlotDir)) return DOSERR_PATH_NOT_FOUND;
-      std::string_view name = listing->HostName(*slot);
       if (!rel.empty()) rel += '/';
-      rel.append(name.data(), name.size());
+      rel += listing->HostName(*slot);
     }
     out.parentRel = std::move(rel);
   }

@@ -42,7 +42,7 @@ SystemCallEntry g_table[kCount] = {
 
 int CallFault::Take() {
   if (g_nHolds > 0) return 0;
-  ++nCalls_;
+  nCalls_.fetch_add(1, std::memory_order_relaxed);
   if (nLeft_ == 0) return 0;
   if (nSkip_ > 0) {
     --nSkip_;

@@ -16,15 +16,20 @@
 //   win16::host::FailCall("write", n, ENOSPC);   // the last write fails
 //   RunScenario();
 //
-// The calls are counted on whatever thread makes them; the only call made
-// off the program's thread is the write-out of a batch of replacements
+// The calls are counted on whatever thread makes them; the calls made off
+// the program's thread are the write-out of a batch of replacements
 // ("sync_file_range", or "fsync" where a file system has no range write;
-// dos/replace.h), whose count a test reads once the batch is put in place.
+// dos/replace.h), whose count a test reads once the batch is put in place,
+// and the stats and attribute reads of a large directory being listed
+// ("fstatat", "getxattrat", ...; dos/listing.h), counted once the listing
+// is read.
 //
 // A replacement must have exactly the type of the entry's default (the
 // types are in host/system_call_table.h); it is cast to SystemCall to be
 // stored, as with SQLite's xSetSystemCall.
 #pragma once
+
+#include <atomic>
 
 namespace win16::host {
 
@@ -51,11 +56,11 @@ class CallFault {
   // and nTimes calls from there on (0: every one).
   void Fail(unsigned long k, int err, unsigned long nTimes);
   void Clear() { nLeft_ = 0; }
-  unsigned long Count() const { return nCalls_; }
-  void ResetCount() { nCalls_ = 0; }
+  unsigned long Count() const { return nCalls_.load(std::memory_order_relaxed); }
+  void ResetCount() { nCalls_.store(0, std::memory_order_relaxed); }
 
  private:
-  unsigned long nCalls_ = 0;
+  std::atomic<unsigned long> nCalls_{0};
   unsigned long nSkip_ = 0;  // calls to let through before failing
   unsigned long nLeft_ = 0;  // calls still to fail; kForever for all
   int err_ = 0;

@@ -31,16 +31,53 @@ bool ParseHeader(std::string_view trimmed, std::string_view *pName) {
   return true;
 }
 
-// Calls f with each line of text; CR, LF and CR LF each end a line, in any mix.
+// Calls f with each line of the text that source gives in pieces; CR, LF
+// and CR LF each end a line, in any mix, and a line or a CR LF may span
+// pieces.
 template <typename F>
-void ForEachLine(std::string_view text, F &&f) {
-  while (!text.empty()) {
-    auto eol = std::find_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
-    size_t length = static_cast<size_t>(eol - text.begin());
-    size_t ending = length == text.size() ? 0 : (text.substr(length, 2) == "\r\n" ? 2 : 1);
-    f(text.substr(0, length));
-    text.remove_prefix(length + ending);
+bool ForEachLineOf(const ProfileFile::TextSource &source, F &&f) {
+  std::string carry;  // the start of a line that a piece ended inside
+  bool fAfterCr = false;
+  bool ok = source([&](std::string_view piece) {
+    if (piece.empty()) return;
+    if (fAfterCr && piece.front() == '\n') piece.remove_prefix(1);
+    fAfterCr = false;
+    while (!piece.empty()) {
+      auto eol = std::find_if(piece.begin(), piece.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
+      size_t length = static_cast<size_t>(eol - piece.begin());
+      if (length == piece.size()) {
+        carry.append(piece);
+        return;
+      }
+      if (carry.empty()) {
+        f(piece.substr(0, length));
+      } else {
+        carry.append(piece.substr(0, length));
+        f(std::string_view(carry));
+        carry.clear();
+      }
+      size_t ending = 1;
+      if (piece[length] == '\r') {
+        if (length + 1 == piece.size()) {
+          fAfterCr = true;
+        } else if (piece[length + 1] == '\n') {
+          ending = 2;
+        }
+      }
+      piece.remove_prefix(length + ending);
+    }
+  });
+  if (ok && !carry.empty()) f(std::string_view(carry));
+  return ok;
+}
+
+// Slots for cKeys keys, at most half full.
+size_t SlotsFor(size_t cKeys) {
+  size_t size = 16;
+  while (size < 2 * (cKeys + 1)) {
+    size *= 2;
   }
+  return size;
 }
 
 }  // namespace
@@ -96,16 +133,19 @@ uint32_t ProfileFile::Section::FindKey(std::string_view key) const {
   return id == kGone ? kNone : id;
 }
 
+void ProfileFile::Section::ReserveKeys(size_t cKeys) {
+  if (slots.empty() && cKeys > 0) {
+    slots.assign(SlotsFor(cKeys), kNone);
+  }
+}
+
 void ProfileFile::Section::Grow() {
   std::vector<uint32_t> old = std::move(slots);
   size_t cLive = 0;
   for (uint32_t id : old) {
     cLive += id < kGone;
   }
-  size_t size = 16;
-  while (size < 2 * (cLive + 1)) {
-    size *= 2;
-  }
+  size_t size = SlotsFor(cLive);
   slots.assign(size, kNone);
   for (uint32_t id : old) {
     if (id >= kGone) {
@@ -192,6 +232,13 @@ ProfileFile::Sections::iterator ProfileFile::AddSection(std::string raw, std::st
 }
 
 void ProfileFile::Parse(std::string_view text) {
+  Parse([text](const std::function<void(std::string_view)> &give) {
+    give(text);
+    return true;
+  });
+}
+
+bool ProfileFile::Parse(const TextSource &source) {
   preamble_ = Section();
   sections_.clear();
   index_.clear();
@@ -203,7 +250,7 @@ void ProfileFile::Parse(std::string_view text) {
     size_t cbText = 0;
   };
   std::vector<Size> sizes(1);  // the preamble's, then each section's
-  ForEachLine(text, [&](std::string_view raw) {
+  bool ok = ForEachLineOf(source, [&](std::string_view raw) {
     std::string_view name;
     if (ParseHeader(Trim(raw), &name)) {
       sizes.emplace_back();
@@ -213,48 +260,73 @@ void ProfileFile::Parse(std::string_view text) {
     }
   });
   auto reserve = [&sizes](Section &section, size_t i) {
+    if (i >= sizes.size()) return;  // a section the first reading did not have
     section.lines.reserve(sizes[i].cLines);
     section.order.reserve(sizes[i].cLines);
     section.text.reserve(sizes[i].cbText);
+    section.ReserveKeys(sizes[i].cLines);  // the index grows no more while the lines are read
   };
   reserve(preamble_, 0);
   Section *current = nullptr;
-  ForEachLine(text, [&](std::string_view raw) {
-    std::string_view name;
-    if (ParseHeader(Trim(raw), &name)) {
-      current = &*AddSection(std::string(raw), name);
-      reserve(*current, sections_.size());
-    } else if (current != nullptr) {
-      current->Append(raw, true);
-    } else {
-      preamble_.Append(raw, false);
-    }
-  });
+  ok = ok && ForEachLineOf(source, [&](std::string_view raw) {
+         std::string_view name;
+         if (ParseHeader(Trim(raw), &name)) {
+           current = &*AddSection(std::string(raw), name);
+           reserve(*current, sections_.size());
+         } else if (current != nullptr) {
+           current->Append(raw, true);
+         } else {
+           preamble_.Append(raw, false);
+         }
+       });
+  return ok;
 }
 
-std::string ProfileFile::Text() const {
-  std::string text;
-  auto putLines = [&text](const Section &section) {
+bool ProfileFile::WriteText(const std::function<bool(std::string_view)> &sink) const {
+  std::string piece;
+  piece.reserve(kTextPiece);
+  bool ok = true;
+  auto put = [&](std::string_view text) {
+    if (piece.size() + text.size() > kTextPiece && !piece.empty()) {
+      ok = ok && sink(piece);
+      piece.clear();
+    }
+    if (text.size() > kTextPiece) {
+      ok = ok && sink(text);
+    } else {
+      piece += text;
+    }
+  };
+  auto putLines = [&put](const Section &section) {
     for (uint32_t id : section.order) {
       const Line &line = section.lines[id];
       if (!line.fDeleted) {
-        text += section.Text(line);
-        text += "\r\n";
+        put(section.Text(line));
+        put("\r\n");
       }
     }
   };
   putLines(preamble_);
   for (const Section &section : sections_) {
     if (section.raw.empty()) {
-      text += '[';
-      text += section.name;
-      text += ']';
+      put("[");
+      put(section.name);
+      put("]");
     } else {
-      text += section.raw;
+      put(section.raw);
     }
-    text += "\r\n";
+    put("\r\n");
     putLines(section);
   }
+  return ok && (piece.empty() || sink(piece));
+}
+
+std::string ProfileFile::Text() const {
+  std::string text;
+  WriteText([&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
   return text;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -35,8 +36,18 @@ class ProfileFile {
   // Replaces the contents by the text of a file, whose lines end in CR, LF
   // or CR LF.
   void Parse(std::string_view text);
+  // The same text from a source that hands it out in pieces, so that a
+  // large file is never held whole beside its lines: the source is read
+  // twice (to size the sections, then to fill them), each time from the
+  // start, and returns false when it cannot be read; then so does Parse.
+  using TextSource = std::function<bool(const std::function<void(std::string_view)> &give)>;
+  bool Parse(const TextSource &source);
   // The file's text, lines ended by CR LF.
   std::string Text() const;
+  // The same text handed to sink in pieces of up to a few tens of KB (a
+  // longer line in one), so that writing a large file takes no copy of it
+  // whole.  false as soon as sink returns false.
+  bool WriteText(const std::function<bool(std::string_view)> &sink) const;
 
   // The value of a key as the file holds it (blanks trimmed), nothing when
   // there is none; it stays good until the file next changes.
@@ -74,6 +85,7 @@ class ProfileFile {
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr size_t kTextPiece = 32768;
   // A line: its text in the section's buffer, and where its key and value
   // lie in that text (no key: keyLength 0).
   struct Line {
@@ -110,6 +122,8 @@ class ProfileFile {
     void Index(uint32_t id);
     void Unindex(std::string_view key);
     void Grow();
+    // An index of room for cKeys keys, taken before any is indexed.
+    void ReserveKeys(size_t cKeys);
     // Gives the line new text (the old one becomes garbage).
     void Rewrite(Line &line, std::string_view key, std::string_view value);
     void Pack();

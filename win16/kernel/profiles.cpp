@@ -27,8 +27,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "host/clock.h"
@@ -185,19 +187,27 @@ CachedProfile *Lookup(LPCSTR lpszFilename) {
   return slot.get();
 }
 
-bool ReadWholeFile(const char *path, std::string *pText) {
+// Parses the file as it is on the disk, read in pieces: a ledger of a
+// hundred thousand files is never held whole beside its lines.  False when
+// it cannot be read.
+bool ParseFile(const char *path, ProfileFile &file) {
   int fd = _open(path, _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     return false;
   }
-  pText->clear();
-  char chunk[32768];
-  int n;
-  while ((n = _read(fd, chunk, sizeof chunk)) > 0) {
-    pText->append(chunk, static_cast<size_t>(n));
-  }
+  bool ok = file.Parse([fd](const std::function<void(std::string_view)> &give) {
+    if (_lseek(fd, 0, SEEK_SET) != 0) {
+      return false;
+    }
+    char chunk[32768];
+    int n;
+    while ((n = _read(fd, chunk, sizeof chunk)) > 0) {
+      give(std::string_view(chunk, static_cast<size_t>(n)));
+    }
+    return n == 0;
+  });
   _close(fd);
-  return n == 0;
+  return ok;
 }
 
 bool Apply(ProfileFile &file, const PendingWrite &write) {
@@ -227,14 +237,14 @@ bool Refresh(CachedProfile &profile) {
     profile.version = version;  // the same file, found in a newer listing
     return true;
   }
-  std::string text;
-  if (exists && !ReadWholeFile(profile.path.c_str(), &text)) {
+  if (!exists) {
+    profile.file.Parse("");
+  } else if (!ParseFile(profile.path.c_str(), profile.file)) {
     profile.loaded = false;
     return false;
   }
   unsigned attrib = 0;
   profile.readOnly = exists && _dos_getfileattr(profile.path.c_str(), &attrib) == 0 && (attrib & _A_RDONLY);
-  profile.file.Parse(text);
   profile.writable = false;
   profile.exists = exists;
   profile.version = version;
@@ -290,14 +300,16 @@ bool WriteFileAtomically(const CachedProfile &profile) {
   if (fd < 0) {
     return false;
   }
-  std::string text = profile.file.Text();
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    unsigned count = static_cast<unsigned>(std::min<size_t>(text.size() - done, 32768));
-    int n = _write(fd, text.data() + done, count);
-    ok = n == static_cast<int>(count);
-    done += count;
-  }
+  // Written piece by piece: a ledger of a hundred thousand files is never
+  // copied whole.
+  bool ok = profile.file.WriteText([fd](std::string_view piece) {
+    for (size_t done = 0; done < piece.size();) {
+      unsigned count = static_cast<unsigned>(std::min<size_t>(piece.size() - done, 32768));
+      if (_write(fd, piece.data() + done, count) != static_cast<int>(count)) return false;
+      done += count;
+    }
+    return true;
+  });
   ok = ok && _commit(fd) == 0;
   ok = _close(fd) == 0 && ok;
   if (ok && (attrib & (_A_HIDDEN | _A_SYSTEM))) {

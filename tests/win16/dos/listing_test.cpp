@@ -6,12 +6,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "dos/pc.h"
@@ -112,14 +113,16 @@ TEST_F(ListingTest, AnEntryEventUpdatesTheEntryAndWhatCannotBeAppliedDropsTheLis
 
 // A listing of thousands (chunks split, names thrown out): entries put in any order and removed keep the DOS
 // order, each with its own name, size and device, also once the names of
-// the removed ones have been thrown out.
+// the removed ones have been thrown out; a host name spelt as the DOS name,
+// in lower case or mixed, comes back as it was, and a new spelling of an
+// entry replaces the old.
 TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
   Listing listing;
   listing.dev = 1;
-  std::map<std::string, uint32_t> want;  // host name -> size
-  auto put = [&](unsigned n, const std::string &suffix) {
+  std::map<std::string, std::pair<uint32_t, std::string>> want;  // DOS name -> size, host name
+  auto put = [&](unsigned n, const char *pszFormat) {
     char szName[16];
-    std::snprintf(szName, sizeof szName, "f%05u.%s", n, suffix.c_str());
+    std::snprintf(szName, sizeof szName, pszFormat, n);
     Entry entry;
     win16::host::FileStat st;
     st.mode = 0100644;
@@ -127,13 +130,13 @@ TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
     st.dev = n % 7 == 0 ? 2 : 1;
     ASSERT_TRUE(win16::dos::DescribeEntry(szName, st, 0, entry));
     listing.Put(entry);
-    std::string upper = entry.dosName;
-    want.erase(upper);
-    want[upper] = n;
+    want[entry.dosName] = {n, szName};
   };
-  for (unsigned i = 0; i < 12000; ++i) put((i * 7919) % 12000, "dat");
+  for (unsigned i = 0; i < 12000; ++i) put((i * 7919) % 12000, "f%05u.dat");
   // The same DOS names under other host names, and half of them removed.
-  for (unsigned i = 0; i < 12000; i += 2) put(i, "DAT");
+  for (unsigned i = 0; i < 12000; i += 2) put(i, "f%05u.DAT");
+  for (unsigned i = 0; i < 12000; i += 5) put(i, "F%05u.DAT");
+  for (unsigned i = 0; i < 12000; i += 10) put(i, "F%05u.dat");
   for (unsigned i = 0; i < 12000; i += 3) {
     char szName[16];
     std::snprintf(szName, sizeof szName, "F%05u.DAT", i);
@@ -145,10 +148,9 @@ TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
   for (Listing::Pos pos = listing.Begin(); pos != listing.End(); listing.Next(pos), ++expected) {
     Entry entry = listing.EntryAt(pos);
     ASSERT_EQ(entry.dosName, expected->first);
-    EXPECT_EQ(entry.size, expected->second);
-    EXPECT_EQ(entry.dev, expected->second % 7 == 0 ? 2u : 1u);
-    unsigned n = expected->second;
-    EXPECT_EQ(entry.hostName.substr(7), n % 2 == 0 ? "DAT" : "dat") << entry.hostName;
+    EXPECT_EQ(entry.size, expected->second.first);
+    EXPECT_EQ(entry.dev, expected->second.first % 7 == 0 ? 2u : 1u);
+    EXPECT_EQ(entry.hostName, expected->second.second);
   }
   EXPECT_FALSE(listing.Find("F00003.DAT"));
   EXPECT_EQ(listing.Find("F00004.DAT")->hostName, "f00004.DAT");
@@ -316,6 +318,57 @@ TEST_F(ListingTest, AFileTooBigForDosIsNamedAndNeverReplacedUnseen) {
   fs::resize_file(host, 10);
   EXPECT_EQ(List("C:\\DIR\\*.*"), (std::vector<std::string>{"HUGE.ISO", "SMALL.TXT"}));
   EXPECT_FALSE(Win16FindOversizeFile("C:\\DIR", 0, szName));
+}
+
+// A directory of thousands of entries, whose entries are looked at several
+// at a time, reads as each entry alone would: attributes from the xattr and
+// the mode, subdirectories, a symlink (which keeps the listing out of the
+// cache), a name DOS cannot show and a file too big for it left out, and
+// every entry in DOS order.
+TEST_F(ListingTest, AThousandsOfEntriesDirectoryReadsAsEachEntryAlone) {
+  pc.MkDir("C:\\DIR");
+  const std::string host = pc.Host("C:\\DIR");
+  std::map<std::string, unsigned> want;  // DOS name -> attributes
+  for (int i = 0; i < 3000; ++i) {
+    char szName[16];
+    std::snprintf(szName, sizeof szName, i % 2 ? "F%04d.DAT" : "f%04d.dat", i);
+    std::string path = host + "/" + szName, dosName = szName;
+    for (char &ch : dosName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    unsigned attrib = 0;
+    if (i % 13 == 0) {
+      fs::create_directory(path);
+      attrib = _A_SUBDIR;
+    } else {
+      std::ofstream(path) << i;
+    }
+    if (i % 7 == 0) {
+      ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
+      attrib |= _A_HIDDEN | _A_ARCH;
+    }
+    if (i % 11 == 0 && i % 13 != 0) {
+      chmod(path.c_str(), 0444);
+      attrib |= _A_RDONLY;
+    }
+    want[dosName] = attrib;
+  }
+  std::ofstream(host + "/not a dos name.text") << "x";
+  std::ofstream(host + "/HUGE.ISO") << 'x';
+  fs::resize_file(host + "/HUGE.ISO", 4500000000u);
+  fs::create_symlink("F0001.DAT", host + "/LINK.DAT");
+  want["LINK.DAT"] = 0;
+
+  std::shared_ptr<const Listing> listing = DirListing();
+  EXPECT_FALSE(listing->fCacheable);
+  EXPECT_EQ(listing->oversized, std::set<std::string>{"HUGE.ISO"});
+  ASSERT_EQ(listing->Size(), want.size());
+  auto expected = want.begin();
+  for (Listing::Pos pos = listing->Begin(); pos != listing->End(); listing->Next(pos), ++expected) {
+    Entry entry = listing->EntryAt(pos);
+    ASSERT_EQ(entry.dosName, expected->first);
+    EXPECT_EQ(entry.attrib, expected->second) << entry.dosName;
+  }
+  EXPECT_TRUE(listing->Find("LINK.DAT")->fLink);
+  EXPECT_EQ(listing->Find("LINK.DAT")->size, 1u);
 }
 
 }  // namespace

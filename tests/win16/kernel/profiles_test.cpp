@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -574,6 +575,49 @@ TEST(ProfileFileSections, ThousandsOfKeysWrittenAgainAndDeleted) {
   std::vector<std::string> keys;
   file.ForEachKey("big", [&](std::string_view key) { keys.emplace_back(key); });
   EXPECT_EQ(keys.size(), 3u + 2000u);  // Keep, dup, new
+}
+
+// A file read in pieces of any size reads as the same file read whole:
+// lines, CR LF pairs and section headers cut between pieces, CR, LF and
+// CR LF mixed, a last line without its end; the written text comes in
+// pieces that add up to the same text.  A source that cannot be read fails
+// the parse.
+TEST(ProfileFileSections, TextInPiecesReadsAsTheWholeAndIsWrittenInPieces) {
+  const std::string text = "pre\r[one]\r\na=1\n\r\nb = two \r\n[t\rwo]\n[two]\r\nc=3\r\n\r\nd=4";
+  win16::ProfileFile whole;
+  whole.Parse(text);
+  for (size_t cbPiece = 1; cbPiece <= text.size(); ++cbPiece) {
+    win16::ProfileFile file;
+    ASSERT_TRUE(file.Parse([&](const std::function<void(std::string_view)> &give) {
+      for (size_t at = 0; at < text.size(); at += cbPiece) give(std::string_view(text).substr(at, cbPiece));
+      give("");
+      return true;
+    }));
+    EXPECT_EQ(file.Text(), whole.Text()) << cbPiece;
+    EXPECT_EQ(file.Find("one", "b"), "two") << cbPiece;
+    EXPECT_EQ(file.Find("two", "d"), "4") << cbPiece;
+  }
+  EXPECT_EQ(whole.Text(), "pre\r\n[one]\r\na=1\r\n\r\nb = two \r\n[t\r\nwo]\r\n[two]\r\nc=3\r\n\r\nd=4\r\n");
+  win16::ProfileFile unreadable;
+  EXPECT_FALSE(unreadable.Parse([](const std::function<void(std::string_view)> &) { return false; }));
+
+  win16::ProfileFile big;
+  std::string bigText = "[big]\r\n";
+  for (int i = 0; i < 20000; ++i) bigText += "key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  big.Parse(bigText);
+  std::string written;
+  size_t cPieces = 0;
+  ASSERT_TRUE(big.WriteText([&](std::string_view piece) {
+    EXPECT_LE(piece.size(), 32768u);
+    written += piece;
+    ++cPieces;
+    return true;
+  }));
+  EXPECT_EQ(written, bigText);
+  EXPECT_GT(cPieces, 1u);
+  size_t cCalls = 0;
+  EXPECT_FALSE(big.WriteText([&](std::string_view) { return ++cCalls < 2; }));
+  EXPECT_EQ(cCalls, 2u);
 }
 
 }  // namespace
