@@ -29,9 +29,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A handle's reads and writes look at the mount table at most this often
-// (every other access looks each time): a stick changed under an open file
-// takes longer than that, and the file's own descriptor reads what it was.
+// A handle's reads and writes, and a search's next entries, look at the
+// mount table at most this often (every other access looks each time): a
+// stick changed under an open file takes longer than that, and the file's
+// own descriptor reads what it was.
 constexpr uint64_t kHandleMountLookMs = 50;
 
 // Largest cluster DOS has: 64 sectors of 512 bytes.
@@ -66,9 +67,9 @@ class SlotWatch {
       for (const host::WatchEvent &event : events) fCounts = fCounts || Counts(event);
       if (fCounts) ++epoch_;
     }
+    // The listing's own look (its bell) then tells whether events wait there.
     uint64_t nowMs = host::MonotonicMs();
-    if (fHandle && listingFd < 0 && nowMs >= lastMountLookMs_ && nowMs - lastMountLookMs_ < kHandleMountLookMs)
-      return epoch_;
+    if (fHandle && nowMs >= lastMountLookMs_ && nowMs - lastMountLookMs_ < kHandleMountLookMs) return epoch_;
     lastMountLookMs_ = nowMs;
     if (host::MountsChanged(mounts_.Get(), listingFd, pfListingReady)) ++epoch_;
     return epoch_;

@@ -55,9 +55,9 @@ class Drive {
   // when the disk changed since the last look.  listingFd: a watch
   // descriptor that the look at a removable drive's mounts asks of in the
   // same call, whether events wait there (*pfListingReady; true when it was
-  // not asked).  fThroughHandle: a look for a handle's read or write, which
-  // asks the mount table at most every 50 ms (a changed slot still counts
-  // at once).
+  // not asked).  fThroughHandle: a look for a handle's read or write or a
+  // search's next entry, which asks the mount table at most every 50 ms (a
+  // changed slot still counts at once).
   int Refresh(bool *pfChanged, int listingFd = -1, bool *pfListingReady = nullptr, bool fThroughHandle = false);
   int RootFd() const { return root_.Get(); }
   uint32_t Generation() const { return generation_; }

@@ -136,7 +136,8 @@ int SearchTable::Next(Pc &pc, SearchState &state, Found &out) {
   uint32_t id = GetBytes(state, kSearchAt, 4);
   Drive *drive = pc.DriveAt(static_cast<unsigned char>(state[kDriveAt]));
   if (id >= searched_.size() || !drive || searched_[id].nDrive != drive->Index()) return DOSERR_NO_MORE_FILES;
-  if (int err = pc.Access(*drive, false)) return err;
+  // A search going on is looked at as a handle is.
+  if (int err = pc.Access(*drive, false, true, true)) return err;
   std::shared_ptr<const Listing> listing;
   // A directory gone since the search began has no more files; one that
   // cannot be read is an error, not an empty directory.

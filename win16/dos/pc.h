@@ -39,7 +39,8 @@ class Pc {
   // fListings: collect outside changes to the listings too; a call through
   // an open handle reads no listing and leaves them to the next call by
   // path (the kernel merges the events of its writes meanwhile).
-  // fThroughHandle: for a handle's read or write (see Drive::Refresh).
+  // fThroughHandle: for a handle's read or write, or a search's next entry
+  // (see Drive::Refresh).
   int Access(Drive &drive, bool fWrite, bool fListings = true, bool fThroughHandle = false);
   // The critical-error loop for one error: true when the user chose Retry.
   bool AskRetry(Drive &drive, int dosError);
