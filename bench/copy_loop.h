@@ -71,9 +71,13 @@ inline HWND OpenProgressDialog() {
   return CreateDialog(Win16CreateInstance(&kModule), "PROGRESS", 0, ProgressProc);
 }
 
-// Copies C:\BIG.DAT to a new C:\COPY.DAT; with a dialog, its count is set
-// and the queue drained after every chunk.  The seconds it took.
-inline double Copy(const std::string &root, const char *pszBench, HWND hwndProgress, std::vector<char> &buffer) {
+// The copy buffer, from the global heap as a program has it.
+inline LPSTR CopyBuffer() { return static_cast<LPSTR>(GlobalLock(GlobalAlloc(GMEM_MOVEABLE, kChunk))); }
+
+// Copies C:\BIG.DAT to a new C:\COPY.DAT through buffer (kChunk bytes);
+// with a dialog, its count is set and the queue drained after every chunk.
+// The seconds it took.
+inline double Copy(const std::string &root, const char *pszBench, HWND hwndProgress, LPSTR buffer) {
   unlink((root + "/c/COPY.DAT").c_str());
   sync();
   auto start = std::chrono::steady_clock::now();
@@ -85,8 +89,8 @@ inline double Copy(const std::string &root, const char *pszBench, HWND hwndProgr
   }
   LONG lWritten = 0;
   int cb;
-  while ((cb = _read(hSource, buffer.data(), kChunk)) > 0) {
-    _write(hDest, buffer.data(), unsigned(cb));
+  while ((cb = _read(hSource, buffer, kChunk)) > 0) {
+    _write(hDest, buffer, unsigned(cb));
     lWritten += cb;
     if (hwndProgress) {
       char szCount[16];

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "copy_loop.h"
 
@@ -14,7 +13,7 @@ int main() {
   if (root.empty()) return 1;
   HWND hwndProgress = copy_loop::OpenProgressDialog();
   if (!hwndProgress) return 1;
-  std::vector<char> buffer(copy_loop::kChunk);
+  LPSTR buffer = copy_loop::CopyBuffer();
   copy_loop::Copy(root, "dialog_copy", 0, buffer);  // the source into the host's cache
   double best[2] = {1e9, 1e9};
   for (int round = 0; round < 5; ++round) {

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "copy_loop.h"
 #include "display/terminal.h"
@@ -74,7 +73,7 @@ int main() {
     fprintf(stderr, "bench terminal_copy: no pseudo-terminal\n");
     return 1;
   }
-  std::vector<char> buffer(copy_loop::kChunk);
+  LPSTR buffer = copy_loop::CopyBuffer();
   copy_loop::Copy(root, "terminal_copy", hwndProgress, buffer);  // the source into the host's cache
   double best[2] = {1e9, 1e9};
   long nRedraws = 0;

@@ -24,9 +24,9 @@ bool Heap::Resize(Block &block, DWORD cb, bool zeroNew) {
   if (cb > block.size && cb - block.size > LargestFree()) {
     return false;
   }
-  std::unique_ptr<BYTE[]> bytes;
+  Bytes bytes;
   if (cb != 0) {
-    bytes.reset(new (std::nothrow) BYTE[cb]);
+    bytes.reset(static_cast<BYTE *>(::operator new[](cb, kBlockAlign, std::nothrow)));
     if (!bytes) {
       return false;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "win16/types.h"
@@ -28,12 +29,20 @@ class Heap {
   void SetLimit(DWORD cbLimit) { limit_ = cbLimit; }
 
  private:
+  // A block's bytes start on a cache line, so that a program's buffer is
+  // as fast to read into and write from as the host's own would be (the
+  // kernel's copies slow down on a destination off the line).
+  static constexpr std::align_val_t kBlockAlign{64};
+  struct FreeBytes {
+    void operator()(BYTE *p) const { ::operator delete[](p, kBlockAlign); }
+  };
+  using Bytes = std::unique_ptr<BYTE[], FreeBytes>;
   struct Block {
     bool live = false;
     UINT flags = 0;
     DWORD size = 0;
     BYTE lockCount = 0;
-    std::unique_ptr<BYTE[]> bytes;
+    Bytes bytes;
   };
 
   Block *Find(WORD h);
