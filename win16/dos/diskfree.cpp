@@ -21,7 +21,7 @@ uint64_t UsedClusters(Pc &pc, Drive &drive, const std::string &rel, uint32_t clu
   uint64_t used = listing->Clusters(cluster);
   for (const Fcb &fcb : listing->subdirs) {
     std::string name(listing->HostName(*listing->FindSlot(fcb)));
-    used += UsedClusters(pc, drive, rel.empty() ? name : rel + "/" + name, cluster, depth + 1);
+    used += UsedClusters(pc, drive, Join(rel, name), cluster, depth + 1);
   }
   return used;
 }

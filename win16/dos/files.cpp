@@ -192,8 +192,7 @@ int CloseHandle(Pc &pc, int handle) {
   if (!drive || drive->DiskId() != closed->disk) return 0;
   const MadeFile &made = *closed->made;
   host::FileStat st;
-  std::string rel = made.parentRel.empty() ? made.hostName : made.parentRel + "/" + made.hostName;
-  if (host::StatAt(drive->RootFd(), rel, st) == 0 && st.dev == closed->dev && st.ino == closed->ino)
+  if (host::StatAt(drive->RootFd(), Join(made.parentRel, made.hostName), st) == 0 && st.dev == closed->dev && st.ino == closed->ino)
     pc.listings.OwnWritten(drive->Index(), made.parentRel, made.hostName, st);
   return 0;
 }

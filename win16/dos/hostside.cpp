@@ -39,9 +39,7 @@ int Win16ListUnshownEntries(LPCSTR lpszDosDir, void (*pfnEntry)(LPCSTR lpszHostN
   Target target;
   if (int err = Locate(*pc, lpszDosDir, false, target)) return FailCrt(err);
   if (!target.fRoot && (!target.fExists || !target.IsDir())) return FailCrt(DOSERR_PATH_NOT_FOUND);
-  std::string rel = target.fRoot                ? std::string()
-                    : target.parentRel.empty() ? target.hostName
-                                               : target.parentRel + "/" + target.hostName;
+  std::string rel = target.Rel();
   std::shared_ptr<const Listing> listing;
   if (int err = ListDir(*pc, *target.drive, rel, listing)) return FailCrt(err);
   host::UniqueFd dir;

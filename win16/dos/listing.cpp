@@ -39,7 +39,6 @@ Watch &SharedWatch() {
 // changes since, before the bell is armed again.
 constexpr int kQuietLooks = 64;
 
-std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
 
 // Whether the directory rel is dir or lies below it.
 bool IsBelow(const std::string &rel, const std::string &dir) {
@@ -197,6 +196,8 @@ class Lookers {
 };
 
 }  // namespace
+
+std::string Join(const std::string &rel, const std::string &name) { return rel.empty() ? name : rel + "/" + name; }
 
 bool DescribeEntry(const std::string &hostName, const host::FileStat &st, unsigned attrib, Entry &entry) {
   auto dosName = DosNameOfHost(hostName, &entry.fcb);

@@ -167,6 +167,9 @@ struct Listing {
   mutable uint64_t clusters_ = 0;
 };
 
+// The host path of name in the directory rel beneath a drive's root ("" is
+// the root).
+std::string Join(const std::string &rel, const std::string &name);
 // Reads the host directory rel (beneath root) into a new listing.
 int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd, int &wd);
 // Fills entry for the host entry hostName as st and its DOS attributes

@@ -156,7 +156,7 @@ int ParseDosPath(Pc &pc, const char *text, bool fWildcards, DosPath &out) {
 
 std::string Target::Rel() const {
   if (fRoot) return {};
-  return parentRel.empty() ? hostName : parentRel + "/" + hostName;
+  return Join(parentRel, hostName);
 }
 
 int Locate(Pc &pc, const char *text, bool fWrite, Target &out) {
