@@ -8,13 +8,19 @@ update=$1
 dist=$2
 E2E_TERM=xterm-256color
 
-# click_button WORD: a click on the word in the first line where it stands
-# as a button's text (between < > or [ ]).
+# click_button WORD [HOW]: a click on the word in the first line where it
+# stands as a button's text (between < > or [ ]); HOW "together" sends its
+# press and release in one write, as a slow link brings them.
 click_button() {
-  local row
+  local row col
   row=$(screen | grep -nE "[<[] *$1 *[]>]" | head -n 1 | cut -d: -f1)
   [[ -n $row ]] || fail "no button $1"
-  click "$(screen | sed -n "${row}p" | awk -v w="$1" '{ print index($0, w) - 1 }')" "$((row - 1))"
+  col=$(screen | sed -n "${row}p" | awk -v w="$1" '{ print index($0, w) - 1 }')
+  if [[ ${2:-} == together ]]; then
+    keys -l "$(printf '\033[<0;%d;%dM\033[<0;%d;%dm' $((col + 1)) "$row" $((col + 1)) "$row")"
+  else
+    click "$col" "$((row - 1))"
+  fi
 }
 
 # update: a 128 MB member (its copy outlasts a click) on disk one, one more file on disk two.
@@ -40,7 +46,7 @@ wait_for "Update Complete"
 [[ -f $pc/c/TWO.TXT ]] || fail "TWO.TXT was not copied"
 click_button OK
 wait_gone "Update Complete"
-click_button OK
+click_button OK together
 wait_for "EXIT=0"
 "${E2E_TMUX[@]}" kill-session -t e2e
 

@@ -362,9 +362,10 @@ void TerminalBackend::SetBusy(bool fBusy) {
 
 bool TerminalBackend::ReadClick(InputEvent *pEvent) {
   MEVENT mouse;
-  // The press is the click; its release, the other buttons and the wheel
-  // do nothing.
-  if (getmouse(&mouse) != OK || (mouse.bstate & BUTTON1_PRESSED) == 0) {
+  // The press is the click, or the click curses made of a press and its
+  // release that came together; a release alone, the other buttons and the
+  // wheel do nothing.
+  if (getmouse(&mouse) != OK || (mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) {
     return false;
   }
   int col = mouse.x + origin_.col;
