@@ -56,11 +56,15 @@ int CreatorOf(const std::string &name) {
 void RemoveStaleReplacements(int dirFd, const host::FileStat &dirStat) {
   static std::set<std::pair<uint64_t, uint64_t>> swept;
   if (!swept.insert({dirStat.dev, dirStat.ino}).second) return;
-  std::vector<host::DirEntry> entries;
-  if (host::ReadDir(dirFd, entries) != 0) return;
-  for (const host::DirEntry &entry : entries) {
-    int pid = CreatorOf(entry.name);
-    if (pid != 0 && !host::ProcessExists(pid)) host::UnlinkAt(dirFd, entry.name, false);
+  // Only the strays are kept: a directory of many files needs no list of them.
+  std::vector<std::string> strays;
+  if (host::ReadDir(dirFd, [&](std::string_view name, bool) {
+        if (name.starts_with(kTempPrefix)) strays.emplace_back(name);
+      }) != 0)
+    return;
+  for (const std::string &name : strays) {
+    int pid = CreatorOf(name);
+    if (pid != 0 && !host::ProcessExists(pid)) host::UnlinkAt(dirFd, name, false);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "kernel/profile_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace win16 {
 
@@ -82,23 +83,54 @@ size_t SlotsFor(size_t cKeys) {
 
 }  // namespace
 
+void ProfileFile::TextBlocks::Reserve(size_t cb) {
+  if (cb == 0) return;
+  blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(cb), 0, cb});
+  capacity_ += cb;
+}
+
+void ProfileFile::TextBlocks::Add(std::initializer_list<std::string_view> pieces, Line &line) {
+  size_t cb = 0;
+  for (std::string_view piece : pieces) cb += piece.size();
+  cb = std::min(cb, kMostLineLength);
+  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < cb) {
+    // A new block, its size in step with the text so far: a section that
+    // grows by many lines takes few blocks, a small one wastes little.
+    constexpr size_t kLeast = 256, kMost = 65536;
+    Reserve(std::max(cb, std::clamp(capacity_ / 8, kLeast, kMost)));
+  }
+  Block &block = blocks_.back();
+  line.block = static_cast<uint32_t>(blocks_.size() - 1);
+  line.at = static_cast<uint32_t>(block.size);
+  line.length = static_cast<uint32_t>(cb);
+  // The pieces may lie in an earlier block or this one, neither of which
+  // moves or is written where a line already lies.
+  for (std::string_view piece : pieces) {
+    size_t n = std::min(piece.size(), cb);
+    if (n != 0) std::memcpy(block.bytes.get() + block.size, piece.data(), n);
+    block.size += n;
+    cb -= n;
+  }
+}
+
+std::string_view ProfileFile::Section::Key(const Line &line) const {
+  std::string_view lineText = Text(line);
+  return Trim(lineText.substr(0, lineText.find('=')));
+}
+
+std::string_view ProfileFile::Section::Value(const Line &line) const {
+  std::string_view lineText = Text(line);
+  size_t eq = lineText.find('=');
+  return eq == std::string_view::npos ? std::string_view() : Trim(lineText.substr(eq + 1));
+}
+
 uint32_t ProfileFile::Section::Append(std::string_view lineText, bool fKeys) {
   Line line;
-  line.at = static_cast<uint32_t>(text.size());
-  line.length = static_cast<uint32_t>(lineText.size());
-  std::string_view trimmed = Trim(lineText);
+  text.Add({lineText}, line);
+  cbText += line.length;
+  std::string_view trimmed = Trim(Text(line));
   size_t eq = trimmed.find('=');
-  if (fKeys && eq != std::string_view::npos && trimmed.front() != ';') {
-    std::string_view key = Trim(trimmed.substr(0, eq));
-    std::string_view value = Trim(trimmed.substr(eq + 1));
-    if (!key.empty()) {
-      line.keyAt = static_cast<uint32_t>(key.data() - lineText.data());
-      line.keyLength = static_cast<uint32_t>(key.size());
-      line.valueAt = static_cast<uint32_t>(value.data() - lineText.data());
-      line.valueLength = static_cast<uint32_t>(value.size());
-    }
-  }
-  text.append(lineText);
+  line.fKey = fKeys && eq != std::string_view::npos && trimmed.front() != ';' && !Trim(trimmed.substr(0, eq)).empty();
   uint32_t id = static_cast<uint32_t>(lines.size());
   lines.push_back(line);
   order.push_back(id);
@@ -129,7 +161,8 @@ uint32_t ProfileFile::Section::FindKey(std::string_view key) const {
   if (slots.empty()) {
     return kNone;
   }
-  uint32_t id = slots[SlotOf(key)];
+  // As a line holds it: its blanks are not part of it.
+  uint32_t id = slots[SlotOf(Trim(key))];
   return id == kGone ? kNone : id;
 }
 
@@ -187,34 +220,25 @@ void ProfileFile::Section::Unindex(std::string_view key) {
 }
 
 void ProfileFile::Section::Rewrite(Line &line, std::string_view key, std::string_view value) {
-  // Built apart: key or value may lie in the text, which the append moves.
-  std::string written;
-  written.reserve(key.size() + 1 + value.size());
-  written.append(key).append(1, '=').append(value);
   garbage += line.length;
-  line.at = static_cast<uint32_t>(text.size());
-  line.length = static_cast<uint32_t>(written.size());
-  line.keyAt = 0;
-  line.keyLength = static_cast<uint32_t>(key.size());
-  line.valueAt = line.keyLength + 1;
-  line.valueLength = static_cast<uint32_t>(value.size());
-  text += written;
-  if (garbage >= 65536 && garbage >= text.size() / 2) {
+  cbText -= line.length;
+  text.Add({key, "=", value}, line);
+  line.fKey = !key.empty();
+  cbText += line.length;
+  if (garbage >= 65536 && garbage >= cbText) {
     Pack();
   }
 }
 
 void ProfileFile::Section::Pack() {
-  std::string packed;
-  packed.reserve(text.size() - garbage);
+  TextBlocks packed;
+  packed.Reserve(cbText);
   for (uint32_t id : order) {
     Line &line = lines[id];
     if (line.fDeleted) {
       continue;
     }
-    std::string_view old = Text(line);
-    line.at = static_cast<uint32_t>(packed.size());
-    packed.append(old);
+    packed.Add({Text(line)}, line);
   }
   text = std::move(packed);
   garbage = 0;
@@ -261,9 +285,8 @@ bool ProfileFile::Parse(const TextSource &source) {
   });
   auto reserve = [&sizes](Section &section, size_t i) {
     if (i >= sizes.size()) return;  // a section the first reading did not have
-    section.lines.reserve(sizes[i].cLines);
     section.order.reserve(sizes[i].cLines);
-    section.text.reserve(sizes[i].cbText);
+    section.text.Reserve(sizes[i].cbText);
     section.ReserveKeys(sizes[i].cLines);  // the index grows no more while the lines are read
   };
   reserve(preamble_, 0);
@@ -378,7 +401,7 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
   uint32_t id = sec.FindKey(key);
   if (id != kNone) {
     Line &line = sec.lines[id];
-    if (sec.Value(line) == value) {
+    if (sec.Value(line) == Trim(value)) {
       return false;
     }
     sec.Rewrite(line, sec.Key(line), value);
@@ -388,7 +411,7 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
   uint32_t at = sec.lastKeyAt == kNone ? 0 : sec.lastKeyAt + 1;
   id = static_cast<uint32_t>(sec.lines.size());
   Line &line = sec.lines.emplace_back();
-  sec.Rewrite(line, key, value);
+  sec.Rewrite(line, Trim(key), value);
   sec.order.insert(sec.order.begin() + at, id);
   sec.lastKeyAt = at;
   sec.Index(id);
@@ -419,8 +442,9 @@ bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
   // The deleted line's key is still needed to find a second line of the name.
   std::string name(sec.Key(line));
   sec.Unindex(name);
-  line.fDeleted = true;
+  line.fDeleted = 1;
   sec.garbage += line.length;
+  sec.cbText -= line.length;
   if (sec.lastKeyAt != kNone && sec.order[sec.lastKeyAt] == id) {
     uint32_t at = sec.lastKeyAt;
     sec.lastKeyAt = kNone;

@@ -7,16 +7,22 @@
 // in a file of ten lines and of a hundred thousand.
 //
 // A section holds its lines compactly, a ledger's hundred thousand keys in
-// a few allocations: the text of every line in one buffer, a small record
-// per line, the order of the lines as record numbers, and the index of its
-// keys as an open-addressed table of record numbers.  A line written again
-// gets new text at the buffer's end (the old text is garbage until the
-// buffer is packed); a deleted line is marked, and left out of the text.
+// a few allocations: the text of the lines in blocks that never move (the
+// first as large as the file's section, then up to 64 KB each, so a growing
+// section never copies its text nor holds twice its room), a record of
+// twelve bytes per line, the order of the lines as record numbers, and the
+// index of its keys as an open-addressed table of record numbers.  A line's
+// key and value are found again in its text when asked for.  A line written
+// again gets new text at the end (the old text is garbage until the blocks
+// are packed); a deleted line is marked, and left out of the text.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,33 +92,52 @@ class ProfileFile {
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
   static constexpr size_t kTextPiece = 32768;
-  // A line: its text in the section's buffer, and where its key and value
-  // lie in that text (no key: keyLength 0).
+  // A line: where its text lies in the section's blocks.
   struct Line {
+    uint32_t block = 0;
     uint32_t at = 0;
-    uint32_t length = 0;
-    uint32_t keyAt = 0;
-    uint32_t keyLength = 0;
-    uint32_t valueAt = 0;
-    uint32_t valueLength = 0;
-    bool fDeleted = false;
-    bool IsKey() const { return keyLength != 0; }
+    uint32_t length : 30 = 0;
+    uint32_t fKey : 1 = 0;
+    uint32_t fDeleted : 1 = 0;
+    bool IsKey() const { return fKey != 0; }
+  };
+  // A longer line is cut there (a file with one is no INI file).
+  static constexpr size_t kMostLineLength = (size_t{1} << 30) - 1;
+  // The text of a section's lines, in blocks that are filled and never
+  // grown, so that a line's text stays where it is while lines are added.
+  class TextBlocks {
+   public:
+    // Room for cb bytes in one block, taken before they are added.
+    void Reserve(size_t cb);
+    // Puts the pieces one after the other, as one line's text.
+    void Add(std::initializer_list<std::string_view> pieces, Line &line);
+    std::string_view At(const Line &line) const { return {blocks_[line.block].bytes.get() + line.at, line.length}; }
+
+   private:
+    struct Block {
+      std::unique_ptr<char[]> bytes;  // its own allocation: no move of the list moves them
+      size_t size = 0;
+      size_t capacity = 0;
+    };
+    std::vector<Block> blocks_;
+    size_t capacity_ = 0;
   };
   struct Section {
     std::string raw;  // the header line as read; empty for a new section
     std::string name;
-    std::string text;              // every line's text
+    TextBlocks text;               // every line's text
+    size_t cbText = 0;             // bytes of text that lines hold
     size_t garbage = 0;            // bytes of text that no line holds
-    std::vector<Line> lines;       // by record number
+    std::deque<Line> lines;        // by record number
     std::vector<uint32_t> order;   // the lines in the file's order
     uint32_t lastKeyAt = kNone;    // where in order the last key stands
     std::vector<uint32_t> slots;   // the key index: record numbers, kNone empty, kGone deleted
     uint32_t cUsedSlots = 0;       // not empty
     bool hasDuplicateKeys = false;
 
-    std::string_view Text(const Line &line) const { return {text.data() + line.at, line.length}; }
-    std::string_view Key(const Line &line) const { return Text(line).substr(line.keyAt, line.keyLength); }
-    std::string_view Value(const Line &line) const { return Text(line).substr(line.valueAt, line.valueLength); }
+    std::string_view Text(const Line &line) const { return text.At(line); }
+    std::string_view Key(const Line &line) const;
+    std::string_view Value(const Line &line) const;
     // A line as read, parsed for a key when fKeys.
     uint32_t Append(std::string_view lineText, bool fKeys);
     // The slot of the first line with key, or of the empty one it would take.

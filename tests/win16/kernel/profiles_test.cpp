@@ -577,6 +577,24 @@ TEST(ProfileFileSections, ThousandsOfKeysWrittenAgainAndDeleted) {
   EXPECT_EQ(keys.size(), 3u + 2000u);  // Keep, dup, new
 }
 
+// Blanks around a key or a value given to Set are not part of it, in memory
+// as in the file read again: a key written with them is the key without,
+// a value that differs only by them changes nothing.
+TEST(ProfileFileSections, BlanksAroundAKeyOrValueWrittenAreNotPartOfIt) {
+  win16::ProfileFile file;
+  file.Parse("[s]\r\na=1\r\n");
+  EXPECT_TRUE(file.Set("s", " a ", "2"));
+  EXPECT_FALSE(file.Set("s", "a", " 2 "));
+  EXPECT_TRUE(file.Set("s", "\tb ", "  x y  "));
+  EXPECT_EQ(file.Find("s", "a"), "2");
+  EXPECT_EQ(file.Find("s", " B"), "x y");
+  win16::ProfileFile again;
+  again.Parse(file.Text());
+  EXPECT_EQ(again.Find("s", "a"), "2");
+  EXPECT_EQ(again.Find("s", "b"), "x y");
+  EXPECT_EQ(file.Text(), "[s]\r\na=2\r\nb=  x y  \r\n");
+}
+
 // A file read in pieces of any size reads as the same file read whole:
 // lines, CR LF pairs and section headers cut between pieces, CR, LF and
 // CR LF mixed, a last line without its end; the written text comes in
