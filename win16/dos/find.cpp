@@ -89,7 +89,7 @@ std::optional<Listing::Pos> FindEntry(const Listing &listing, Listing::Pos pos, 
   for (; pos != listing.End(); listing.Next(pos)) {
     const ListedSlot &slot = listing.At(pos);
     if (!std::equal(mask.begin(), mask.begin() + cFixed, slot.fcb.begin())) break;
-    if ((slot.attrib & kHiddenKinds & ~attrib) == 0 && MatchesMask(mask, slot.fcb)) return pos;
+    if ((slot.Attrib() & kHiddenKinds & ~attrib) == 0 && MatchesMask(mask, slot.fcb)) return pos;
   }
   return std::nullopt;
 }

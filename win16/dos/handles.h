@@ -22,13 +22,27 @@ struct WriterLock {
   host::UniqueFd fd;  // a duplicate that keeps the lock's description open
 };
 
+// The directory that replacements are made in, shared by those made in it
+// one after the other: while it is held, an ending signal removes every new
+// file of this process from it, whatever its name.
+struct ReplacementParent {
+  host::UniqueFd fd;
+  int signalSlot = -1;
+  ReplacementParent(host::UniqueFd dirFd, int slot) : fd(std::move(dirFd)), signalSlot(slot) {}
+  ReplacementParent(const ReplacementParent &) = delete;
+  ReplacementParent &operator=(const ReplacementParent &) = delete;
+  ~ReplacementParent() { host::ForgetOnSignal(signalSlot); }  // before the descriptor closes
+  int Get() const { return fd.Get(); }
+  bool Valid() const { return fd.Valid(); }
+};
+
 // A new file that is to take another's place once it is whole
 // (Win16CreateReplacement): it lies beside that file under a host name that
 // DOS does not list, and it goes when its handle is closed uncommitted, when
 // the PC is unloaded, or when a terminating signal ends the process.
 struct Replacement {
   // The directory of both files, shared by the replacements made in it.
-  std::shared_ptr<const host::UniqueFd> parent;
+  std::shared_ptr<const ReplacementParent> parent;
   std::string parentRel;  // ... beneath the drive's root
   std::string tempName;   // the new file's host name; empty once it took the other's place
   std::string destPath;   // the full DOS path of the file it replaces
@@ -38,7 +52,6 @@ struct Replacement {
   // Its first bytes as the handle wrote them (a new file reads zeros where
   // nothing was written): what tells a program file without reading it.
   char head[4] = {};
-  int signalSlot = -1;
   int64_t writtenOut = 0;  // the bytes whose write to the device has been started
   Replacement() = default;
   Replacement(const Replacement &) = delete;

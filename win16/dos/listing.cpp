@@ -266,14 +266,18 @@ Entry Listing::EntryAt(Pos pos) const {
   entry.fcb = slot.fcb;
   entry.dosName = NameOfFcb(slot.fcb);
   entry.hostName = HostName(slot);
-  entry.fDir = (slot.flags & kSlotDir) != 0;
-  entry.fLink = (slot.flags & kSlotLink) != 0;
+  entry.fDir = slot.IsDir();
+  entry.fLink = slot.IsLink();
   entry.size = slot.size;
-  entry.dev = (slot.flags & kSlotOtherDevice) ? otherDevices_.at(slot.fcb) : dev;
-  entry.ino = slot.ino;
+  entry.dev = dev;
+  if (!otherDevices_.empty()) {
+    auto other = otherDevices_.find(slot.fcb);
+    if (other != otherDevices_.end()) entry.dev = other->second;
+  }
+  entry.ino = slot.ino != kInoApart ? inoHigh << 32 | slot.ino : inosApart_.at(slot.fcb);
   entry.mtimeNs = slot.mtimeNs;
   entry.stamp = DosFromUnix(slot.mtimeNs / 1000000000LL, entry.stampSeconds);
-  entry.attrib = slot.attrib;
+  entry.attrib = slot.Attrib();
   return entry;
 }
 
@@ -291,7 +295,7 @@ std::optional<Entry> Listing::Find(const Fcb &fcb) const {
 std::optional<Entry> Listing::Find(std::string_view dosName) const { return Find(ToFcb(dosName)); }
 
 uint64_t Listing::Cost(const ListedSlot &slot) const {
-  return (slot.flags & kSlotDir) ? 1 : (uint64_t{slot.size} + cluster_ - 1) / cluster_;
+  return slot.IsDir() ? 1 : (uint64_t{slot.size} + cluster_ - 1) / cluster_;
 }
 
 uint64_t Listing::Clusters(uint32_t cluster) const {
@@ -306,53 +310,59 @@ uint64_t Listing::Clusters(uint32_t cluster) const {
 }
 
 std::string Listing::HostName(const ListedSlot &slot) const {
-  if (!(slot.flags & kSlotNameKept)) return names_.c_str() + slot.nameAt;
+  if (!slot.NameKept()) return names_.c_str() + slot.nameAt;
   std::string name = NameOfFcb(slot.fcb);
-  if (slot.flags & kSlotNameAsLower) {
+  if (slot.nameAt == kNameAsLower) {
     for (char &ch : name) ch = static_cast<char>(ascii::Lower(static_cast<unsigned char>(ch)));
   }
   return name;
 }
 
 void Listing::PutName(ListedSlot &slot, const Entry &entry) {
-  slot.flags &= static_cast<uint8_t>(~kSlotNameKept);
-  slot.nameAt = 0;
   const std::string dosName = NameOfFcb(entry.fcb);
   if (entry.hostName == dosName) {
-    slot.flags |= kSlotNameAsDos;
+    slot.nameAt = kNameAsDos;
     return;
   }
   auto lower = [](char host, char dos) {
     return ascii::Lower(static_cast<unsigned char>(dos)) == static_cast<unsigned char>(host);
   };
   if (std::equal(entry.hostName.begin(), entry.hostName.end(), dosName.begin(), dosName.end(), lower)) {
-    slot.flags |= kSlotNameAsLower;
+    slot.nameAt = kNameAsLower;
     return;
   }
   slot.nameAt = static_cast<uint32_t>(names_.size());
   names_.append(entry.hostName.c_str(), entry.hostName.size() + 1);
 }
 
-ListedSlot Listing::MakeSlot(const Entry &entry) {
+ListedSlot Listing::MakeSlot(const Entry &entry) const {
   ListedSlot slot;
   slot.fcb = entry.fcb;
-  slot.attrib = static_cast<uint8_t>(entry.attrib);
-  slot.flags = static_cast<uint8_t>((entry.fDir ? kSlotDir : 0) | (entry.fLink ? kSlotLink : 0));
+  slot.bits = static_cast<uint8_t>((entry.attrib & kStoredAttribs) | (entry.fDir ? _A_SUBDIR : 0) |
+                                   (entry.fLink ? kSlotLink : 0));
   slot.size = entry.size;
-  slot.ino = entry.ino;
   slot.mtimeNs = entry.mtimeNs;
+  uint32_t low = static_cast<uint32_t>(entry.ino);
+  slot.ino = entry.ino >> 32 == inoHigh && low != kInoApart ? low : kInoApart;
+  return slot;
+}
+
+void Listing::HoldApart(const Entry &entry, const ListedSlot &slot) {
   if (entry.dev != dev) {
-    slot.flags |= kSlotOtherDevice;
     otherDevices_[entry.fcb] = entry.dev;
-  } else {
+  } else if (!otherDevices_.empty()) {
     otherDevices_.erase(entry.fcb);
   }
-  return slot;
+  if (slot.ino == kInoApart) {
+    inosApart_[entry.fcb] = entry.ino;
+  } else if (!inosApart_.empty()) {
+    inosApart_.erase(entry.fcb);
+  }
 }
 
 void Listing::DropName(const ListedSlot &slot) {
   // The slot names nothing from here on: it goes, or it is given a new name.
-  if (slot.flags & kSlotNameKept) return;
+  if (slot.NameKept()) return;
   garbage_ += std::strlen(names_.c_str() + slot.nameAt) + 1;
   if (garbage_ < 65536 || garbage_ < names_.size() / 2) return;
   // Most of the buffer names nothing: the live names alone.
@@ -360,7 +370,7 @@ void Listing::DropName(const ListedSlot &slot) {
   names.reserve(names_.size() - garbage_);
   for (auto &chunk : chunks_) {
     for (ListedSlot &each : chunk) {
-      if (&each == &slot || (each.flags & kSlotNameKept)) continue;
+      if (&each == &slot || each.NameKept()) continue;
       std::string_view name = names_.c_str() + each.nameAt;
       each.nameAt = static_cast<uint32_t>(names.size());
       names.append(name.data(), name.size() + 1);
@@ -372,13 +382,13 @@ void Listing::DropName(const ListedSlot &slot) {
 
 void Listing::Put(const Entry &entry) {
   ListedSlot slot = MakeSlot(entry);
+  HoldApart(entry, slot);
   size_t c = chunks_.empty() ? 0 : std::min(ChunkOf(entry.fcb), chunks_.size() - 1);
   if (chunks_.empty()) chunks_.emplace_back();
   auto &chunk = chunks_[c];
   auto it = std::lower_bound(chunk.begin(), chunk.end(), slot, SlotLess);
   bool fNew = it == chunk.end() || it->fcb != entry.fcb;
   if (!fNew && HostName(*it) == entry.hostName) {
-    slot.flags = static_cast<uint8_t>((slot.flags & ~kSlotNameKept) | (it->flags & kSlotNameKept));
     slot.nameAt = it->nameAt;
   } else {
     if (!fNew) {
@@ -421,6 +431,7 @@ bool Listing::Remove(const Fcb &fcb) {
   if (cluster_ != 0) clusters_ -= Cost(slot);
   subdirs.erase(fcb);
   otherDevices_.erase(fcb);
+  inosApart_.erase(fcb);
   DropName(slot);
   chunk.erase(chunk.begin() + static_cast<long>(pos.index));
   --size_;
@@ -437,6 +448,7 @@ void Listing::Add(const Entry &entry) {
   ListedSlot slot = MakeSlot(entry);
   PutName(slot, entry);
   building_.push_back(slot);
+  if (IsApart(entry, slot)) buildingApart_.push_back({entry.fcb, entry.hostName, entry.dev, entry.ino});
 }
 
 void Listing::Finish() {
@@ -453,14 +465,26 @@ void Listing::Finish() {
     // Two host names of one DOS name ("a.txt", "A.TXT"): the first by host name wins.
     if (kept > 0 && slots[kept - 1].fcb == slot.fcb) {
       collisions.insert(slot.fcb);
-      if (!(slot.flags & kSlotNameKept)) garbage_ += std::strlen(names_.c_str() + slot.nameAt) + 1;
+      if (!slot.NameKept()) garbage_ += std::strlen(names_.c_str() + slot.nameAt) + 1;
       continue;
     }
-    if ((slot.flags & (kSlotDir | kSlotLink)) == kSlotDir) subdirs.emplace_hint(subdirs.end(), slot.fcb);
+    if (slot.IsDir() && !slot.IsLink()) subdirs.emplace_hint(subdirs.end(), slot.fcb);
     slots[kept++] = slot;
   }
   slots.resize(kept);
   size_ = kept;
+  // What the slots do not hold, for the entry of each name that won.
+  for (const ApartWhileBuilding &apart : buildingApart_) {
+    auto it = std::lower_bound(slots.begin(), slots.end(), apart.fcb,
+                               [](const ListedSlot &slot, const Fcb &fcb) { return FcbLess()(slot.fcb, fcb); });
+    if (it == slots.end() || it->fcb != apart.fcb || HostName(*it) != apart.hostName) continue;
+    Entry entry;
+    entry.fcb = apart.fcb;
+    entry.dev = apart.dev;
+    entry.ino = apart.ino;
+    HoldApart(entry, *it);
+  }
+  buildingApart_ = {};
   if (kept > 0) chunks_.push_back(std::move(slots));
 }
 
@@ -473,6 +497,7 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   out.mtimeNs = self.mtimeNs;
   out.stamp = DosFromUnix(self.mtimeNs / 1000000000LL);
   out.dev = self.dev;
+  out.inoHigh = self.ino >> 32;
   out.fCacheable = wd >= 0;
   // The directory is read once: its names (each ended by NUL) first, so
   // that the listing takes no more room than it needs, then each one looked
@@ -627,7 +652,7 @@ void ListingCache::OwnPut(int nDrive, const std::string &rel, Entry entry, unsig
   }
   Expect(listing->wd, entry.hostName, kinds);
   // What stood under the name, had it been a directory, is gone.
-  if (old && (old->flags & kSlotDir)) DropBelow(Key(nDrive, Join(rel, entry.hostName)));
+  if (old && old->IsDir()) DropBelow(Key(nDrive, Join(rel, entry.hostName)));
   listing->Put(entry);
 }
 

@@ -58,6 +58,7 @@
 #include "dos/names.h"
 #include "dos/times.h"
 #include "host/host.h"
+#include "win16/dos.h"
 
 namespace win16::dos {
 
@@ -76,25 +77,28 @@ struct Entry {
   unsigned attrib = 0;       // _A_ bits, _A_SUBDIR included
 };
 
-// An entry as a listing holds it, with no string of its own: its DOS name
-// is its FCB form, its host name lies in the listing's names unless it is
-// the DOS name as it stands or in lower case, its device is the directory's
-// unless it says otherwise.
+// An entry as a listing holds it in 32 bytes, with no string of its own:
+// its DOS name is its FCB form; its host name lies in the listing's names
+// unless it is the DOS name as it stands or in lower case; its device and
+// the high half of its inode number are the directory's unless the listing
+// holds them apart.
+inline constexpr uint8_t kSlotLink = 0x40;  // a host symlink; no _A_ bit is this one
+inline constexpr uint32_t kNameAsLower = UINT32_MAX - 1;  // nameAt: its host name is its DOS name in lower case
+inline constexpr uint32_t kNameAsDos = UINT32_MAX;        // ... its DOS name as it stands
+inline constexpr uint32_t kInoApart = UINT32_MAX;         // ino: the listing holds it apart
 struct ListedSlot {
   Fcb fcb;
-  uint8_t attrib = 0;  // _A_ bits, _A_SUBDIR included
-  uint8_t flags = 0;   // kSlot...
+  uint8_t bits = 0;  // _A_ bits (_A_SUBDIR: a directory, perhaps through a symlink) and kSlotLink
   uint32_t size = 0;
-  uint32_t nameAt = 0;  // where its host name begins in the names, ended by NUL (none: kSlotNameAs...)
-  uint64_t ino = 0;
+  uint32_t nameAt = kNameAsDos;  // where its host name begins in the names, ended by NUL, or kNameAs...
+  uint32_t ino = 0;
   int64_t mtimeNs = 0;
+  bool IsDir() const { return (bits & _A_SUBDIR) != 0; }
+  bool IsLink() const { return (bits & kSlotLink) != 0; }
+  unsigned Attrib() const { return bits & ~unsigned{kSlotLink}; }
+  bool NameKept() const { return nameAt >= kNameAsLower; }
 };
-inline constexpr uint8_t kSlotDir = 0x01;
-inline constexpr uint8_t kSlotLink = 0x02;
-inline constexpr uint8_t kSlotOtherDevice = 0x04;  // its device is in otherDevices
-inline constexpr uint8_t kSlotNameAsDos = 0x08;    // its host name is its DOS name
-inline constexpr uint8_t kSlotNameAsLower = 0x10;  // ... in lower case
-inline constexpr uint8_t kSlotNameKept = kSlotNameAsDos | kSlotNameAsLower;
+static_assert(sizeof(ListedSlot) == 32);
 
 // The entries of one directory, kept compactly: slots in FCB order and the
 // host names in one buffer.  A listing as read is one chunk of slots; the
@@ -143,11 +147,15 @@ struct Listing {
   bool fCacheable = true;
   int wd = -1;          // the watch on its directory
   uint64_t serial = 0;  // set once the listing is cached
-  uint64_t dev = 0;     // of its entries, but for those that say otherwise
+  uint64_t dev = 0;     // of its entries, but for those held apart
+  uint64_t inoHigh = 0;  // the high 32 bits of its entries' inode numbers, but for those held apart
 
  private:
   static constexpr size_t kChunk = 512;  // a chunk of twice that is split
-  ListedSlot MakeSlot(const Entry &entry);
+  ListedSlot MakeSlot(const Entry &entry) const;
+  bool IsApart(const Entry &entry, const ListedSlot &slot) const { return entry.dev != dev || slot.ino == kInoApart; }
+  // Holds what entry's slot does not, or forgets what it held for its name.
+  void HoldApart(const Entry &entry, const ListedSlot &slot);
   uint64_t Cost(const ListedSlot &slot) const;
   // The chunk that holds fcb, or would: the first whose last entry is not
   // before it (the last chunk when none is).
@@ -159,10 +167,17 @@ struct Listing {
 
   std::vector<std::vector<ListedSlot>> chunks_;  // none empty
   std::vector<ListedSlot> building_;             // added, not finished yet
+  struct ApartWhileBuilding {
+    Fcb fcb;
+    std::string hostName;  // which of a name's host entries, should several have it
+    uint64_t dev, ino;
+  };
+  std::vector<ApartWhileBuilding> buildingApart_;
   size_t size_ = 0;
   std::string names_;
   size_t garbage_ = 0;  // bytes of names_ that no slot names any more
-  std::map<Fcb, uint64_t, FcbLess> otherDevices_;
+  std::map<Fcb, uint64_t, FcbLess> otherDevices_;  // devices of the entries on another than dev
+  std::map<Fcb, uint64_t, FcbLess> inosApart_;     // inode numbers of 32 bits or more
   mutable uint32_t cluster_ = 0;  // 0: not counted
   mutable uint64_t clusters_ = 0;
 };

@@ -34,13 +34,15 @@ namespace {
 // ".~fendral-PID-NAME": a leading dot is no DOS name, so DOS never lists it.
 constexpr char kTempPrefix[] = ".~fendral-";
 
-// Each replacement made, staged or not, holds a slot until it is settled;
-// the rest are for the program's other new files.
+// Each directory that replacements are being made in holds a slot while
+// one made there is unsettled, at worst one for each of a batch; the rest
+// are for the program's other new files.
 static_assert(WIN16_MOST_STAGED + 64 <= host::kMostRemovedOnSignal);
 
-std::string TempNameFor(const std::string &hostName) {
-  return kTempPrefix + std::to_string(host::ProcessId()) + "-" + hostName;
-}
+// What the names of this process's new files begin with.
+std::string OwnTempPrefix() { return kTempPrefix + std::to_string(host::ProcessId()) + "-"; }
+
+std::string TempNameFor(const std::string &hostName) { return OwnTempPrefix() + hostName; }
 
 // The process that made a temporary name, or 0 when the name is no such.
 int CreatorOf(const std::string &name) {
@@ -72,9 +74,9 @@ void RemoveStaleReplacements(int dirFd, const host::FileStat &dirStat) {
 // share: the one the last replacement there holds, while its listing says
 // it is the same directory still; else it is opened and looked at (a
 // directory nobody may write refuses: DOSERR_ACCESS_DENIED).
-int ShareDir(Pc &pc, const Target &target, std::shared_ptr<const host::UniqueFd> &out) {
+int ShareDir(Pc &pc, const Target &target, std::shared_ptr<const ReplacementParent> &out) {
   ReplacementDir &last = pc.replacementDir;
-  std::shared_ptr<const host::UniqueFd> shared = last.fd.lock();
+  std::shared_ptr<const ReplacementParent> shared = last.fd.lock();
   if (shared && target.listingSerial != 0 && last.serial == target.listingSerial &&
       pc.listings.IsSettled(target.listingSerial)) {
     out = std::move(shared);
@@ -87,8 +89,12 @@ int ShareDir(Pc &pc, const Target &target, std::shared_ptr<const host::UniqueFd>
   host::FileStat dirStat;
   if (host::Stat(dirFd.Get(), dirStat) != 0 || (dirStat.mode & 0222) == 0) return DOSERR_ACCESS_DENIED;
   RemoveStaleReplacements(dirFd.Get(), dirStat);
-  if (!shared || last.dev != dirStat.dev || last.ino != dirStat.ino)
-    shared = std::make_shared<const host::UniqueFd>(std::move(dirFd));
+  if (!shared || last.dev != dirStat.dev || last.ino != dirStat.ino) {
+    // Marked before any new file is made in it: a signal at any moment removes them.
+    int slot = host::RemoveOnSignalBeginningWith(dirFd.Get(), OwnTempPrefix());
+    if (slot < 0) return DOSERR_TOO_MANY_OPEN_FILES;
+    shared = std::make_shared<const ReplacementParent>(std::move(dirFd), slot);
+  }
   last = ReplacementDir{shared, dirStat.dev, dirStat.ino, target.listingSerial};
   out = std::move(shared);
   return 0;
@@ -106,9 +112,6 @@ int CreateReplacement(Pc &pc, const char *dest, int &handle) {
 
   auto file = std::make_unique<OpenFile>();
   std::string tempName = TempNameFor(target.hostName);
-  // Marked before it exists: a signal at any moment removes the file.
-  replacement->signalSlot = host::RemoveOnSignal(parentFd, tempName);
-  if (replacement->signalSlot < 0) return DOSERR_TOO_MANY_OPEN_FILES;
   int flags = host::kOpenWrite | host::kOpenCreate | host::kOpenExclusive;
   int err = host::OpenBeneath(parentFd, tempName, flags, 0666, file->fd);
   if (err == -EEXIST) {
@@ -214,7 +217,6 @@ namespace win16::dos {
 
 Replacement::~Replacement() {
   if (!tempName.empty() && parent && parent->Valid()) host::UnlinkAt(parent->Get(), tempName, false);
-  host::ForgetOnSignal(signalSlot);
 }
 
 StagedReplacements::~StagedReplacements() { StopThread(); }

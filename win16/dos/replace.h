@@ -74,7 +74,7 @@ class StagedReplacements {
 // does not even open the directory again while its listing (serial) is
 // settled, as a path's lookup holds then.
 struct ReplacementDir {
-  std::weak_ptr<const host::UniqueFd> fd;
+  std::weak_ptr<const ReplacementParent> fd;
   uint64_t dev = 0;
   uint64_t ino = 0;
   uint64_t serial = 0;

@@ -75,7 +75,7 @@ int Walk(Pc &pc, const char *text, bool fWrite, bool fMask, Target &out, std::sh
     for (size_t i = 0; i < cDirs; ++i) {
       if (int err = ListDir(pc, *out.drive, rel, listing)) return DosErrorOfHost(err, true);
       const ListedSlot *slot = listing->FindSlot(ToFcb(parts[i]));
-      if (!slot || !(slot->flags & kSlotDir)) return DOSERR_PATH_NOT_FOUND;
+      if (!slot || !slot->IsDir()) return DOSERR_PATH_NOT_FOUND;
       if (!rel.empty()) rel += '/';
       rel += listing->HostName(*slot);
     }

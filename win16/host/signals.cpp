@@ -25,10 +25,12 @@ constexpr size_t kStopSignals = 4;
 struct DoomedFile {
   volatile sig_atomic_t fUsed;
   int dirFd;
+  bool fPrefix;  // every entry whose name begins with name
   char name[256];
 };
-// Room for a whole batch of staged replacements and the files being written
-// beside it; no slot before g_firstFree is free.
+// Room for a whole batch of staged replacements, each in a directory of its
+// own, and the files being written beside it; no slot before g_firstFree is
+// free.
 DoomedFile g_doomed[kMostRemovedOnSignal];
 int g_firstFree = 0;
 void (*volatile g_pfnSignalCleanup)() = nullptr;
@@ -36,9 +38,37 @@ bool g_fEndingCaught = false;
 // What each of kEndingSignals did before it was caught.
 struct sigaction g_beforeEnding[sizeof kEndingSignals / sizeof kEndingSignals[0]];
 
+// Removes the entries of dirFd that begin with prefix; system calls only.
+void RemoveBeginningWith(int dirFd, const char *prefix) {
+  const size_t cchPrefix = std::strlen(prefix);
+  // A directory read while its entries go may skip one: read again until a
+  // reading finds none (bounded, should the directory keep changing).
+  for (int pass = 0; pass < 4; ++pass) {
+    int fd = sys::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    bool fRemoved = false;
+    alignas(struct dirent64) char buffer[8192];
+    for (ssize_t n; (n = sys::getdents64(fd, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + at);
+        at += entry->d_reclen;
+        if (std::strncmp(entry->d_name, prefix, cchPrefix) == 0 && sys::unlinkat(dirFd, entry->d_name, 0) == 0)
+          fRemoved = true;
+      }
+    }
+    sys::close(fd);
+    if (!fRemoved) return;
+  }
+}
+
 void EndBySignal(int nSignal) {
   for (DoomedFile &file : g_doomed) {
-    if (file.fUsed) sys::unlinkat(file.dirFd, file.name, 0);
+    if (!file.fUsed) continue;
+    if (file.fPrefix) {
+      RemoveBeginningWith(file.dirFd, file.name);
+    } else {
+      sys::unlinkat(file.dirFd, file.name, 0);
+    }
   }
   if (void (*pfn)() = g_pfnSignalCleanup) pfn();
   // The signal's own action ends the process, so that whoever started it
@@ -75,14 +105,7 @@ int CatchEndingSignals() {
   return 0;
 }
 
-}  // namespace
-
-int SetSignalCleanup(void (*pfnCleanup)()) {
-  g_pfnSignalCleanup = pfnCleanup;
-  return pfnCleanup ? CatchEndingSignals() : 0;
-}
-
-int RemoveOnSignal(int dirFd, const std::string &name) {
+int Doom(int dirFd, const std::string &name, bool fPrefix) {
   if (name.size() >= sizeof g_doomed[0].name) return -ENAMETOOLONG;
   if (int err = CatchEndingSignals()) return err;
   for (int slot = g_firstFree; slot < kMostRemovedOnSignal; ++slot) {
@@ -90,6 +113,7 @@ int RemoveOnSignal(int dirFd, const std::string &name) {
     if (file.fUsed) continue;
     g_firstFree = slot + 1;
     file.dirFd = dirFd;
+    file.fPrefix = fPrefix;
     std::memcpy(file.name, name.c_str(), name.size() + 1);
     // The handler runs on this thread: the name is whole before it is used.
     std::atomic_signal_fence(std::memory_order_release);
@@ -97,6 +121,19 @@ int RemoveOnSignal(int dirFd, const std::string &name) {
     return slot;
   }
   return -EMFILE;
+}
+
+}  // namespace
+
+int SetSignalCleanup(void (*pfnCleanup)()) {
+  g_pfnSignalCleanup = pfnCleanup;
+  return pfnCleanup ? CatchEndingSignals() : 0;
+}
+
+int RemoveOnSignal(int dirFd, const std::string &name) { return Doom(dirFd, name, false); }
+
+int RemoveOnSignalBeginningWith(int dirFd, const std::string &prefix) {
+  return prefix.empty() ? -EINVAL : Doom(dirFd, prefix, true);
 }
 
 void ForgetOnSignal(int slot) {

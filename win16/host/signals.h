@@ -27,6 +27,10 @@ int SetSignalCleanup(void (*pfnCleanup)());
 // negative errno (-EMFILE when every slot is taken).
 inline constexpr int kMostRemovedOnSignal = 4096 + 64;
 int RemoveOnSignal(int dirFd, const std::string &name);
+// The same for every entry of dirFd whose name begins with prefix (the
+// handler reads the directory): one slot for all the files a program is
+// writing there under names of its own.
+int RemoveOnSignalBeginningWith(int dirFd, const std::string &prefix);
 void ForgetOnSignal(int slot);
 // Starts f on a thread of its own that takes no signal, so that every
 // signal meant for the process is handled on the program's thread, as if

@@ -115,10 +115,13 @@ TEST_F(ListingTest, AnEntryEventUpdatesTheEntryAndWhatCannotBeAppliedDropsTheLis
 // order, each with its own name, size and device, also once the names of
 // the removed ones have been thrown out; a host name spelt as the DOS name,
 // in lower case or mixed, comes back as it was, and a new spelling of an
-// entry replaces the old.
+// entry replaces the old; an inode number of another high half than the
+// directory's, or of the low half the listing marks its own by, is kept.
 TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
   Listing listing;
   listing.dev = 1;
+  listing.inoHigh = 3;
+  auto inoOf = [](unsigned n) { return (uint64_t{n % 11 == 0 ? 5u : 3u} << 32) + (n % 13 == 0 ? 0xFFFFFFFFu : n); };
   std::map<std::string, std::pair<uint32_t, std::string>> want;  // DOS name -> size, host name
   auto put = [&](unsigned n, const char *pszFormat) {
     char szName[16];
@@ -128,6 +131,7 @@ TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
     st.mode = 0100644;
     st.size = n;
     st.dev = n % 7 == 0 ? 2 : 1;
+    st.ino = inoOf(n);
     ASSERT_TRUE(win16::dos::DescribeEntry(szName, st, 0, entry));
     listing.Put(entry);
     want[entry.dosName] = {n, szName};
@@ -150,10 +154,44 @@ TEST(ListingEntries, ThousandsPutAndRemovedInAnyOrderKeepTheirOrderAndNames) {
     ASSERT_EQ(entry.dosName, expected->first);
     EXPECT_EQ(entry.size, expected->second.first);
     EXPECT_EQ(entry.dev, expected->second.first % 7 == 0 ? 2u : 1u);
+    EXPECT_EQ(entry.ino, inoOf(expected->second.first));
     EXPECT_EQ(entry.hostName, expected->second.second);
   }
   EXPECT_FALSE(listing.Find("F00003.DAT"));
   EXPECT_EQ(listing.Find("F00004.DAT")->hostName, "f00004.DAT");
+}
+
+// A listing as read, where two host names give one DOS name: the entry that
+// wins keeps its own device and inode number, whichever of them the listing
+// holds apart and in whichever order the two were read.
+TEST(ListingEntries, TheEntryThatWinsACollisionKeepsItsOwnDeviceAndInode) {
+  for (bool fWinnerFirst : {true, false}) {
+    Listing listing;
+    listing.dev = 1;
+    auto add = [&](const char *pszName, uint64_t dev, uint64_t ino) {
+      Entry entry;
+      win16::host::FileStat st;
+      st.mode = 0100644;
+      st.dev = dev;
+      st.ino = ino;
+      ASSERT_TRUE(win16::dos::DescribeEntry(pszName, st, 0, entry));
+      listing.Add(entry);
+    };
+    const uint64_t kWide = uint64_t{7} << 32;
+    if (fWinnerFirst) add("A.TXT", 2, kWide + 1);
+    add("a.txt", 1, 9);
+    add("B.TXT", 1, 10);
+    add("b.txt", 3, kWide + 2);
+    if (!fWinnerFirst) add("A.TXT", 2, kWide + 1);
+    listing.Finish();
+    std::optional<Entry> a = listing.Find("A.TXT"), b = listing.Find("B.TXT");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->hostName, "A.TXT");
+    EXPECT_EQ(std::pair(a->dev, a->ino), std::pair(uint64_t{2}, kWide + 1)) << fWinnerFirst;
+    EXPECT_EQ(b->hostName, "B.TXT");
+    EXPECT_EQ(std::pair(b->dev, b->ino), std::pair(uint64_t{1}, uint64_t{10})) << fWinnerFirst;
+    EXPECT_EQ(listing.collisions.size(), 2u);
+  }
 }
 
 TEST_F(ListingTest, ASubdirectoryRenamedOrReplacedTakesTheListingsBelowItAlong) {
