@@ -235,7 +235,9 @@ TEST_F(FilesTest, AWholeBatchOfReplacementsHoldsFewDescriptors) {
   setrlimit(RLIMIT_NOFILE, &limit);
   EXPECT_EQ(std::count(errors.begin(), errors.end(), 0), WIN16_MOST_STAGED);
   unsigned date = 0, time = 0;
-  int fd = _open("C:\\MANY\\F4095.DAT", _O_RDONLY);
+  char szLast[32];
+  snprintf(szLast, sizeof szLast, "C:\\MANY\\F%04d.DAT", WIN16_MOST_STAGED - 1);
+  int fd = _open(szLast, _O_RDONLY);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(_dos_getftime(fd, &date, &time), 0u);
   EXPECT_EQ(date, 0x5A21u);
