@@ -143,7 +143,11 @@ grep -qxF "the first version" "$pc/c/AAA.TXT" || grep -qxF "the second version" 
 
 echo "the third version" >"$pc/disks/one/AAA.TXT"
 touch -d '2002-01-05 12:00' "$pc/disks/one/AAA.TXT"
-rm -r "$pc/disks/one/SUB"
+# The set keeps SUB (with a small file) so that the next run visits C:\SUB,
+# where the killed run may already have been writing BIG.DAT: a run sweeps
+# the new files of dead runs from the directories it visits.
+rm "$pc/disks/one/SUB/BIG.DAT"
+echo "a small one" >"$pc/disks/one/SUB/SMALL.TXT"
 start_run
 for ((i = 0; i < 1200; i++)); do
   screen | grep -qF "Update Complete" && break
@@ -152,6 +156,7 @@ for ((i = 0; i < 1200; i++)); do
 done
 wait_for "Update Complete"
 grep -qxF "the third version" "$pc/c/AAA.TXT" || fail "the run after kill -9 did not update C:\\AAA.TXT"
+grep -qxF "a small one" "$pc/c/SUB/SMALL.TXT" || fail "the run after kill -9 did not copy C:\\SUB\\SMALL.TXT"
 [[ -z $(find "$pc" -name '.~fendral-*') ]] || fail "the run after kill -9 left a new file"
 keys Enter
 wait_for "Fendral Update Utility"
