@@ -347,16 +347,16 @@ ListedSlot Listing::MakeSlot(const Entry &entry) const {
   return slot;
 }
 
-void Listing::HoldApart(const Entry &entry, const ListedSlot &slot) {
-  if (entry.dev != dev) {
-    otherDevices_[entry.fcb] = entry.dev;
+void Listing::HoldApart(const ListedSlot &slot, uint64_t entryDev, uint64_t entryIno) {
+  if (entryDev != dev) {
+    otherDevices_[slot.fcb] = entryDev;
   } else if (!otherDevices_.empty()) {
-    otherDevices_.erase(entry.fcb);
+    otherDevices_.erase(slot.fcb);
   }
   if (slot.ino == kInoApart) {
-    inosApart_[entry.fcb] = entry.ino;
+    inosApart_[slot.fcb] = entryIno;
   } else if (!inosApart_.empty()) {
-    inosApart_.erase(entry.fcb);
+    inosApart_.erase(slot.fcb);
   }
 }
 
@@ -382,7 +382,7 @@ void Listing::DropName(const ListedSlot &slot) {
 
 void Listing::Put(const Entry &entry) {
   ListedSlot slot = MakeSlot(entry);
-  HoldApart(entry, slot);
+  HoldApart(slot, entry.dev, entry.ino);
   size_t c = chunks_.empty() ? 0 : std::min(ChunkOf(entry.fcb), chunks_.size() - 1);
   if (chunks_.empty()) chunks_.emplace_back();
   auto &chunk = chunks_[c];
@@ -477,12 +477,8 @@ void Listing::Finish() {
   for (const ApartWhileBuilding &apart : buildingApart_) {
     auto it = std::lower_bound(slots.begin(), slots.end(), apart.fcb,
                                [](const ListedSlot &slot, const Fcb &fcb) { return FcbLess()(slot.fcb, fcb); });
-    if (it == slots.end() || it->fcb != apart.fcb || HostName(*it) != apart.hostName) continue;
-    Entry entry;
-    entry.fcb = apart.fcb;
-    entry.dev = apart.dev;
-    entry.ino = apart.ino;
-    HoldApart(entry, *it);
+    if (it != slots.end() && it->fcb == apart.fcb && HostName(*it) == apart.hostName)
+      HoldApart(*it, apart.dev, apart.ino);
   }
   buildingApart_ = {};
   if (kept > 0) chunks_.push_back(std::move(slots));
@@ -505,6 +501,10 @@ int ReadListing(int rootFd, const std::string &rel, Listing &out, int inotifyFd,
   std::string names;
   size_t cEntries = 0;
   if (int err = host::ReadDir(dir.Get(), [&](std::string_view name, bool) {
+        if (name.starts_with(kNewFilePrefix)) {
+          out.newFiles.emplace_back(name);
+          return;
+        }
         ++cEntries;
         names.append(name.data(), name.size() + 1);
       }))

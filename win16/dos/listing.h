@@ -62,6 +62,11 @@
 
 namespace win16::dos {
 
+// What the host names of the layer's new files begin with
+// (".~fendral-PID-NAME"): a leading dot is no DOS name, so DOS never lists
+// them.
+inline constexpr char kNewFilePrefix[] = ".~fendral-";
+
 struct Entry {
   std::string dosName;  // "README.TXT"
   Fcb fcb;
@@ -142,6 +147,7 @@ struct Listing {
   std::set<Fcb, FcbLess> collisions;  // DOS names of more than one host entry
   std::set<Fcb, FcbLess> subdirs;     // the entries that are directories, not symlinks
   std::set<std::string> oversized;    // DOS names of files DOS cannot show: over 4 GB - 1 bytes
+  std::vector<std::string> newFiles;  // host names beginning with kNewFilePrefix, as read
   int64_t mtimeNs = 0;                // of the directory itself
   DosDateTime stamp{};
   bool fCacheable = true;
@@ -154,8 +160,9 @@ struct Listing {
   static constexpr size_t kChunk = 512;  // a chunk of twice that is split
   ListedSlot MakeSlot(const Entry &entry) const;
   bool IsApart(const Entry &entry, const ListedSlot &slot) const { return entry.dev != dev || slot.ino == kInoApart; }
-  // Holds what entry's slot does not, or forgets what it held for its name.
-  void HoldApart(const Entry &entry, const ListedSlot &slot);
+  // Holds the device and inode number of the entry of slot where the slot
+  // does not, or forgets what it held for its name.
+  void HoldApart(const ListedSlot &slot, uint64_t entryDev, uint64_t entryIno);
   uint64_t Cost(const ListedSlot &slot) const;
   // The chunk that holds fcb, or would: the first whose last entry is not
   // before it (the last chunk when none is).

@@ -31,40 +31,34 @@ namespace host = win16::host;
 
 namespace {
 
-// ".~fendral-PID-NAME": a leading dot is no DOS name, so DOS never lists it.
-constexpr char kTempPrefix[] = ".~fendral-";
-
 // Each directory that replacements are being made in holds a slot while
 // one made there is unsettled, at worst one for each of a batch; the rest
 // are for the program's other new files.
 static_assert(WIN16_MOST_STAGED + 64 <= host::kMostRemovedOnSignal);
 
 // What the names of this process's new files begin with.
-std::string OwnTempPrefix() { return kTempPrefix + std::to_string(host::ProcessId()) + "-"; }
+std::string OwnTempPrefix() { return kNewFilePrefix + std::to_string(host::ProcessId()) + "-"; }
 
 std::string TempNameFor(const std::string &hostName) { return OwnTempPrefix() + hostName; }
 
 // The process that made a temporary name, or 0 when the name is no such.
 int CreatorOf(const std::string &name) {
-  size_t cchPrefix = sizeof kTempPrefix - 1;
-  if (name.compare(0, cchPrefix, kTempPrefix) != 0) return 0;
+  size_t cchPrefix = sizeof kNewFilePrefix - 1;
+  if (name.compare(0, cchPrefix, kNewFilePrefix) != 0) return 0;
   char *end = nullptr;
   long pid = std::strtol(name.c_str() + cchPrefix, &end, 10);
   return end && *end == '-' && pid > 0 && pid < 0x7FFFFFFF ? int(pid) : 0;
 }
 
-// Removes what a killed run left in the directory, once per directory and
-// process: new files whose maker no longer runs.
-void RemoveStaleReplacements(int dirFd, const host::FileStat &dirStat) {
+// Removes what a killed run left in the directory rel of drive, once per
+// directory and process: new files whose maker no longer runs, as its
+// listing found them when it read the directory.
+void RemoveStaleReplacements(Pc &pc, Drive &drive, const std::string &rel, int dirFd, const host::FileStat &dirStat) {
   static std::set<std::pair<uint64_t, uint64_t>> swept;
   if (!swept.insert({dirStat.dev, dirStat.ino}).second) return;
-  // Only the strays are kept: a directory of many files needs no list of them.
-  std::vector<std::string> strays;
-  if (host::ReadDir(dirFd, [&](std::string_view name, bool) {
-        if (name.starts_with(kTempPrefix)) strays.emplace_back(name);
-      }) != 0)
-    return;
-  for (const std::string &name : strays) {
+  std::shared_ptr<const Listing> listing;
+  if (ListDir(pc, drive, rel, listing) != 0) return;
+  for (const std::string &name : listing->newFiles) {
     int pid = CreatorOf(name);
     if (pid != 0 && !host::ProcessExists(pid)) host::UnlinkAt(dirFd, name, false);
   }
@@ -88,7 +82,7 @@ int ShareDir(Pc &pc, const Target &target, std::shared_ptr<const ReplacementPare
     return DosErrorOfHost(err, true);
   host::FileStat dirStat;
   if (host::Stat(dirFd.Get(), dirStat) != 0 || (dirStat.mode & 0222) == 0) return DOSERR_ACCESS_DENIED;
-  RemoveStaleReplacements(dirFd.Get(), dirStat);
+  RemoveStaleReplacements(pc, *target.drive, target.parentRel, dirFd.Get(), dirStat);
   if (!shared || last.dev != dirStat.dev || last.ino != dirStat.ino) {
     // Marked before any new file is made in it: a signal at any moment removes them.
     int slot = host::RemoveOnSignalBeginningWith(dirFd.Get(), OwnTempPrefix());
@@ -344,7 +338,7 @@ void Win16SweepReplacements(LPCSTR dir) {
       return DosErrorOfHost(err, true);
     host::FileStat dirStat;
     if (host::Stat(dirFd.Get(), dirStat) != 0) return static_cast<int>(DOSERR_PATH_NOT_FOUND);
-    RemoveStaleReplacements(dirFd.Get(), dirStat);
+    RemoveStaleReplacements(pc, *target.drive, target.fRoot ? "" : target.Rel(), dirFd.Get(), dirStat);
     return 0;
   });
 }

@@ -125,14 +125,14 @@ class ProfileFile {
   struct Section {
     std::string raw;  // the header line as read; empty for a new section
     std::string name;
-    TextBlocks text;               // every line's text
-    size_t cbText = 0;             // bytes of text that lines hold
-    size_t garbage = 0;            // bytes of text that no line holds
-    std::deque<Line> lines;        // by record number
-    std::vector<uint32_t> order;   // the lines in the file's order
-    uint32_t lastKeyAt = kNone;    // where in order the last key stands
-    std::vector<uint32_t> slots;   // the key index: record numbers, kNone empty, kGone deleted
-    uint32_t cUsedSlots = 0;       // not empty
+    TextBlocks text;              // every line's text
+    size_t cbText = 0;            // bytes of text that lines hold
+    size_t garbage = 0;           // bytes of text that no line holds
+    std::deque<Line> lines;       // by record number
+    std::vector<uint32_t> order;  // the lines in the file's order
+    uint32_t lastKeyAt = kNone;   // where in order the last key stands
+    std::vector<uint32_t> slots;  // the key index: record numbers, kNone empty, kGone deleted
+    uint32_t cUsedSlots = 0;      // not empty
     bool hasDuplicateKeys = false;
 
     std::string_view Text(const Line &line) const { return text.At(line); }
