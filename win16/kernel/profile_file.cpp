@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace win16 {
 
@@ -72,37 +73,34 @@ bool ForEachLineOf(const ProfileFile::TextSource &source, F &&f) {
   return ok;
 }
 
-// Slots for cKeys keys, at most half full.
-size_t SlotsFor(size_t cKeys) {
-  size_t size = 16;
-  while (size < 2 * (cKeys + 1)) {
-    size *= 2;
-  }
-  return size;
+// Slots for cKeys keys: two thirds full for the keys of a file as read,
+// half full for keys that are still being added.
+size_t SlotsFor(size_t cKeys, bool fAsRead) {
+  return std::max<size_t>(16, fAsRead ? (cKeys + 1) * 3 / 2 : 2 * (cKeys + 1));
 }
 
 }  // namespace
-
-void ProfileFile::TextBlocks::Reserve(size_t cb) {
-  if (cb == 0) return;
-  blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(cb), 0, cb});
-  capacity_ += cb;
-}
 
 void ProfileFile::TextBlocks::Add(std::initializer_list<std::string_view> pieces, Line &line) {
   size_t cb = 0;
   for (std::string_view piece : pieces) cb += piece.size();
   cb = std::min(cb, kMostLineLength);
-  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < cb) {
-    // A new block, its size in step with the text so far: a section that
-    // grows by many lines takes few blocks, a small one wastes little.
-    constexpr size_t kLeast = 256, kMost = 65536;
-    Reserve(std::max(cb, std::clamp(capacity_ / 8, kLeast, kMost)));
+  // A line begins within the first 64 KB of its block.
+  if (blocks_.empty() || blocks_.back().size + cb > blocks_.back().capacity || blocks_.back().size >= kBlock) {
+    // A new block: as large as the text expected, else in step with the
+    // text so far, so that a section that grows by many lines takes few
+    // blocks and a small one wastes little.
+    constexpr size_t kLeast = 256;
+    size_t size = expected_ > 0 ? std::min(expected_, kBlock) : std::clamp(capacity_ / 8, kLeast, kBlock);
+    size = std::max(size, cb);
+    if (blocks_.size() > 0xFFFF) throw std::length_error("an INI section of over 4 GB");
+    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), 0, size});
+    capacity_ += size;
   }
   Block &block = blocks_.back();
-  line.block = static_cast<uint32_t>(blocks_.size() - 1);
-  line.at = static_cast<uint32_t>(block.size);
+  line.where = static_cast<uint32_t>((blocks_.size() - 1) << 16 | block.size);
   line.length = static_cast<uint32_t>(cb);
+  expected_ -= std::min(expected_, cb);
   // The pieces may lie in an earlier block or this one, neither of which
   // moves or is written where a line already lies.
   for (std::string_view piece : pieces) {
@@ -142,12 +140,12 @@ uint32_t ProfileFile::Section::Append(std::string_view lineText, bool fKeys) {
 }
 
 size_t ProfileFile::Section::SlotOf(std::string_view key) const {
-  size_t mask = slots.size() - 1;
-  size_t gone = slots.size();
-  for (size_t i = ansi::FoldedHash()(key) & mask;; i = (i + 1) & mask) {
+  const size_t size = slots.size();
+  size_t gone = size;
+  for (size_t i = ansi::FoldedHash()(key) % size;; i = i + 1 == size ? 0 : i + 1) {
     uint32_t id = slots[i];
     if (id == kNone) {
-      return gone != slots.size() ? gone : i;
+      return gone != size ? gone : i;
     }
     if (id == kGone) {
       gone = std::min(gone, i);
@@ -168,7 +166,7 @@ uint32_t ProfileFile::Section::FindKey(std::string_view key) const {
 
 void ProfileFile::Section::ReserveKeys(size_t cKeys) {
   if (slots.empty() && cKeys > 0) {
-    slots.assign(SlotsFor(cKeys), kNone);
+    slots.assign(SlotsFor(cKeys, true), kNone);
   }
 }
 
@@ -178,15 +176,15 @@ void ProfileFile::Section::Grow() {
   for (uint32_t id : old) {
     cLive += id < kGone;
   }
-  size_t size = SlotsFor(cLive);
+  size_t size = SlotsFor(cLive, false);
   slots.assign(size, kNone);
   for (uint32_t id : old) {
     if (id >= kGone) {
       continue;
     }
-    size_t i = ansi::FoldedHash()(Key(lines[id])) & (size - 1);
+    size_t i = ansi::FoldedHash()(Key(lines[id])) % size;
     while (slots[i] != kNone) {
-      i = (i + 1) & (size - 1);
+      i = i + 1 == size ? 0 : i + 1;
     }
     slots[i] = id;
   }
@@ -232,7 +230,7 @@ void ProfileFile::Section::Rewrite(Line &line, std::string_view key, std::string
 
 void ProfileFile::Section::Pack() {
   TextBlocks packed;
-  packed.Reserve(cbText);
+  packed.Expect(cbText);
   for (uint32_t id : order) {
     Line &line = lines[id];
     if (line.fDeleted) {
@@ -286,7 +284,7 @@ bool ProfileFile::Parse(const TextSource &source) {
   auto reserve = [&sizes](Section &section, size_t i) {
     if (i >= sizes.size()) return;  // a section the first reading did not have
     section.order.reserve(sizes[i].cLines);
-    section.text.Reserve(sizes[i].cbText);
+    section.text.Expect(sizes[i].cbText);
     section.ReserveKeys(sizes[i].cLines);  // the index grows no more while the lines are read
   };
   reserve(preamble_, 0);

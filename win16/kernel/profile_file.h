@@ -7,11 +7,11 @@
 // in a file of ten lines and of a hundred thousand.
 //
 // A section holds its lines compactly, a ledger's hundred thousand keys in
-// a few allocations: the text of the lines in blocks that never move (the
-// first as large as the file's section, then up to 64 KB each, so a growing
-// section never copies its text nor holds twice its room), a record of
-// twelve bytes per line, the order of the lines as record numbers, and the
-// index of its keys as an open-addressed table of record numbers.  A line's
+// a few allocations: the text of the lines in blocks of up to 64 KB that
+// never move (no larger than the file's section needs, so a growing section
+// never copies its text nor holds twice its room), a record of eight bytes
+// per line, the order of the lines as record numbers, and the index of its
+// keys as an open-addressed table of record numbers.  A line's
 // key and value are found again in its text when asked for.  A line written
 // again gets new text at the end (the old text is garbage until the blocks
 // are packed); a deleted line is marked, and left out of the text.
@@ -94,8 +94,7 @@ class ProfileFile {
   static constexpr size_t kTextPiece = 32768;
   // A line: where its text lies in the section's blocks.
   struct Line {
-    uint32_t block = 0;
-    uint32_t at = 0;
+    uint32_t where = 0;  // its block << 16 | where in the block it begins
     uint32_t length : 30 = 0;
     uint32_t fKey : 1 = 0;
     uint32_t fDeleted : 1 = 0;
@@ -107,13 +106,17 @@ class ProfileFile {
   // grown, so that a line's text stays where it is while lines are added.
   class TextBlocks {
    public:
-    // Room for cb bytes in one block, taken before they are added.
-    void Reserve(size_t cb);
+    // cb more bytes of text to come (a section as read): the blocks made
+    // for them take no more room than that.
+    void Expect(size_t cb) { expected_ += cb; }
     // Puts the pieces one after the other, as one line's text.
     void Add(std::initializer_list<std::string_view> pieces, Line &line);
-    std::string_view At(const Line &line) const { return {blocks_[line.block].bytes.get() + line.at, line.length}; }
+    std::string_view At(const Line &line) const {
+      return {blocks_[line.where >> 16].bytes.get() + (line.where & 0xFFFF), line.length};
+    }
 
    private:
+    static constexpr size_t kBlock = 65536;  // a larger block holds a single line
     struct Block {
       std::unique_ptr<char[]> bytes;  // its own allocation: no move of the list moves them
       size_t size = 0;
@@ -121,6 +124,7 @@ class ProfileFile {
     };
     std::vector<Block> blocks_;
     size_t capacity_ = 0;
+    size_t expected_ = 0;
   };
   struct Section {
     std::string raw;  // the header line as read; empty for a new section
